@@ -1,0 +1,161 @@
+// display.h: the window layer's only door to the screen.
+//
+// The layer (platform/user) keeps every window's state and decides what each
+// input means; a display only shows surfaces, paints what it is told to
+// paint, measures text, and hands over raw input one event at a time. Two
+// displays exist: the headless one (fixed metrics, scripted input) used by
+// the tests, and the desktop one (fltk/). No behaviour lives in a display.
+//
+// Texts are bytes of the system's code page (Windows-1252 where a byte is not
+// part of valid UTF-8), exactly as the program holds them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace display {
+
+// ---- Geometry and colours ------------------------------------------------------
+
+// A rectangle in pixels; right and bottom lie just outside it, as in Win32.
+struct Rect {
+    int left = 0, top = 0, right = 0, bottom = 0;
+    int width() const { return right - left; }
+    int height() const { return bottom - top; }
+    bool contains(int x, int y) const { return x >= left && x < right && y >= top && y < bottom; }
+};
+
+struct Color {
+    std::uint8_t r = 0, g = 0, b = 0;
+    bool operator==(const Color &) const = default;
+};
+
+// The classic grey look.
+inline constexpr Color kButtonFace{192, 192, 192};
+inline constexpr Color kButtonShadow{128, 128, 128};
+inline constexpr Color kButtonHighlight{255, 255, 255};
+inline constexpr Color kDarkShadow{0, 0, 0};
+inline constexpr Color kWindow{255, 255, 255};
+inline constexpr Color kWindowText{0, 0, 0};
+inline constexpr Color kHighlight{0, 0, 128};
+inline constexpr Color kHighlightText{255, 255, 255};
+inline constexpr Color kGrayText{128, 128, 128};
+
+// ---- Painting ------------------------------------------------------------------
+
+// What a window paints on. Coordinates are the surface's client pixels.
+class Canvas {
+public:
+    virtual ~Canvas() = default;
+    virtual void fill(const Rect &area, Color color) = 0;
+    // A horizontal or vertical line from (x0, y0) up to but not including (x1, y1).
+    virtual void line(int x0, int y0, int x1, int y1, Color color) = 0;
+    // Text in the dialog font with its line box's top-left corner at (x, y).
+    virtual void text(int x, int y, std::string_view bytes, Color color) = 0;
+    // Everything painted from here on is cut to `area` until the next clip or unclip.
+    virtual void clip(const Rect &area) = 0;
+    virtual void unclip() = 0;
+};
+
+enum class Edge {
+    Raised,   // a push button at rest
+    Pressed,  // a push button held down
+    Sunken,   // a list or edit field
+};
+
+// Shared drawing helpers, built on the primitives above (display.cpp).
+void drawEdge(Canvas &canvas, const Rect &outer, Edge edge);
+void drawFocusRect(Canvas &canvas, const Rect &area);
+
+// ---- Fonts ---------------------------------------------------------------------
+
+// The dialog font; the layer derives dialog base units from these and from
+// textWidth("A".."Z" "a".."z").
+struct FontMetrics {
+    int height = 0;  // line height in pixels
+    int ascent = 0;  // baseline below the line box's top, for underlines
+};
+
+// ---- Surfaces --------------------------------------------------------------------
+
+using SurfaceId = int;
+inline constexpr SurfaceId kNoSurface = 0;
+
+enum class ShowState { Hidden, Normal, Minimised };
+
+struct SurfaceSpec {
+    int x = 0, y = 0;                       // client area's top-left on the screen
+    int clientWidth = 0, clientHeight = 0;  // fixed size: never resizable
+    std::string title;
+    const std::uint32_t *iconArgb = nullptr;  // iconSize x iconSize pixels, 0xAARRGGBB, top row first
+    int iconSize = 0;
+    SurfaceId owner = kNoSurface;  // a modal box names the window it belongs to
+    bool closeBox = true;
+};
+
+// ---- Input -----------------------------------------------------------------------
+
+struct Event {
+    enum class Kind {
+        None,
+        KeyDown,
+        KeyUp,
+        MouseDown,  // left button; clicks is 2 for the second press of a double click
+        MouseUp,
+        MouseMove,
+        Wheel,  // wheelDelta: +120 per notch away from the user
+        Close,  // the title bar's close box (or the window manager's close)
+    };
+    Kind kind = Kind::None;
+    SurfaceId surface = kNoSurface;
+    unsigned time = 0;  // milliseconds, from any fixed start
+
+    // Keys: a Win32 virtual-key code, and the character byte the key types in
+    // the system's code page (0 when it types none). Modifier state at the time.
+    int vk = 0;
+    unsigned char ch = 0;
+    bool shift = false, ctrl = false, alt = false;
+
+    // Mouse: client pixels of `surface`.
+    int x = 0, y = 0;
+    int clicks = 1;
+    int wheelDelta = 0;
+};
+
+// ---- The display -------------------------------------------------------------------
+
+class Display {
+public:
+    virtual ~Display() = default;
+
+    virtual int textWidth(std::string_view bytes) = 0;
+    virtual FontMetrics fontMetrics() = 0;
+
+    virtual SurfaceId createSurface(const SurfaceSpec &spec) = 0;
+    virtual void setTitle(SurfaceId surface, std::string_view title) = 0;
+    virtual void show(SurfaceId surface, ShowState state) = 0;
+    virtual void destroySurface(SurfaceId surface) = 0;
+    // Where the surface's client area is on the screen now (the window
+    // manager may have moved it).
+    virtual Rect clientOnScreen(SurfaceId surface) = 0;
+
+    // Painting happens between these two; what was painted is shown at endPaint.
+    virtual Canvas &beginPaint(SurfaceId surface) = 0;
+    virtual void endPaint(SurfaceId surface) = 0;
+
+    // Blocks until the user does something.
+    virtual Event nextEvent() = 0;
+
+    virtual void setClipboard(std::string_view bytes) = 0;
+    // A modal chooser for one existing file. Returns false when the user
+    // cancelled; `picked` is then unchanged.
+    virtual bool chooseFile(SurfaceId owner, std::string_view title, std::string_view initialPath,
+                            std::string &picked) = 0;
+};
+
+// The display in use; installed once by the start-up code or by a test.
+Display &current();
+void install(Display *display);
+
+}  // namespace display
