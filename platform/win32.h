@@ -34,6 +34,7 @@ typedef std::int32_t LONG;
 typedef unsigned int UINT;
 typedef std::int32_t INT;
 typedef char CHAR;
+typedef short SHORT;
 typedef WORD ATOM;
 typedef std::intptr_t INT_PTR;
 typedef std::uintptr_t UINT_PTR;
@@ -514,6 +515,9 @@ LRESULT WINAPI DispatchMessageA(const MSG *lpMsg);
 HICON WINAPI LoadIconA(HINSTANCE hInstance, LPCSTR lpIconName);
 HCURSOR WINAPI LoadCursorA(HINSTANCE hInstance, LPCSTR lpCursorName);
 int WINAPI MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType);
+/* The key's state as the current message saw it: high bit set while down. */
+SHORT WINAPI GetKeyState(int nVirtKey);
+DWORD WINAPI GetMessageTime(void);
 
 /* ---- Common dialogs --------------------------------------------------------------------------------- */
 BOOL WINAPI GetOpenFileNameA(LPOPENFILENAMEA lpofn);

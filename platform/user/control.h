@@ -1,0 +1,50 @@
+// control.h: what the standard controls get from the window manager.
+//
+// The four controls (static, button, edit, list box) are window procedures
+// of the layer's system classes, as on Windows: they react to messages,
+// notify their parent with WM_COMMAND and paint themselves. Besides the
+// Win32 calls of win32.h they need only what this header gives.
+//
+// Child controls have no non-client area here: a control's client rectangle
+// is its whole window, and it paints its own border and scroll bar.
+#pragma once
+
+#include <string_view>
+
+#include <win32.h>
+
+#include "display/display.h"
+
+namespace user {
+
+// ---- The system classes, as dialog templates name them by atom ---------------
+inline constexpr WORD kButtonAtom = 0x0080;
+inline constexpr WORD kEditAtom = 0x0081;
+inline constexpr WORD kStaticAtom = 0x0082;
+inline constexpr WORD kListBoxAtom = 0x0083;
+
+LRESULT CALLBACK ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT CALLBACK StaticProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+
+// ---- A control's own state ------------------------------------------------------
+// Set on WM_NCCREATE or WM_CREATE, freed by the control on WM_NCDESTROY.
+void setControlData(HWND hwnd, void *data);
+void *controlData(HWND hwnd);
+
+// ---- Painting ----------------------------------------------------------------------
+// Only inside WM_PAINT: a canvas whose origin is the window's top-left corner
+// and which is clipped to the window. Every WM_PAINT paints the whole window.
+display::Canvas &beginPaint(HWND hwnd);
+void endPaint(HWND hwnd);
+
+// ---- The dialog font and the desktop ---------------------------------------------------
+display::FontMetrics fontMetrics();
+int textWidth(std::string_view bytes);
+void setClipboardText(std::string_view bytes);
+
+// The mouse: the window that received WM_LBUTTONDOWN receives every mouse
+// message until WM_LBUTTONUP, wherever the pointer is.
+
+}  // namespace user
