@@ -1,0 +1,110 @@
+/*
+ * The configuration file's pure logic: where the file lies, how its bytes
+ * are read into lines, and the bytes that are written back.
+ */
+#include "config/config.h"
+
+#include <cstring>
+
+char szConfigPath[PATH_TEXT_SIZE];
+char szLastPicked[PATH_TEXT_SIZE];
+char szItemText[PATH_TEXT_SIZE];
+int nLookahead;
+
+#define LF 10
+#define CR 13
+#define END_OF_TEXT 0x1A /* old editors ended text files with it */
+
+static int IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+/* Letter case folded for A to Z and a to z only: every other byte must match. */
+static int SameIgnoringLetterCase(char a, char b) {
+    if (IsLetter(a) && IsLetter(b)) return (a | 0x20) == (b | 0x20);
+    return a == b;
+}
+
+/* DeriveConfigPath: the executable's path with ".CFG" for its ".EXE". */
+void DeriveConfigPath(char *szDestination, const char *szExecutablePath) {
+    static const char szSuffix[] = ".EXE";
+    size_t nLength = strlen(szExecutablePath);
+    if (nLength > PATH_TEXT_MAX) nLength = PATH_TEXT_MAX;
+
+    /* Only the last four characters can be the suffix: the whole rest of the
+     * path must match it. */
+    szDestination[0] = '\0';
+    if (nLength < 4) return;
+    for (size_t i = 0; i < 4; i++)
+        if (!SameIgnoringLetterCase(szExecutablePath[nLength - 4 + i], szSuffix[i])) return;
+
+    memcpy(szDestination, szExecutablePath, nLength - 4);
+    memcpy(szDestination + nLength - 4, ".CFG", 5);
+}
+
+/* FetchConfigChar: one character of the file as the reader sees it. */
+int FetchConfigChar(BYTESOURCE pfnSource, void *pContext) {
+    for (;;) {
+        int c = pfnSource(pContext);
+        if (c == CR) continue; /* every CR is dropped, so CR LF reads as LF */
+        if (c == END_OF_TEXT) return -1;
+        return c;
+    }
+}
+
+/* ReadConfigLine: one line from nLookahead on, its LF consumed. */
+void ReadConfigLine(char *szDestination, BYTESOURCE pfnSource, void *pContext) {
+    int nStored = 0;
+    while (nLookahead != LF && nLookahead != -1) {
+        /* A line longer than a path text keeps its first 256 characters; the
+         * rest up to its LF is consumed, so the next line starts right. */
+        if (nStored < PATH_TEXT_MAX) szDestination[nStored++] = (char)nLookahead;
+        nLookahead = FetchConfigChar(pfnSource, pContext);
+    }
+    szDestination[nStored] = '\0';
+    if (nLookahead == LF) nLookahead = FetchConfigChar(pfnSource, pContext);
+}
+
+/* ReadConfig: line 1 is the last-picked path, each further line an entry. */
+void ReadConfig(BYTESOURCE pfnSource, void *pSourceContext, char *szLast,
+                CONFIGENTRYPROC pfnEntry, void *pEntryContext) {
+    nLookahead = FetchConfigChar(pfnSource, pSourceContext);
+    ReadConfigLine(szLast, pfnSource, pSourceContext);
+    /* The end is tested only between lines: text behind the last LF is an
+     * entry, but a file ending in LF has no entry after it. */
+    while (nLookahead != -1) {
+        ReadConfigLine(szItemText, pfnSource, pSourceContext);
+        pfnEntry(szItemText, pEntryContext);
+    }
+}
+
+struct BYTESTRING {
+    std::string_view bytes;
+    size_t nNext;
+};
+
+static int ReadStringByte(void *pContext) {
+    BYTESTRING *pSource = static_cast<BYTESTRING *>(pContext);
+    if (pSource->nNext >= pSource->bytes.size()) return -1;
+    return (unsigned char)pSource->bytes[pSource->nNext++];
+}
+
+static void CollectEntry(const char *szEntry, void *pContext) {
+    static_cast<CONFIGCONTENT *>(pContext)->entries.emplace_back(szEntry);
+}
+
+/* ParseConfig: a whole file's bytes into the last-picked path and entries. */
+CONFIGCONTENT ParseConfig(std::string_view fileBytes) {
+    CONFIGCONTENT content;
+    BYTESTRING source = {fileBytes, 0};
+    char szLast[PATH_TEXT_SIZE];
+    ReadConfig(ReadStringByte, &source, szLast, CollectEntry, &content);
+    content.lastPicked = szLast;
+    return content;
+}
+
+/* FormatConfig: each line's bytes and CR LF, the last line included. */
+std::string FormatConfig(const char *szLast, const std::vector<std::string> &entries) {
+    std::string bytes;
+    bytes.append(szLast).append("\r\n");
+    for (const std::string &entry : entries) bytes.append(entry).append("\r\n");
+    return bytes;
+}

@@ -1,0 +1,86 @@
+// The path shortener of the posting run's heading.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "posting/posting.h"
+
+namespace {
+
+std::string Shorten(const std::string &path, unsigned limit) {
+    // Guard bytes around the destination catch any write outside it.
+    std::string buffer(limit + 1 + 16, '#');
+    ShortenPath(&buffer[8], path.c_str(), limit);
+    EXPECT_EQ(buffer.substr(0, 8), "########") << path;
+    std::string result(&buffer[8]);
+    EXPECT_LE(result.size(), limit) << path;
+    EXPECT_EQ(buffer.substr(buffer.size() - 8), "########") << path;
+    return result;
+}
+
+TEST(ShortenPath, ShortensTheWorkedExamplesTo35Characters) {
+    struct Case {
+        const char *path;
+        const char *result;
+    } cases[] = {
+        {"D:\\Books\\FY24\\Journals\\generals.txt", "D:\\Books\\FY24\\Journals\\generals.txt"},
+        {"D:\\Books\\FY24\\Journals\\general-1.txt", "D:\\...\\FY24\\Journals\\general-1.txt"},
+        {"C:\\Books\\Journals\\Archive\\Year-One\\general.txt", "C:\\...\\Archive\\Year-One\\general.txt"},
+        {"C:\\Books\\Journals\\Archive\\Fiscal-Year\\general.txt", "C:\\...\\Fiscal-Year\\general.txt"},
+        {"C:\\Books\\Journals\\Archive\\FiscalYear\\general.txt", "C:\\...rchive\\FiscalYear\\general.txt"},
+        {"C:\\Ledgers\\Branch North\\Journals\\FY24\\july-journal.txt", "C:\\...ournals\\FY24\\july-journal.txt"},
+        {"C:\\Ledgers\\Branch North\\Journals\\FY24\\july.txt", "C:\\... North\\Journals\\FY24\\july.txt"},
+        {"C:Journals\\Archive\\FY24\\North Branch\\general.txt", "C:...\\FY24\\North Branch\\general.txt"},
+        {"C:..\\Shared\\Journals\\Archive\\FY24\\general.txt", "C:..\\...\\Archive\\FY24\\general.txt"},
+        {"\\\\server\\share\\journals\\FY24\\branch-north\\general.txt", "\\\\...\\FY24\\branch-north\\general.txt"},
+        {"//server/share/journals/FY24/branch-north/general.txt", "//.../FY24/branch-north/general.txt"},
+        {"\\Accounts\\North Branch\\Journals\\FY24\\general.txt", "\\...\\Journals\\FY24\\general.txt"},
+        {".\\Journals\\Archive\\FY24\\Quarter Three\\general.txt", ".\\...\\Quarter Three\\general.txt"},
+        {"..\\Shared\\Journals\\Archive\\FY24\\general.txt", "..\\...\\Archive\\FY24\\general.txt"},
+        {"..Archive\\Journals\\FY24\\North Branch\\general.txt", "...\\FY24\\North Branch\\general.txt"},
+        {"C:/Books/Journals/Archive/FY24/North/general.txt", "C:/...rchive/FY24/North/general.txt"},
+        {"/books/journals/archive/FY24/branch/general.txt", "/...archive/FY24/branch/general.txt"},
+        {"./journals/archive/FY24/quarter-three/general.txt", "./.../quarter-three/general.txt"},
+        {"general-ledger-journal-for-the-year-past-north-branch.txt", "...r-the-year-past-north-branch.txt"},
+        {"", ""},
+        // Any first character before ':' makes a drive prefix.
+        {"#:\\Books\\Journals\\Archive\\Year-One\\general.txt", "#:\\...\\Archive\\Year-One\\general.txt"},
+    };
+    for (const Case &c : cases) EXPECT_EQ(Shorten(c.path, 35), c.result) << c.path;
+}
+
+TEST(ShortenPath, StaysWithinLimitMinusFiveAndTheLimitForEveryLength) {
+    // From 13 upwards every read stays inside the path: paths of separators
+    // and letters at every length around the limit.
+    for (unsigned limit : {13u, 20u, 35u}) {
+        for (size_t n = limit + 1; n < limit + 40; n++) {
+            for (const char *pattern : {"ab\\", "\\\\x", "C:..\\a", "//////", "abcdefg"}) {
+                std::string path;
+                while (path.size() < n) path += pattern;
+                path.resize(n);
+                std::string result = Shorten(path, limit);
+                EXPECT_GE(result.size() + 5, limit) << path;
+                EXPECT_EQ(path.substr(path.size() - 1), result.substr(result.size() - 1)) << path;
+            }
+        }
+    }
+}
+
+TEST(ShortenPath, BelowTheSmallestLimitKeepsTheLastCharacters) {
+    struct Case {
+        const char *path;
+        unsigned limit;
+        const char *result;
+    } cases[] = {
+        {"C:\\Books\\Journals\\jan.jnl", 12, "nals\\jan.jnl"},
+        {"C:\\Books\\Journals\\jan.jnl", 7, "jan.jnl"},
+        {"C:\\Books", 1, "s"},
+        {"C:\\Books", 0, ""},
+        {"C:\\", 3, "C:\\"},  // fits: copied whole
+        {"\\\\", 1, "\\"},
+    };
+    for (const Case &c : cases) EXPECT_EQ(Shorten(c.path, c.limit), c.result) << c.path << " " << c.limit;
+}
+
+}  // namespace
