@@ -342,6 +342,17 @@ typedef struct tagOFNA {
 #define EN_CHANGE 0x0300
 #define EN_VSCROLL 0x0602
 
+/* ---- Scroll bars (WM_VSCROLL's low word, EM_SCROLL's wParam) ------------------------------------ */
+#define SB_LINEUP 0
+#define SB_LINEDOWN 1
+#define SB_PAGEUP 2
+#define SB_PAGEDOWN 3
+#define SB_THUMBPOSITION 4
+#define SB_THUMBTRACK 5
+#define SB_TOP 6
+#define SB_BOTTOM 7
+#define SB_ENDSCROLL 8
+
 /* ---- List boxes ------------------------------------------------------------------ */
 #define LB_ADDSTRING 0x0180
 #define LB_INSERTSTRING 0x0181
