@@ -1,0 +1,123 @@
+/*
+ * MainWndProc: the main window's procedure. It answers creation, the close
+ * request and destruction, and the commands of the journal list and the four
+ * buttons; the dialog manager does everything else.
+ */
+#include <cstring>
+
+#include "config/config.h"
+#include "posting/posting.h"
+#include "ui/resource.h"
+#include "ui/ui.h"
+
+static const char szProgramCaption[] = "Quillfen 3.0";
+
+/* Remove and Post are enabled exactly while a journal is selected. */
+static void EnableJournalCommands(HWND hwnd, BOOL fEnable) {
+    EnableWindow(GetDlgItem(hwnd, IDC_RUN), fEnable);
+    EnableWindow(GetDlgItem(hwnd, IDC_REMOVE), fEnable);
+}
+
+/* OnSelectionChange: the user chose an entry, or none. */
+static void OnSelectionChange(HWND hwnd) {
+    LRESULT nIndex = SendDlgItemMessageA(hwnd, IDC_JOURNAL_LIST, LB_GETCURSEL, 0, 0);
+    EnableJournalCommands(hwnd, nIndex >= 0);
+}
+
+/* The journal list keeps one entry per line of the configuration file, so a
+ * name with a line break in it could not come back as it was. */
+static BOOL FitsTheJournalList(const char *szPath) { return strpbrk(szPath, "\r\n") == NULL; }
+
+/* AddJournal: the user picks a file; it joins the list unless a path equal
+ * to it, letter case ignored, is there already, and is selected either way. */
+static void AddJournal(HWND hwnd) {
+    static const char szFilter[] = "All files (*.*)\0*.*\0";
+    char szEarlierPick[PATH_TEXT_SIZE];
+    OPENFILENAMEA ofn;
+
+    memcpy(szEarlierPick, szLastPicked, sizeof szEarlierPick);
+    memset(&ofn, 0, sizeof ofn);
+    ofn.lStructSize = OPENFILENAME_SIZE_VERSION_400A;
+    ofn.hwndOwner = hwnd;
+    ofn.lpstrFilter = szFilter;
+    ofn.nFilterIndex = 1;
+    ofn.lpstrFile = szLastPicked;
+    ofn.nMaxFile = PATH_TEXT_SIZE;
+    ofn.lpstrTitle = "Journal File";
+    ofn.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
+    ofn.lpstrDefExt = "";
+
+    if (GetOpenFileNameA(&ofn)) {
+        if (!FitsTheJournalList(szLastPicked)) {
+            /* Keep the earlier pick, too: it is line 1 of the file. */
+            memcpy(szLastPicked, szEarlierPick, sizeof szEarlierPick);
+            MessageBoxA(hwnd,
+                        "This file cannot be added: its name contains a line break, "
+                        "which the journal list cannot keep.\r\n"
+                        "Rename the file, then add it again.",
+                        szProgramCaption, MB_OK);
+        } else {
+            LRESULT nIndex = SendDlgItemMessageA(hwnd, IDC_JOURNAL_LIST, LB_FINDSTRINGEXACT,
+                                                 (WPARAM)-1, (LPARAM)szLastPicked);
+            if (nIndex < 0)
+                nIndex = SendDlgItemMessageA(hwnd, IDC_JOURNAL_LIST, LB_ADDSTRING, 0,
+                                             (LPARAM)szLastPicked);
+            SendDlgItemMessageA(hwnd, IDC_JOURNAL_LIST, LB_SETCURSEL, (WPARAM)nIndex, 0);
+            EnableJournalCommands(hwnd, TRUE);
+            SetFocus(GetDlgItem(hwnd, IDC_RUN));
+        }
+    }
+    /* After Cancel too: the dialog may have covered the window. */
+    InvalidateRect(hwnd, NULL, TRUE);
+}
+
+/* RemoveJournal: the selected entry leaves the list; the one that followed
+ * it, if any, is selected in its place. */
+static void RemoveJournal(HWND hwnd) {
+    LRESULT nIndex = SendDlgItemMessageA(hwnd, IDC_JOURNAL_LIST, LB_GETCURSEL, 0, 0);
+    if (nIndex < 0) return;
+    SendDlgItemMessageA(hwnd, IDC_JOURNAL_LIST, LB_DELETESTRING, (WPARAM)nIndex, 0);
+    if (SendDlgItemMessageA(hwnd, IDC_JOURNAL_LIST, LB_SETCURSEL, (WPARAM)nIndex, 0) == LB_ERR)
+        EnableJournalCommands(hwnd, FALSE);
+}
+
+static LRESULT OnCommand(HWND hwnd, WPARAM wParam, LPARAM lParam) {
+    switch (LOWORD(wParam)) {
+    case IDC_JOURNAL_LIST:
+        /* Double clicks and focus changes of the list change nothing. */
+        if (HIWORD(wParam) == LBN_SELCHANGE) OnSelectionChange(hwnd);
+        return 0;
+    case IDC_ADD:
+        AddJournal(hwnd);
+        return 0;
+    case IDC_REMOVE:
+        RemoveJournal(hwnd);
+        return 0;
+    case IDC_RUN:
+        PostJournal(hwnd);
+        return 0;
+    case IDC_CLOSE:
+        DestroyWindow(hwnd);
+        return 0;
+    }
+    /* IDOK (Enter) and IDCANCEL (Esc) among them: the window stays open. */
+    return DefDlgProcA(hwnd, WM_COMMAND, wParam, lParam);
+}
+
+LRESULT CALLBACK MainWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_CREATE:
+        return 0;
+    case WM_DESTROY:
+        /* The list box still exists here: the save reads it. */
+        SaveConfig(hwnd);
+        PostQuitMessage(0);
+        return 0;
+    case WM_CLOSE:
+        DestroyWindow(hwnd);
+        return 0;
+    case WM_COMMAND:
+        return OnCommand(hwnd, wParam, lParam);
+    }
+    return DefDlgProcA(hwnd, message, wParam, lParam);
+}
