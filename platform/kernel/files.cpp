@@ -1,0 +1,255 @@
+// files.cpp: opening, writing, syncing, deleting and renaming files, with the
+// Windows rule that a read-only file (no write bit at all) may not be
+// written, replaced or truncated, whoever asks.
+#include "kernel/kernel_internal.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+bool isReadOnly(const struct stat &st) { return (st.st_mode & 0222) == 0; }
+
+std::string folderOf(const std::string &path) {
+    std::string p(path);
+    while (p.size() > 1 && p.back() == '/') p.pop_back();
+    std::size_t slash = p.rfind('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return p.substr(0, slash);
+}
+
+// Makes a rename lasting: the folder's entry is on the disk once this returns.
+bool syncFolder(const std::string &folder) {
+    int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    int rc;
+    do rc = fsync(fd);
+    while (rc != 0 && errno == EINTR);
+    int saved = errno;
+    close(fd);
+    errno = saved;
+    return rc == 0;
+}
+
+platform::kernel::FileObject *fileFor(HANDLE handle) {
+    using platform::kernel::KernelObject;
+    KernelObject *object = platform::kernel::LookupObject(handle);
+    if (!object || object->kind != KernelObject::Kind::File) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return nullptr;
+    }
+    return static_cast<platform::kernel::FileObject *>(object);
+}
+
+}  // namespace
+
+using namespace platform::kernel;
+
+HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD /*dwShareMode*/,
+                          LPSECURITY_ATTRIBUTES /*lpSecurityAttributes*/,
+                          DWORD dwCreationDisposition, DWORD dwFlagsAndAttributes,
+                          HANDLE /*hTemplateFile*/) {
+    if (!lpFileName || !*lpFileName) {
+        SetLastError(lpFileName ? ERROR_PATH_NOT_FOUND : ERROR_INVALID_PARAMETER);
+        return INVALID_HANDLE_VALUE;
+    }
+    const bool reading = (dwDesiredAccess & GENERIC_READ) != 0;
+    const bool writing = (dwDesiredAccess & GENERIC_WRITE) != 0;
+    int flags = O_CLOEXEC;  // no file of ours ever reaches a started program
+    if (reading && writing) flags |= O_RDWR;
+    else if (writing) flags |= O_WRONLY;
+    else flags |= O_RDONLY;
+
+    bool truncate = false;
+    switch (dwCreationDisposition) {
+    case CREATE_NEW: flags |= O_CREAT | O_EXCL; break;
+    case CREATE_ALWAYS: flags |= O_CREAT; truncate = true; break;
+    case OPEN_EXISTING: break;
+    case OPEN_ALWAYS: flags |= O_CREAT; break;
+    case TRUNCATE_EXISTING:
+        if (!writing) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return INVALID_HANDLE_VALUE;
+        }
+        truncate = true;
+        break;
+    default: SetLastError(ERROR_INVALID_PARAMETER); return INVALID_HANDLE_VALUE;
+    }
+
+    // A new file asked to be read-only gets no write bits.
+    mode_t mode = (dwFlagsAndAttributes & FILE_ATTRIBUTE_READONLY) ? 0444 : 0666;
+    bool existed = access(lpFileName, F_OK) == 0;
+
+    // Opened without O_TRUNC first, so that a file we must refuse is never
+    // emptied on the way; the checks run on what was opened, not on a name.
+    int fd;
+    do fd = open(lpFileName, flags, mode);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        SetLastErrorFromErrno(errno, lpFileName);
+        return INVALID_HANDLE_VALUE;
+    }
+    struct stat st;
+    if (fstat(fd, &st) != 0) {
+        SetLastErrorFromErrno(errno);
+        close(fd);
+        return INVALID_HANDLE_VALUE;
+    }
+    // Folders are not files; a read-only file takes no writing, even from root.
+    bool created = !existed && (flags & O_CREAT);
+    if (S_ISDIR(st.st_mode) || (!created && (writing || truncate) && isReadOnly(st))) {
+        close(fd);
+        SetLastError(ERROR_ACCESS_DENIED);
+        return INVALID_HANDLE_VALUE;
+    }
+    if (truncate && S_ISREG(st.st_mode) && ftruncate(fd, 0) != 0) {
+        SetLastErrorFromErrno(errno);
+        close(fd);
+        return INVALID_HANDLE_VALUE;
+    }
+    auto file = std::make_unique<FileObject>(fd);
+    file->writable = writing;
+    HANDLE handle = RegisterObject(std::move(file));
+    // Windows reports "it was there already" for the two dispositions that
+    // may find or make the file.
+    bool reportExisting = existed && (dwCreationDisposition == CREATE_ALWAYS ||
+                                      dwCreationDisposition == OPEN_ALWAYS);
+    SetLastError(reportExisting ? kErrorAlreadyExists : ERROR_SUCCESS);
+    return handle;
+}
+
+BOOL WINAPI WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrite,
+                      LPDWORD lpNumberOfBytesWritten, LPVOID lpOverlapped) {
+    if (lpNumberOfBytesWritten) *lpNumberOfBytesWritten = 0;
+    FileObject *file = fileFor(hFile);
+    if (!file) return FALSE;
+    if (lpOverlapped || (!lpBuffer && nNumberOfBytesToWrite)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    if (!file->writable) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    // A test may have filled the disk: only so much more goes onto it.
+    std::size_t allowed = nNumberOfBytesToWrite;
+    long long &budget = WriteBudget();
+    bool full = budget >= 0 && static_cast<long long>(allowed) > budget;
+    if (full) allowed = static_cast<std::size_t>(budget);
+
+    const char *bytes = static_cast<const char *>(lpBuffer);
+    std::size_t done = 0;
+    while (done < allowed) {
+        ssize_t n = write(file->fd, bytes + done, allowed - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            int saved = errno;
+            if (budget >= 0) budget -= static_cast<long long>(done);
+            if (lpNumberOfBytesWritten) *lpNumberOfBytesWritten = static_cast<DWORD>(done);
+            SetLastErrorFromErrno(saved);
+            return FALSE;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    if (budget >= 0) budget -= static_cast<long long>(done);
+    if (lpNumberOfBytesWritten) *lpNumberOfBytesWritten = static_cast<DWORD>(done);
+    if (full) {
+        SetLastError(ERROR_DISK_FULL);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL WINAPI FlushFileBuffers(HANDLE hFile) {
+    FileObject *file = fileFor(hFile);
+    if (!file) return FALSE;
+    int rc;
+    do rc = fsync(file->fd);
+    while (rc != 0 && errno == EINTR);
+    if (rc != 0) {
+        SetLastErrorFromErrno(errno);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL WINAPI DeleteFileA(LPCSTR lpFileName) {
+    if (!lpFileName || !*lpFileName) {
+        SetLastError(lpFileName ? ERROR_PATH_NOT_FOUND : ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    if (unlink(lpFileName) != 0) {
+        SetLastErrorFromErrno(errno, lpFileName);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+DWORD WINAPI GetFileAttributesA(LPCSTR lpFileName) {
+    struct stat st;
+    if (!lpFileName || !*lpFileName) {
+        SetLastError(lpFileName ? ERROR_PATH_NOT_FOUND : ERROR_INVALID_PARAMETER);
+        return INVALID_FILE_ATTRIBUTES;
+    }
+    if (stat(lpFileName, &st) != 0) {
+        SetLastErrorFromErrno(errno, lpFileName);
+        return INVALID_FILE_ATTRIBUTES;
+    }
+    if (S_ISDIR(st.st_mode)) return FILE_ATTRIBUTE_DIRECTORY;
+    return isReadOnly(st) ? FILE_ATTRIBUTE_READONLY : FILE_ATTRIBUTE_NORMAL;
+}
+
+BOOL WINAPI MoveFileExA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, DWORD dwFlags) {
+    if (!lpExistingFileName || !lpNewFileName || !*lpExistingFileName || !*lpNewFileName ||
+        (dwFlags & ~(MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    struct stat from;
+    if (lstat(lpExistingFileName, &from) != 0) {
+        SetLastErrorFromErrno(errno, lpExistingFileName);
+        return FALSE;
+    }
+    struct stat to;
+    if (lstat(lpNewFileName, &to) == 0) {
+        if (!(dwFlags & MOVEFILE_REPLACE_EXISTING)) {
+            SetLastError(kErrorAlreadyExists);
+            return FALSE;
+        }
+        // Neither a folder nor a read-only file is replaced.
+        if (S_ISDIR(to.st_mode) || (S_ISREG(to.st_mode) && isReadOnly(to))) {
+            SetLastError(ERROR_ACCESS_DENIED);
+            return FALSE;
+        }
+    }
+    int rc;
+    if (dwFlags & MOVEFILE_REPLACE_EXISTING) {
+        rc = rename(lpExistingFileName, lpNewFileName);
+    } else {
+        // Refuse an existing target atomically: one may appear after the look.
+        rc = renameat2(AT_FDCWD, lpExistingFileName, AT_FDCWD, lpNewFileName, RENAME_NOREPLACE);
+        if (rc != 0 && errno == EINVAL) {
+            rc = access(lpNewFileName, F_OK) == 0 ? (errno = EEXIST, -1)
+                                                   : rename(lpExistingFileName, lpNewFileName);
+        }
+    }
+    if (rc != 0) {
+        if (errno == EEXIST) SetLastError(kErrorAlreadyExists);
+        else SetLastErrorFromErrno(errno, lpNewFileName);
+        return FALSE;
+    }
+    if (dwFlags & MOVEFILE_WRITE_THROUGH) {
+        std::string target = folderOf(lpNewFileName), source = folderOf(lpExistingFileName);
+        bool synced = syncFolder(target) && (source == target || syncFolder(source));
+        if (!synced) {
+            SetLastErrorFromErrno(errno);
+            return FALSE;
+        }
+    }
+    return TRUE;
+}

@@ -1,0 +1,366 @@
+// process.cpp: starting programs, waiting for them and reading how they
+// ended.
+//
+// CreateProcessA finds the program by the first word of its command line:
+// the word as written, then with ".EXE" and ".exe" added when it has no
+// extension, first in the folder of our own executable, then in each
+// absolute folder of PATH; never in the current directory (a program planted
+// there must not run in place of ours). A word that holds a '/' is a path and
+// is tried as written, with the same suffixes, and nowhere else.
+//
+// The child gets the arguments as the C runtime would split the command line,
+// stdin from /dev/null, our stdout and stderr, and no other descriptor. A
+// program that is found but cannot be executed is reported as not started:
+// the child sends exec's error back through a pipe that closes on a
+// successful exec, so the call returns FALSE instead of a process that dies
+// at once.
+#include "kernel/command_line.h"
+#include "kernel/kernel_internal.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <linux/close_range.h>
+#include <string>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+#include <vector>
+
+extern char **environ;
+
+namespace {
+
+using platform::kernel::KernelObject;
+using platform::kernel::ProcessObject;
+using platform::kernel::ProcessState;
+
+// The STARTUPINFOA size of the 32-bit platform, which callers written for it
+// pass, besides our own sizeof.
+constexpr DWORD kStartupInfoSize32 = 68;
+
+bool isRegularFile(const std::string &path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool isDirectory(const char *path) {
+    struct stat st;
+    return stat(path, &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool hasExtension(const std::string &word) {
+    std::size_t slash = word.rfind('/');
+    std::size_t dot = word.rfind('.');
+    return dot != std::string::npos && (slash == std::string::npos || dot > slash);
+}
+
+// The names one word may stand for in one folder, in the order they are tried.
+std::vector<std::string> candidates(const std::string &folder, const std::string &word) {
+    std::string base = folder.empty() ? word : (folder.back() == '/' ? folder : folder + '/') + word;
+    std::vector<std::string> names{base};
+    if (!hasExtension(word)) {
+        names.push_back(base + ".EXE");
+        names.push_back(base + ".exe");
+    }
+    return names;
+}
+
+std::string currentDirectory() {
+    char *cwd = getcwd(nullptr, 0);
+    if (!cwd) return std::string();
+    std::string dir(cwd);
+    std::free(cwd);
+    return dir;
+}
+
+// The program's full path, or empty when no folder holds it.
+std::string findProgram(const std::string &word) {
+    if (word.empty()) return std::string();
+    if (word.find('/') != std::string::npos) {
+        for (const std::string &name : candidates("", word)) {
+            if (!isRegularFile(name)) continue;
+            // The child starts in another folder: a relative path must not
+            // change its meaning on the way.
+            if (name[0] == '/') return name;
+            std::string cwd = currentDirectory();
+            return cwd.empty() ? std::string() : cwd + '/' + name;
+        }
+        return std::string();
+    }
+    std::vector<std::string> folders;
+    std::string self = platform::kernel::ModulePath();
+    std::size_t slash = self.rfind('/');
+    if (slash != std::string::npos) folders.push_back(slash == 0 ? "/" : self.substr(0, slash));
+    if (const char *path = std::getenv("PATH")) {
+        std::string list(path);
+        std::size_t start = 0;
+        for (;;) {
+            std::size_t end = list.find(':', start);
+            std::string folder = list.substr(start, end == std::string::npos ? end : end - start);
+            // Empty and relative entries stand for the current directory.
+            if (!folder.empty() && folder[0] == '/') folders.push_back(folder);
+            if (end == std::string::npos) break;
+            start = end + 1;
+        }
+    }
+    for (const std::string &folder : folders)
+        for (const std::string &name : candidates(folder, word))
+            if (isRegularFile(name)) return name;
+    return std::string();
+}
+
+// Win32's environment block: NAME=value texts, each NUL-terminated, and one
+// more NUL at the end.
+std::vector<std::string> environmentFrom(const char *block) {
+    std::vector<std::string> entries;
+    while (*block) {
+        entries.emplace_back(block);
+        block += entries.back().size() + 1;
+    }
+    return entries;
+}
+
+void readFully(int fd, void *buffer, std::size_t size, std::size_t &got) {
+    got = 0;
+    while (got < size) {
+        ssize_t n = read(fd, static_cast<char *>(buffer) + got, size - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        got += static_cast<std::size_t>(n);
+    }
+}
+
+// A descriptor numbered 3 or above: below that it would be overwritten when
+// the child sets up its standard descriptors.
+int aboveStandard(int fd) {
+    if (fd < 0 || fd > 2) return fd;
+    int moved = fcntl(fd, F_DUPFD_CLOEXEC, 3);
+    int saved = errno;
+    close(fd);
+    errno = saved;
+    return moved;
+}
+
+// In the child, between fork and exec: only async-signal-safe calls.
+[[noreturn]] void runChild(int reportFd, int nullFd, const char *directory, const char *program,
+                           char *const argv[], char *const envp[], long maxFd) {
+    int error = 0;
+    // Handlers do not survive exec, but ignored signals would: start clean.
+    struct sigaction dfl;
+    std::memset(&dfl, 0, sizeof dfl);
+    dfl.sa_handler = SIG_DFL;
+    for (int sig = 1; sig < NSIG; ++sig) sigaction(sig, &dfl, nullptr);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+
+    if (directory && *directory && chdir(directory) != 0) error = errno;
+    if (!error && dup2(nullFd, 0) < 0) error = errno;
+    if (!error) {
+        // Every descriptor above the standard three closes at exec; the report
+        // pipe closes too, which tells the parent that exec went through.
+        if (syscall(SYS_close_range, 3u, ~0u, CLOSE_RANGE_CLOEXEC) != 0) {
+            for (long fd = 3; fd < maxFd; ++fd) fcntl(static_cast<int>(fd), F_SETFD, FD_CLOEXEC);
+        }
+        execve(program, argv, envp);
+        error = errno;
+    }
+    ssize_t ignored = write(reportFd, &error, sizeof error);
+    (void)ignored;
+    _exit(127);
+}
+
+ProcessState *processFor(HANDLE handle, bool threadAllowed) {
+    KernelObject *object = platform::kernel::LookupObject(handle);
+    if (!object || !(object->kind == KernelObject::Kind::Process ||
+                     (threadAllowed && object->kind == KernelObject::Kind::Thread))) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return nullptr;
+    }
+    return static_cast<ProcessObject *>(object)->state.get();
+}
+
+void recordEnd(ProcessState &state, int status) {
+    state.reaped = true;
+    if (WIFEXITED(status)) state.exitCode = static_cast<DWORD>(WEXITSTATUS(status));
+    else if (WIFSIGNALED(status)) state.exitCode = 128u + static_cast<DWORD>(WTERMSIG(status));
+    else state.exitCode = 1;
+}
+
+// Collects the program's end if it has come; with `block`, waits for it.
+// False when the wait itself failed.
+bool collect(ProcessState &state, bool block) {
+    if (state.reaped) return true;
+    int status = 0;
+    for (;;) {
+        pid_t got = waitpid(state.pid, &status, block ? 0 : WNOHANG);
+        if (got == state.pid) {
+            recordEnd(state, status);
+            return true;
+        }
+        if (got == 0) return true;  // still running
+        if (errno == EINTR) continue;
+        if (errno == ECHILD) {
+            // Someone else collected it (SIGCHLD ignored): it has ended, how
+            // is no longer known.
+            state.reaped = true;
+            state.exitCode = 0;
+            return true;
+        }
+        return false;
+    }
+}
+
+}  // namespace
+
+using namespace platform::kernel;
+
+BOOL WINAPI CreateProcessA(LPCSTR lpApplicationName, LPSTR lpCommandLine,
+                           LPSECURITY_ATTRIBUTES /*lpProcessAttributes*/,
+                           LPSECURITY_ATTRIBUTES /*lpThreadAttributes*/, BOOL /*bInheritHandles*/,
+                           DWORD /*dwCreationFlags*/, LPVOID lpEnvironment,
+                           LPCSTR lpCurrentDirectory, LPSTARTUPINFOA lpStartupInfo,
+                           LPPROCESS_INFORMATION lpProcessInformation) {
+    if ((!lpApplicationName && !lpCommandLine) || !lpStartupInfo || !lpProcessInformation ||
+        (lpStartupInfo->cb != kStartupInfoSize32 && lpStartupInfo->cb != sizeof(STARTUPINFOA))) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    std::vector<std::string> args = platform::SplitCommandLine(lpCommandLine ? lpCommandLine : "");
+    std::string program;
+    if (lpApplicationName) {
+        // Named outright: that file and no search.
+        program = lpApplicationName;
+        if (!program.empty() && program[0] != '/') {
+            std::string cwd = currentDirectory();
+            program = cwd.empty() ? std::string() : cwd + '/' + program;
+        }
+        if (!isRegularFile(program)) program.clear();
+        if (args.empty()) args.emplace_back(lpApplicationName);
+    } else {
+        program = args.empty() ? std::string() : findProgram(args[0]);
+    }
+    if (program.empty()) {
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return FALSE;
+    }
+    // An empty text, like NULL, keeps our current directory.
+    const char *directory = lpCurrentDirectory && *lpCurrentDirectory ? lpCurrentDirectory : nullptr;
+    if (directory && !isDirectory(directory)) {
+        SetLastError(access(directory, F_OK) == 0 ? kErrorDirectory : ERROR_PATH_NOT_FOUND);
+        return FALSE;
+    }
+
+    std::vector<char *> argv;
+    for (std::string &arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> envStrings;
+    std::vector<char *> envp;
+    char *const *childEnv = environ;
+    if (lpEnvironment) {
+        envStrings = environmentFrom(static_cast<const char *>(lpEnvironment));
+        for (std::string &entry : envStrings) envp.push_back(entry.data());
+        envp.push_back(nullptr);
+        childEnv = envp.data();
+    }
+
+    ReapOrphans();
+    int nullFd = aboveStandard(open("/dev/null", O_RDONLY | O_CLOEXEC));
+    int pipeFds[2] = {-1, -1};
+    if (nullFd < 0 || pipe2(pipeFds, O_CLOEXEC) != 0) {
+        SetLastErrorFromErrno(errno);
+        if (nullFd >= 0) close(nullFd);
+        return FALSE;
+    }
+    pipeFds[0] = aboveStandard(pipeFds[0]);
+    pipeFds[1] = aboveStandard(pipeFds[1]);
+    long maxFd = sysconf(_SC_OPEN_MAX);
+    if (maxFd < 0) maxFd = 1024;
+
+    // No signal handler of ours may run in the child before it is reset.
+    sigset_t all, previous;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &previous);
+    pid_t pid = (pipeFds[0] < 0 || pipeFds[1] < 0) ? (errno = EMFILE, -1) : fork();
+    if (pid == 0)
+        runChild(pipeFds[1], nullFd, directory, program.c_str(), argv.data(), childEnv, maxFd);
+    int forkError = errno;
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    close(nullFd);
+    if (pipeFds[1] >= 0) close(pipeFds[1]);
+    if (pid < 0) {
+        if (pipeFds[0] >= 0) close(pipeFds[0]);
+        SetLastErrorFromErrno(forkError);
+        return FALSE;
+    }
+
+    int childError = 0;
+    std::size_t got = 0;
+    readFully(pipeFds[0], &childError, sizeof childError, got);
+    close(pipeFds[0]);
+    auto state = std::make_shared<ProcessState>();
+    state->pid = pid;
+    if (got == sizeof childError) {
+        // Found but not started: collect the child that reported it.
+        collect(*state, true);
+        SetLastErrorFromErrno(childError);
+        return FALSE;
+    }
+
+    lpProcessInformation->hProcess =
+        RegisterObject(std::make_unique<ProcessObject>(KernelObject::Kind::Process, state));
+    lpProcessInformation->hThread =
+        RegisterObject(std::make_unique<ProcessObject>(KernelObject::Kind::Thread, state));
+    lpProcessInformation->dwProcessId = static_cast<DWORD>(pid);
+    lpProcessInformation->dwThreadId = static_cast<DWORD>(pid);  // its main thread's id
+    SetLastError(ERROR_SUCCESS);
+    return TRUE;
+}
+
+DWORD WINAPI WaitForSingleObject(HANDLE hHandle, DWORD dwMilliseconds) {
+    ProcessState *state = processFor(hHandle, true);
+    if (!state) return WAIT_FAILED;
+    if (dwMilliseconds == INFINITE) {
+        if (!collect(*state, true)) {
+            SetLastErrorFromErrno(errno);
+            return WAIT_FAILED;
+        }
+        return WAIT_OBJECT_0;
+    }
+    // A bounded wait looks in at short intervals until the time is up.
+    struct timespec start;
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    for (;;) {
+        if (!collect(*state, false)) {
+            SetLastErrorFromErrno(errno);
+            return WAIT_FAILED;
+        }
+        if (state->reaped) return WAIT_OBJECT_0;
+        struct timespec now;
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        long long elapsed = (now.tv_sec - start.tv_sec) * 1000LL + (now.tv_nsec - start.tv_nsec) / 1000000;
+        if (elapsed >= dwMilliseconds) return kWaitTimeout;
+        struct timespec pause = {0, 2 * 1000 * 1000};
+        nanosleep(&pause, nullptr);
+    }
+}
+
+BOOL WINAPI GetExitCodeProcess(HANDLE hProcess, LPDWORD lpExitCode) {
+    ProcessState *state = processFor(hProcess, false);
+    if (!state) return FALSE;
+    if (!lpExitCode) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    if (!collect(*state, false)) {
+        SetLastErrorFromErrno(errno);
+        return FALSE;
+    }
+    *lpExitCode = state->reaped ? state->exitCode : kStillActive;
+    return TRUE;
+}
