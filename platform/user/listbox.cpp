@@ -1,0 +1,511 @@
+// The list box control: a single-selection list of texts, kept sorted with
+// LBS_SORT, that reports the user's changes to its parent with LBS_NOTIFY.
+//
+// Entries are byte strings, kept whole whatever their length. The comparison
+// for LBS_SORT and for the searches folds ASCII letters only and compares
+// every other byte by its value; an entry equal to existing ones goes after
+// them. The selection changes by LB_SETCURSEL and friends silently, and by
+// the user (mouse, keys, type-ahead) with LBN_SELCHANGE.
+//
+// Geometry: a WS_BORDER list box draws the sunken two-pixel edge a dialog
+// gives its bordered fields; items are one font line high, their text two
+// pixels in from the left; the scroll bar (WS_VSCROLL) appears only while
+// there are more entries than whole lines fit, as the classic list box does
+// without LBS_DISABLENOSCROLL.
+#include <algorithm>
+#include <climits>
+#include <new>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "user/control.h"
+#include "user/scrollbar.h"
+
+namespace user {
+
+namespace {
+
+using display::Rect;
+
+constexpr int kBorder = 2;          // the sunken edge of a bordered field
+constexpr int kTextIndent = 2;      // item text's distance from the item's left edge
+constexpr int kWheelLines = 3;      // lines per wheel notch, the desktop's usual setting
+constexpr DWORD kTypeAheadMs = 1000;  // characters closer together than this build a prefix
+
+// ---- State --------------------------------------------------------------------------
+
+struct ListBox {
+    std::vector<std::string> items;
+    int selected = -1;  // the selected entry, or -1
+    int caret = 0;      // the entry that carries the focus rectangle
+    int top = 0;        // the first visible entry
+    bool focused = false;
+    bool tracking = false;  // the left button went down on the items and is still held
+    std::string typed;      // the type-ahead prefix so far
+    DWORD typedAt = 0;      // message time of its last character
+    int wheelRest = 0;      // wheel movement short of a whole notch
+    VScrollBar bar;
+};
+
+// Where things are, worked out afresh from the window's size and style.
+struct Layout {
+    Rect items;          // the area the entries are drawn in
+    int itemHeight = 1;  // one font line
+    int page = 1;        // whole entries that fit
+    bool hasBar = false;
+};
+
+DWORD styleOf(HWND hwnd) { return static_cast<DWORD>(GetWindowLongA(hwnd, GWL_STYLE)); }
+
+ListBox &state(HWND hwnd) {
+    auto *box = static_cast<ListBox *>(controlData(hwnd));
+    if (!box) {
+        box = new ListBox;
+        setControlData(hwnd, box);
+    }
+    return *box;
+}
+
+int count(const ListBox &box) { return static_cast<int>(box.items.size()); }
+
+Rect clientRect(HWND hwnd) {
+    RECT client{};
+    GetClientRect(hwnd, &client);
+    return {client.left, client.top, client.right, client.bottom};
+}
+
+// The part of the window the list box shows itself in. Without
+// LBS_NOINTEGRALHEIGHT it is cut to whole lines, as the classic list box cuts
+// its window: the strip left below it shows the dialog's face colour and
+// takes no clicks.
+Rect frameRect(HWND hwnd) {
+    Rect frame = clientRect(hwnd);
+    DWORD style = styleOf(hwnd);
+    if (style & LBS_NOINTEGRALHEIGHT) return frame;
+    int edges = (style & WS_BORDER) ? 2 * kBorder : 0;
+    int lineHeight = std::max(fontMetrics().height, 1);
+    int lines = std::max((frame.height() - edges) / lineHeight, 1);
+    frame.bottom = std::min(frame.bottom, frame.top + lines * lineHeight + edges);
+    return frame;
+}
+
+Rect innerRect(HWND hwnd) {
+    Rect inner = frameRect(hwnd);
+    if (styleOf(hwnd) & WS_BORDER)
+        inner = {inner.left + kBorder, inner.top + kBorder, inner.right - kBorder,
+                 inner.bottom - kBorder};
+    return inner;
+}
+
+Layout layout(HWND hwnd, ListBox &box) {
+    Layout l;
+    l.itemHeight = std::max(fontMetrics().height, 1);
+    Rect inner = innerRect(hwnd);
+    l.page = std::max(inner.height() / l.itemHeight, 1);
+    l.hasBar = (styleOf(hwnd) & WS_VSCROLL) && count(box) > l.page;
+    l.items = inner;
+    if (l.hasBar) {
+        int barLeft = std::max(inner.right - kScrollBarWidth, inner.left);
+        l.items.right = barLeft;
+        box.bar.setArea({barLeft, inner.top, inner.right, inner.bottom});
+    } else {
+        box.bar.setArea({});
+    }
+    box.top = std::clamp(box.top, 0, std::max(count(box) - l.page, 0));
+    box.bar.setRange(count(box), l.page, box.top);
+    return l;
+}
+
+void repaint(HWND hwnd) { InvalidateRect(hwnd, nullptr, FALSE); }
+
+void notify(HWND hwnd, int code) {
+    HWND parent = GetParent(hwnd);
+    if (parent)
+        SendMessageA(parent, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(hwnd), code),
+                     reinterpret_cast<LPARAM>(hwnd));
+}
+
+// ---- Comparing texts --------------------------------------------------------------------
+
+unsigned char fold(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c; }
+
+int compareFolded(std::string_view a, std::string_view b) {
+    size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; ++i) {
+        unsigned char x = fold(a[i]), y = fold(b[i]);
+        if (x != y) return x < y ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+bool matches(std::string_view entry, std::string_view text, bool exact) {
+    if (exact) return compareFolded(entry, text) == 0;
+    return entry.size() >= text.size() && compareFolded(entry.substr(0, text.size()), text) == 0;
+}
+
+// ---- The entries ------------------------------------------------------------------------
+
+// Keeps the selection and the caret on their entries past one inserted at `index`.
+void shiftForInsert(ListBox &box, int index, bool wasEmpty) {
+    if (box.selected >= index) ++box.selected;
+    if (box.caret >= index && !wasEmpty) ++box.caret;
+}
+
+// Puts `text` at `index` (-1: at the end) and answers its index, or an error.
+LRESULT insertAt(HWND hwnd, ListBox &box, int index, const char *text) {
+    if (!text) return LB_ERR;
+    if (index < 0) index = count(box);
+    if (index > count(box)) return LB_ERR;
+    bool wasEmpty = box.items.empty();
+    try {
+        if (box.items.size() >= static_cast<size_t>(INT_MAX)) throw std::bad_alloc();
+        box.items.insert(box.items.begin() + index, std::string(text));
+    } catch (const std::bad_alloc &) {
+        notify(hwnd, LBN_ERRSPACE);
+        return LB_ERRSPACE;
+    }
+    shiftForInsert(box, index, wasEmpty);
+    repaint(hwnd);
+    return index;
+}
+
+// LB_ADDSTRING: at the sorted place with LBS_SORT (after equal entries), else at the end.
+LRESULT addString(HWND hwnd, ListBox &box, const char *text) {
+    if (!text) return LB_ERR;
+    int index = count(box);
+    if (styleOf(hwnd) & LBS_SORT) {
+        auto after = std::upper_bound(box.items.begin(), box.items.end(), std::string_view(text),
+                                      [](std::string_view t, const std::string &entry) {
+                                          return compareFolded(t, entry) < 0;
+                                      });
+        index = static_cast<int>(after - box.items.begin());
+    }
+    return insertAt(hwnd, box, index, text);
+}
+
+// LB_DELETESTRING: the count left; the selection goes if it was this entry.
+LRESULT deleteString(HWND hwnd, ListBox &box, int index) {
+    if (index < 0 || index >= count(box)) return LB_ERR;
+    box.items.erase(box.items.begin() + index);
+    if (box.selected == index)
+        box.selected = -1;
+    else if (box.selected > index)
+        --box.selected;
+    if (box.caret > index) --box.caret;
+    box.caret = std::clamp(box.caret, 0, std::max(count(box) - 1, 0));
+    repaint(hwnd);
+    return count(box);
+}
+
+LRESULT resetContent(HWND hwnd, ListBox &box) {
+    box.items.clear();
+    box.selected = -1;
+    box.caret = 0;
+    box.top = 0;
+    repaint(hwnd);
+    return LB_OKAY;
+}
+
+// LB_GETTEXT: the entry with its NUL into the caller's buffer, which must be
+// large enough (LB_GETTEXTLEN tells how large), as with Windows.
+LRESULT getText(const ListBox &box, int index, char *buffer) {
+    if (index < 0 || index >= count(box) || !buffer) return LB_ERR;
+    const std::string &entry = box.items[index];
+    std::copy(entry.begin(), entry.end(), buffer);
+    buffer[entry.size()] = '\0';
+    return static_cast<LRESULT>(entry.size());
+}
+
+LRESULT getTextLength(const ListBox &box, int index) {
+    if (index < 0 || index >= count(box)) return LB_ERR;
+    return static_cast<LRESULT>(box.items[index].size());
+}
+
+// LB_FINDSTRING / LB_FINDSTRINGEXACT: from the entry after `start` round to
+// `start` itself; -1 (or any index naming no entry) searches from the top.
+int findString(const ListBox &box, int start, const char *text, bool exact) {
+    if (!text || box.items.empty()) return LB_ERR;
+    int n = count(box);
+    int first = (start >= 0 && start < n) ? start + 1 : 0;
+    for (int step = 0; step < n; ++step) {
+        int i = (first + step) % n;
+        if (matches(box.items[i], text, exact)) return i;
+    }
+    return LB_ERR;
+}
+
+// ---- Selection and scrolling ------------------------------------------------------------
+
+void scrollIntoView(HWND hwnd, ListBox &box, int index) {
+    Layout l = layout(hwnd, box);
+    if (index < box.top)
+        box.top = index;
+    else if (index >= box.top + l.page)
+        box.top = index - l.page + 1;
+    layout(hwnd, box);
+}
+
+void select(HWND hwnd, ListBox &box, int index) {
+    box.selected = index;
+    if (index >= 0) {
+        box.caret = index;
+        scrollIntoView(hwnd, box, index);
+    }
+    repaint(hwnd);
+}
+
+// LB_SETCURSEL: an index that names no entry, -1 included, clears the selection.
+LRESULT setCurSel(HWND hwnd, ListBox &box, int index) {
+    if (index < 0 || index >= count(box)) {
+        select(hwnd, box, -1);
+        return LB_ERR;
+    }
+    select(hwnd, box, index);
+    return index;
+}
+
+LRESULT selectString(HWND hwnd, ListBox &box, int start, const char *text) {
+    int found = findString(box, start, text, false);
+    if (found >= 0) select(hwnd, box, found);
+    return found;
+}
+
+LRESULT setTopIndex(HWND hwnd, ListBox &box, int index) {
+    if (index < 0 || index >= std::max(count(box), 1)) return LB_ERR;
+    box.top = index;
+    layout(hwnd, box);
+    repaint(hwnd);
+    return LB_OKAY;
+}
+
+void scrollTo(HWND hwnd, ListBox &box, int top) {
+    box.top = top;
+    layout(hwnd, box);
+    repaint(hwnd);
+}
+
+// The user chose `index`: select it, show it, and tell the parent if it changed.
+// The notice goes last: the parent may do anything, even destroy us.
+void userSelect(HWND hwnd, ListBox &box, int index) {
+    if (box.items.empty()) return;
+    index = std::clamp(index, 0, count(box) - 1);
+    bool changed = index != box.selected;
+    select(hwnd, box, index);
+    if (changed && (styleOf(hwnd) & LBS_NOTIFY)) notify(hwnd, LBN_SELCHANGE);
+}
+
+// ---- Keyboard ------------------------------------------------------------------------
+
+bool isNavigationKey(int vk) {
+    return vk == VK_UP || vk == VK_DOWN || vk == VK_HOME || vk == VK_END || vk == VK_PRIOR ||
+           vk == VK_NEXT;
+}
+
+// Where a navigation key takes the selection; with none, the arrows take the
+// caret entry itself.
+int keyTarget(HWND hwnd, ListBox &box, int vk) {
+    Layout l = layout(hwnd, box);
+    int current = box.caret;
+    bool none = box.selected < 0;
+    int bottom = box.top + l.page - 1;
+    switch (vk) {
+    case VK_UP: return none ? current : current - 1;
+    case VK_DOWN: return none ? current : current + 1;
+    case VK_HOME: return 0;
+    case VK_END: return count(box) - 1;
+    // A page key goes to the edge of the view first, then a page beyond it.
+    case VK_PRIOR: return (current > box.top) ? box.top : current - (l.page - 1);
+    case VK_NEXT: return (current < bottom) ? bottom : current + (l.page - 1);
+    default: return current;
+    }
+}
+
+void onKeyDown(HWND hwnd, ListBox &box, int vk) {
+    if (box.items.empty() || !isNavigationKey(vk)) return;
+    userSelect(hwnd, box, keyTarget(hwnd, box, vk));
+}
+
+// Type-ahead: characters typed in quick succession match a prefix from the
+// current entry on; a lone character (or the same one repeated) steps to the
+// next entry that starts with it, wrapping.
+void onChar(HWND hwnd, ListBox &box, unsigned char ch) {
+    if (ch < 0x20 || box.items.empty()) return;
+    DWORD now = GetMessageTime();
+    bool quick = !box.typed.empty() && now - box.typedAt < kTypeAheadMs;
+    box.typed = quick ? box.typed + static_cast<char>(ch) : std::string(1, static_cast<char>(ch));
+    box.typedAt = now;
+
+    int found = LB_ERR;
+    if (box.typed.size() > 1)
+        found = findString(box, box.selected >= 0 ? box.selected - 1 : -1, box.typed.c_str(), false);
+    bool repeated = std::all_of(box.typed.begin(), box.typed.end(),
+                                [&](char c) { return fold(c) == fold(ch); });
+    if (found == LB_ERR && (box.typed.size() == 1 || repeated)) {
+        const char single[2] = {static_cast<char>(ch), '\0'};
+        found = findString(box, box.selected, single, false);
+    }
+    if (found != LB_ERR) userSelect(hwnd, box, found);
+}
+
+// ---- Mouse ------------------------------------------------------------------------------
+
+// The entry under a point of the items area, or -1.
+int itemAt(const ListBox &box, const Layout &l, int y) {
+    if (y < l.items.top || y >= l.items.bottom) return -1;
+    int index = box.top + (y - l.items.top) / l.itemHeight;
+    return index < count(box) ? index : -1;
+}
+
+void onLButtonDown(HWND hwnd, ListBox &box, int x, int y, bool dblclk) {
+    Layout l = layout(hwnd, box);
+    if (box.bar.mouseDown(hwnd, x, y)) return;
+    if (!frameRect(hwnd).contains(x, y)) return;  // the strip below whole lines
+    if (GetFocus() != hwnd) SetFocus(hwnd);
+    if (!IsWindow(hwnd)) return;  // the focus change may have ended us
+    box.tracking = true;
+    int index = itemAt(box, l, y);
+    if (index < 0) return;
+    userSelect(hwnd, box, index);
+    if (dblclk && IsWindow(hwnd) && (styleOf(hwnd) & LBS_NOTIFY)) notify(hwnd, LBN_DBLCLK);
+}
+
+// Dragging with the button held moves the selection; beyond the top or the
+// bottom edge the list scrolls a line at a time.
+void onMouseMove(HWND hwnd, ListBox &box, int x, int y) {
+    if (box.bar.mouseMove(hwnd, x, y) || !box.tracking || box.items.empty()) return;
+    Layout l = layout(hwnd, box);
+    int index;
+    if (y < l.items.top)
+        index = box.top - 1;
+    else if (y >= l.items.bottom)
+        index = box.top + l.page;
+    else
+        index = itemAt(box, l, y);
+    if (index < 0 && y >= l.items.top) index = count(box) - 1;  // below the last entry
+    userSelect(hwnd, box, index);
+}
+
+void onLButtonUp(HWND hwnd, ListBox &box) {
+    box.tracking = false;
+    if (box.bar.mouseUp(hwnd)) repaint(hwnd);
+}
+
+void onWheel(HWND hwnd, ListBox &box, int delta) {
+    box.wheelRest += delta;
+    int notches = box.wheelRest / WHEEL_DELTA;
+    box.wheelRest %= WHEEL_DELTA;
+    if (notches != 0) scrollTo(hwnd, box, box.top - notches * kWheelLines);
+}
+
+void onVScroll(HWND hwnd, ListBox &box, WPARAM request) {
+    Layout l = layout(hwnd, box);
+    scrollTo(hwnd, box, scrollTarget(request, box.top, l.page, std::max(count(box) - l.page, 0)));
+}
+
+// ---- Focus, creation, painting ------------------------------------------------------------
+
+void onFocus(HWND hwnd, ListBox &box, bool gained) {
+    box.focused = gained;
+    if (!gained) {
+        box.tracking = false;
+        box.bar.cancel();
+    }
+    repaint(hwnd);
+    notify(hwnd, gained ? LBN_SETFOCUS : LBN_KILLFOCUS);
+}
+
+void paintItem(display::Canvas &canvas, const ListBox &box, const Rect &area, int index,
+               bool enabled) {
+    bool chosen = index == box.selected;
+    display::Color ink = display::kWindowText;
+    if (!enabled)
+        ink = display::kGrayText;
+    else if (chosen) {
+        canvas.fill(area, display::kHighlight);
+        ink = display::kHighlightText;
+    }
+    canvas.text(area.left + kTextIndent, area.top, box.items[index], ink);
+}
+
+void onPaint(HWND hwnd, ListBox &box) {
+    Layout l = layout(hwnd, box);
+    bool enabled = IsWindowEnabled(hwnd);
+    display::Canvas &canvas = beginPaint(hwnd);
+    Rect client = clientRect(hwnd);
+    Rect frame = frameRect(hwnd);
+    if (frame.bottom < client.bottom)
+        canvas.fill({client.left, frame.bottom, client.right, client.bottom}, display::kButtonFace);
+    if (styleOf(hwnd) & WS_BORDER) display::drawEdge(canvas, frame, display::Edge::Sunken);
+    canvas.fill(l.items, display::kWindow);
+
+    canvas.clip(l.items);
+    for (int i = box.top; i < count(box); ++i) {
+        int y = l.items.top + (i - box.top) * l.itemHeight;
+        if (y >= l.items.bottom) break;
+        paintItem(canvas, box, {l.items.left, y, l.items.right, y + l.itemHeight}, i, enabled);
+    }
+    int caretY = l.items.top + (box.caret - box.top) * l.itemHeight;
+    if (box.focused && caretY >= l.items.top && caretY < l.items.bottom)
+        display::drawFocusRect(canvas, {l.items.left, caretY, l.items.right, caretY + l.itemHeight});
+    canvas.unclip();
+
+    if (l.hasBar) box.bar.paint(canvas, enabled);
+    endPaint(hwnd);
+}
+
+void destroy(HWND hwnd) {
+    delete static_cast<ListBox *>(controlData(hwnd));
+    setControlData(hwnd, nullptr);
+}
+
+const char *textArg(LPARAM lParam) { return reinterpret_cast<const char *>(lParam); }
+
+}  // namespace
+
+LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCDESTROY) {
+        destroy(hwnd);
+        return DefWindowProcA(hwnd, message, wParam, lParam);
+    }
+    ListBox &box = state(hwnd);
+    int index = static_cast<int>(static_cast<INT_PTR>(wParam));
+    switch (message) {
+    case WM_CREATE: return 0;
+    case LB_ADDSTRING: return addString(hwnd, box, textArg(lParam));
+    case LB_INSERTSTRING: return insertAt(hwnd, box, index, textArg(lParam));
+    case LB_DELETESTRING: return deleteString(hwnd, box, index);
+    case LB_RESETCONTENT: return resetContent(hwnd, box);
+    case LB_GETCOUNT: return count(box);
+    case LB_GETTEXT: return getText(box, index, reinterpret_cast<char *>(lParam));
+    case LB_GETTEXTLEN: return getTextLength(box, index);
+    case LB_GETCURSEL: return box.selected;
+    case LB_SETCURSEL: return setCurSel(hwnd, box, index);
+    case LB_FINDSTRING: return findString(box, index, textArg(lParam), false);
+    case LB_FINDSTRINGEXACT: return findString(box, index, textArg(lParam), true);
+    case LB_SELECTSTRING: return selectString(hwnd, box, index, textArg(lParam));
+    case LB_GETTOPINDEX: return box.top;
+    case LB_SETTOPINDEX: return setTopIndex(hwnd, box, index);
+    case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
+    case WM_KEYDOWN: onKeyDown(hwnd, box, static_cast<int>(wParam)); return 0;
+    case WM_CHAR: onChar(hwnd, box, static_cast<unsigned char>(wParam)); return 0;
+    case WM_LBUTTONDOWN:
+        onLButtonDown(hwnd, box, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), false);
+        return 0;
+    case WM_LBUTTONDBLCLK:
+        onLButtonDown(hwnd, box, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), true);
+        return 0;
+    case WM_MOUSEMOVE: onMouseMove(hwnd, box, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)); return 0;
+    case WM_LBUTTONUP: onLButtonUp(hwnd, box); return 0;
+    case WM_MOUSEWHEEL: onWheel(hwnd, box, GET_WHEEL_DELTA_WPARAM(wParam)); return 0;
+    case WM_VSCROLL: onVScroll(hwnd, box, wParam); return 0;
+    case WM_SETFOCUS: onFocus(hwnd, box, true); return 0;
+    case WM_KILLFOCUS: onFocus(hwnd, box, false); return 0;
+    case WM_ENABLE:
+    case WM_SIZE: repaint(hwnd); return 0;
+    case WM_PAINT: onPaint(hwnd, box); return 0;
+    default: return DefWindowProcA(hwnd, message, wParam, lParam);
+    }
+}
+
+}  // namespace user
