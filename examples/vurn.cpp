@@ -616,35 +616,36 @@ int main(int argc, char** argv) {
   }
 
   int exitCode = kExitPosted;
+  int posted = 0;
   std::string journal, accountsText;
   if (!ReadFile(journalPath.c_str(), journal)) {
-    run.Note(std::string("cannot read the journal ") + journalPath + " (" +
-                      std::strerror(errno) + "); nothing posted");
+    run.Note("cannot read the journal " + journalPath + " (" + std::strerror(errno) +
+             "); nothing posted");
     exitCode = kExitFailed;
   } else if (!ReadFile(kAccountsFile, accountsText)) {
     run.Note(std::string("cannot read the chart of accounts ") + kAccountsFile +
-                      " in the working directory (" + std::strerror(errno) +
-                      "); nothing posted");
+             " in the working directory (" + std::strerror(errno) + "); nothing posted");
     exitCode = kExitFailed;
   } else {
     std::vector<Entry> entries = ParseJournal(run, journal, ParseAccounts(accountsText));
-    int posted = PostEntries(run, entries);
+    posted = PostEntries(run, entries);
     if (posted < 0) {
       exitCode = kExitFailed;
+      posted = 0;
     } else if (run.HasProblems()) {
       exitCode = kExitProblems;
       std::size_t total = entries.size();
       run.Note(std::to_string(posted) + " of " + std::to_string(total) +
-                        (total == 1 ? " entry" : " entries") + " posted");
+               (total == 1 ? " entry" : " entries") + " posted");
     }
   }
 
-  std::string text = run.MessageText();
   if (exitCode == kExitFailed)
     for (const std::string& note : run.Notes()) Fail(run.JournalName() + ": " + note);
-  if (!WriteAll(msgFd, text) || close(msgFd) != 0) {
+  if (!WriteAll(msgFd, run.MessageText()) || close(msgFd) != 0) {
+    // Too late to hold the posting back: at least say what became of it.
     Fail(std::string("cannot write the message file ") + messagePath + ": " +
-         std::strerror(errno));
+         std::strerror(errno) + "; " + std::to_string(posted) + " entries were posted");
     return kExitFailed;
   }
   return exitCode;
