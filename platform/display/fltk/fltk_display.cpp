@@ -1,0 +1,617 @@
+// The desktop display (fltk_display.h): one fixed-size FLTK window per
+// surface, each painted into an offscreen pixmap that draw() copies to the
+// screen, so an expose never needs the layer. FLTK's callbacks only turn
+// events into display::Events in a queue that nextEvent() hands out.
+#include "fltk_display.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <map>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "debug_dump.h"
+#include "keymap.h"
+#include "png_writer.h"
+#include "text_codec.h"
+
+#include <FL/Fl.H>
+#include <FL/Fl_Native_File_Chooser.H>
+#include <FL/Fl_RGB_Image.H>
+#include <FL/Fl_Window.H>
+#include <FL/fl_ask.H>
+#include <FL/fl_draw.H>
+#include <FL/x.H>
+// X11's None would clash with Event::Kind::None.
+#undef None
+
+namespace display {
+
+namespace {
+
+using namespace display::fltk;
+
+class FltkDisplay;
+
+// The dialog font: the desktop's sans-serif face at the pixel size that 8
+// points give at the screen's resolution (11 pixels at 96 DPI, as on Windows).
+constexpr int kFontPoints = 8;
+
+int DialogFontPixels() {
+    float h = 96, v = 96;
+    Fl::screen_dpi(h, v);
+    int dpi = static_cast<int>(v + 0.5f);
+    // A server that reports nonsense (0, or a wild figure from a missing
+    // monitor size) gets the classic 96.
+    if (dpi < 72 || dpi > 288) dpi = 96;
+    return (kFontPoints * dpi + 36) / 72;
+}
+
+// ---- The windows ----------------------------------------------------------------
+
+class SurfaceWindow final : public Fl_Window {
+public:
+    SurfaceWindow(FltkDisplay &owner, SurfaceId surfaceId, const SurfaceSpec &spec);
+    ~SurfaceWindow() override;
+
+    int handle(int event) override;
+    void draw() override;
+
+    FltkDisplay &display;
+    const SurfaceId id;
+    const SurfaceId ownerId;
+    const bool closeBox;
+    Fl_Offscreen buffer = 0;
+    bool painted = false;  // the layer has painted the buffer at least once
+    ShowState state = ShowState::Hidden;
+    std::string titleBytes;
+    std::vector<unsigned char> iconPixels;  // RGBA, kept alive for the image
+    std::unique_ptr<Fl_RGB_Image> iconImage;
+    DumpTexts texts;  // what the debug dump reports as on screen
+};
+
+// ---- The canvas: FLTK drawing into a surface's offscreen pixmap ------------------
+
+class OffscreenCanvas final : public Canvas {
+public:
+    explicit OffscreenCanvas(FltkDisplay &owner) : display(owner) {}
+
+    void begin(SurfaceWindow &window);
+    void end();
+    bool open() const { return target != nullptr; }
+    SurfaceWindow *surface() const { return target; }
+
+    void fill(const Rect &area, Color color) override;
+    void line(int x0, int y0, int x1, int y1, Color color) override;
+    void text(int x, int y, std::string_view bytes, Color color) override;
+    void clip(const Rect &area) override;
+    void unclip() override;
+
+private:
+    FltkDisplay &display;
+    SurfaceWindow *target = nullptr;
+    bool clipped = false;
+    Window savedWindow = 0;
+    Fl_Surface_Device *savedSurface = nullptr;
+};
+
+// ---- The display ------------------------------------------------------------------
+
+class FltkDisplay final : public Display {
+public:
+    FltkDisplay();
+    ~FltkDisplay() override;
+
+    int textWidth(std::string_view bytes) override;
+    FontMetrics fontMetrics() override;
+
+    SurfaceId createSurface(const SurfaceSpec &spec) override;
+    void setTitle(SurfaceId surface, std::string_view title) override;
+    void show(SurfaceId surface, ShowState state) override;
+    void destroySurface(SurfaceId surface) override;
+    Rect clientOnScreen(SurfaceId surface) override;
+
+    Canvas &beginPaint(SurfaceId surface) override;
+    void endPaint(SurfaceId surface) override;
+
+    Event nextEvent() override;
+
+    void setClipboard(std::string_view bytes) override;
+    bool chooseFile(SurfaceId owner, std::string_view title, std::string_view initialPath,
+                    std::string &picked) override;
+
+    // From the windows.
+    void queue(Event event);
+    void frameShown();
+    void useFont() const { fl_font(FL_HELVETICA, fontPixels); }
+    bool dumping() const { return !dumpFolder.empty(); }
+
+private:
+    SurfaceWindow *find(SurfaceId surface) const;
+    void applyWindowHints(SurfaceWindow &window);
+    void writeDump();
+    void writePicture(SurfaceWindow &window);
+
+    std::map<SurfaceId, std::unique_ptr<SurfaceWindow>> windows;
+    SurfaceId lastId = kNoSurface;
+    std::deque<Event> events;
+    OffscreenCanvas canvas{*this};
+    int fontPixels = 11;
+    // While a modal chooser of FLTK's runs, input meant for our windows is
+    // dropped: the layer has disabled the owner, and a click made during the
+    // chooser must not land after it.
+    bool dropInput = false;
+    std::string dumpFolder;
+    int frameFd = -1;
+};
+
+// ---- SurfaceWindow ------------------------------------------------------------------
+
+void OnWindowCallback(Fl_Widget *widget, void *) {
+    // FLTK calls a window's callback for the close box (FL_CLOSE) and also for
+    // Esc; only the first is a close request, and the window stays shown
+    // either way until the layer destroys it.
+    if (Fl::event() != FL_CLOSE) return;
+    auto *window = static_cast<SurfaceWindow *>(widget);
+    Event event;
+    event.kind = Event::Kind::Close;
+    event.surface = window->id;
+    event.time = static_cast<unsigned>(fl_event_time);
+    window->display.queue(event);
+}
+
+SurfaceWindow::SurfaceWindow(FltkDisplay &owner, SurfaceId surfaceId, const SurfaceSpec &spec)
+    : Fl_Window(spec.x, spec.y, spec.clientWidth > 0 ? spec.clientWidth : 1,
+                spec.clientHeight > 0 ? spec.clientHeight : 1),
+      display(owner), id(surfaceId), ownerId(spec.owner), closeBox(spec.closeBox), titleBytes(spec.title) {
+    end();
+    copy_label(BytesToUtf8(spec.title).c_str());
+    xclass("zelvane");
+    // Fixed size: minimum and maximum are the same, so no resize and no maximise.
+    size_range(w(), h(), w(), h());
+    callback(OnWindowCallback);
+    if (spec.iconArgb && spec.iconSize > 0) {
+        const int count = spec.iconSize * spec.iconSize;
+        iconPixels.resize(static_cast<std::size_t>(count) * 4);
+        for (int i = 0; i < count; ++i) {
+            const std::uint32_t argb = spec.iconArgb[i];
+            iconPixels[i * 4 + 0] = static_cast<unsigned char>(argb >> 16);
+            iconPixels[i * 4 + 1] = static_cast<unsigned char>(argb >> 8);
+            iconPixels[i * 4 + 2] = static_cast<unsigned char>(argb);
+            iconPixels[i * 4 + 3] = static_cast<unsigned char>(argb >> 24);
+        }
+        iconImage = std::make_unique<Fl_RGB_Image>(iconPixels.data(), spec.iconSize, spec.iconSize, 4);
+        icon(iconImage.get());
+    }
+    buffer = fl_create_offscreen(w(), h());
+}
+
+SurfaceWindow::~SurfaceWindow() {
+    hide();
+    if (buffer) fl_delete_offscreen(buffer);
+}
+
+int SurfaceWindow::handle(int event) {
+    Event out;
+    out.surface = id;
+    out.time = static_cast<unsigned>(fl_event_time);
+    const int modifiers = Fl::event_state();
+    out.shift = (modifiers & FL_SHIFT) != 0;
+    out.ctrl = (modifiers & FL_CTRL) != 0;
+    out.alt = (modifiers & FL_ALT) != 0;
+    out.x = Fl::event_x();
+    out.y = Fl::event_y();
+
+    switch (event) {
+    case FL_FOCUS:
+    case FL_UNFOCUS:
+    case FL_ENTER:
+    case FL_LEAVE:
+        return 1;  // asked for, so that keys and mouse moves come here
+
+    case FL_KEYDOWN:
+    case FL_SHORTCUT:  // a key no widget had the focus for
+    case FL_KEYUP: {
+        const bool down = event != FL_KEYUP;
+        out.kind = down ? Event::Kind::KeyDown : Event::Kind::KeyUp;
+        out.vk = VirtualKeyOf(Fl::event_key());
+        // The state FLTK reports is the one before this key; a modifier's own
+        // press or release changes it.
+        if (out.vk == 0x10) out.shift = down;
+        if (out.vk == 0x11) out.ctrl = down;
+        if (out.vk == 0x12) out.alt = down;
+        if (down) {
+            out.ch = TypedCharToByte(std::string_view(Fl::event_text(), Fl::event_length()));
+            // Keys whose characters are control codes type them on Windows.
+            if (out.ch == 0 && (out.vk == 0x08 || out.vk == 0x09 || out.vk == 0x0D || out.vk == 0x1B))
+                out.ch = static_cast<unsigned char>(out.vk);
+        }
+        if (out.vk != 0 || out.ch != 0) display.queue(out);
+        // Every key is ours: FLTK's defaults (Esc closing the window, Tab
+        // moving among widgets) must not act.
+        return 1;
+    }
+
+    case FL_PUSH:
+        if (Fl::event_button() == FL_LEFT_MOUSE) {
+            out.kind = Event::Kind::MouseDown;
+            // FLTK counts the presses after the first; Windows makes every
+            // second one a double click and starts again with the third.
+            out.clicks = (Fl::event_clicks() % 2 == 1) ? 2 : 1;
+            display.queue(out);
+        }
+        return 1;
+    case FL_RELEASE:
+        if (Fl::event_button() == FL_LEFT_MOUSE) {
+            out.kind = Event::Kind::MouseUp;
+            display.queue(out);
+        }
+        return 1;
+    case FL_MOVE:
+    case FL_DRAG:
+        out.kind = Event::Kind::MouseMove;
+        display.queue(out);
+        return 1;
+    case FL_MOUSEWHEEL:
+        if (Fl::event_dy() != 0) {
+            out.kind = Event::Kind::Wheel;
+            // FLTK's dy grows towards the user; a Windows notch away is +120.
+            out.wheelDelta = -Fl::event_dy() * 120;
+            display.queue(out);
+        }
+        return 1;
+    default:
+        return Fl_Window::handle(event);
+    }
+}
+
+void SurfaceWindow::draw() {
+    fl_copy_offscreen(0, 0, w(), h(), buffer, 0, 0);
+    if (painted) display.frameShown();
+}
+
+// ---- OffscreenCanvas -----------------------------------------------------------------
+
+void SetColor(Color color) { fl_color(color.r, color.g, color.b); }
+
+void OffscreenCanvas::begin(SurfaceWindow &window) {
+    // What fl_begin_offscreen() does, split over beginPaint and endPaint.
+    if (!fl_gc) fl_gc = XCreateGC(fl_display, RootWindow(fl_display, fl_screen), 0, nullptr);
+    savedWindow = fl_window;
+    fl_window = window.buffer;
+    savedSurface = Fl_Surface_Device::surface();
+    Fl_Display_Device::display_device()->set_current();
+    fl_push_no_clip();
+    target = &window;
+    clipped = false;
+}
+
+void OffscreenCanvas::end() {
+    if (clipped) fl_pop_clip();
+    clipped = false;
+    fl_pop_clip();
+    fl_window = savedWindow;
+    savedSurface->set_current();
+    target = nullptr;
+}
+
+void OffscreenCanvas::fill(const Rect &area, Color color) {
+    if (area.width() <= 0 || area.height() <= 0) return;
+    SetColor(color);
+    fl_rectf(area.left, area.top, area.width(), area.height());
+    if (display.dumping()) target->texts.coverWith(area);
+}
+
+void OffscreenCanvas::line(int x0, int y0, int x1, int y1, Color color) {
+    SetColor(color);
+    // Up to but not including (x1, y1), in either direction; drawn as a
+    // one-pixel rectangle so that the end pixels are exact.
+    if (y0 == y1) {
+        if (x1 == x0) return;
+        const int left = x1 > x0 ? x0 : x1 + 1;
+        fl_rectf(left, y0, x1 > x0 ? x1 - x0 : x0 - x1, 1);
+    } else if (x0 == x1) {
+        const int top = y1 > y0 ? y0 : y1 + 1;
+        fl_rectf(x0, top, 1, y1 > y0 ? y1 - y0 : y0 - y1);
+    } else {
+        fl_line(x0, y0, x1, y1);
+    }
+}
+
+void OffscreenCanvas::text(int x, int y, std::string_view bytes, Color color) {
+    if (bytes.empty()) return;
+    const std::string utf8 = BytesToUtf8(bytes);
+    display.useFont();
+    SetColor(color);
+    fl_draw(utf8.data(), static_cast<int>(utf8.size()), x, y + fl_height() - fl_descent());
+    if (display.dumping()) {
+        const int width = static_cast<int>(fl_width(utf8.data(), static_cast<int>(utf8.size())) + 0.5);
+        target->texts.put(x, y, width, fl_height(), bytes);
+    }
+}
+
+void OffscreenCanvas::clip(const Rect &area) {
+    if (clipped) fl_pop_clip();
+    fl_push_clip(area.left, area.top, area.width() > 0 ? area.width() : 0, area.height() > 0 ? area.height() : 0);
+    clipped = true;
+}
+
+void OffscreenCanvas::unclip() {
+    if (clipped) fl_pop_clip();
+    clipped = false;
+}
+
+// ---- FltkDisplay -----------------------------------------------------------------------
+
+FltkDisplay::FltkDisplay() {
+    fontPixels = DialogFontPixels();
+    if (const char *chooser = std::getenv("ZELVANE_PLATFORM_FILE_CHOOSER"); chooser && std::strcmp(chooser, "fltk") == 0)
+        Fl::option(Fl::OPTION_FNFC_USES_GTK, false);
+    if (const char *folder = std::getenv("ZELVANE_PLATFORM_DUMP"); folder && *folder) dumpFolder = folder;
+    if (const char *fd = std::getenv("ZELVANE_PLATFORM_FRAME_FD"); fd && *fd) {
+        char *end = nullptr;
+        const long number = std::strtol(fd, &end, 10);
+        if (end && *end == '\0' && number > 2) frameFd = static_cast<int>(number);
+    }
+}
+
+FltkDisplay::~FltkDisplay() {
+    windows.clear();
+    if (frameFd >= 0) close(frameFd);
+}
+
+SurfaceWindow *FltkDisplay::find(SurfaceId surface) const {
+    const auto it = windows.find(surface);
+    return it == windows.end() ? nullptr : it->second.get();
+}
+
+int FltkDisplay::textWidth(std::string_view bytes) {
+    if (bytes.empty()) return 0;
+    const std::string utf8 = BytesToUtf8(bytes);
+    useFont();
+    return static_cast<int>(fl_width(utf8.data(), static_cast<int>(utf8.size())) + 0.5);
+}
+
+FontMetrics FltkDisplay::fontMetrics() {
+    useFont();
+    FontMetrics metrics;
+    metrics.height = fl_height();
+    metrics.ascent = fl_height() - fl_descent();
+    return metrics;
+}
+
+SurfaceId FltkDisplay::createSurface(const SurfaceSpec &spec) {
+    const SurfaceId id = ++lastId;
+    auto window = std::make_unique<SurfaceWindow>(*this, id, spec);
+    // Until the layer paints, the surface shows the dialog face, not garbage.
+    SurfaceWindow &created = *window;
+    windows.emplace(id, std::move(window));
+    canvas.begin(created);
+    canvas.fill({0, 0, created.w(), created.h()}, kButtonFace);
+    canvas.end();
+    if (dumping()) writeDump();
+    return id;
+}
+
+void FltkDisplay::setTitle(SurfaceId surface, std::string_view title) {
+    SurfaceWindow *window = find(surface);
+    if (!window) return;
+    window->titleBytes.assign(title);
+    window->copy_label(BytesToUtf8(title).c_str());
+    if (dumping()) writeDump();
+}
+
+void FltkDisplay::applyWindowHints(SurfaceWindow &window) {
+    if (!window.shown()) return;
+    const Window xid = fl_xid(&window);
+    // Motif hints, which most window managers honour: with bit 0 set the
+    // other bits name what to take away. Functions: no resize, no maximise
+    // (a minimise on request stays possible), and no close without a close
+    // box. Decorations: no resize handles, no minimise or maximise box.
+    long hints[5] = {1 | 2, 1 | 2 | 16, 1 | 4 | 32 | 64, 0, 0};
+    if (!window.closeBox) hints[1] |= 32;
+    const Atom motif = XInternAtom(fl_display, "_MOTIF_WM_HINTS", False);
+    XChangeProperty(fl_display, xid, motif, motif, 32, PropModeReplace, reinterpret_cast<unsigned char *>(hints), 5);
+    if (SurfaceWindow *owner = find(window.ownerId); owner && owner->shown())
+        XSetTransientForHint(fl_display, xid, fl_xid(owner));
+    XFlush(fl_display);
+}
+
+void FltkDisplay::show(SurfaceId surface, ShowState state) {
+    SurfaceWindow *window = find(surface);
+    if (!window) return;
+    switch (state) {
+    case ShowState::Hidden:
+        window->hide();
+        break;
+    case ShowState::Normal:
+        window->show();
+        applyWindowHints(*window);
+        break;
+    case ShowState::Minimised:
+        window->iconize();
+        applyWindowHints(*window);
+        break;
+    }
+    window->state = state;
+    Fl::flush();
+    if (dumping()) writeDump();
+}
+
+void FltkDisplay::destroySurface(SurfaceId surface) {
+    if (canvas.open() && canvas.surface() && canvas.surface()->id == surface) canvas.end();
+    windows.erase(surface);
+    std::erase_if(events, [surface](const Event &event) { return event.surface == surface; });
+    Fl::flush();
+    if (dumping()) writeDump();
+}
+
+Rect FltkDisplay::clientOnScreen(SurfaceId surface) {
+    SurfaceWindow *window = find(surface);
+    if (!window) return {};
+    return {window->x(), window->y(), window->x() + window->w(), window->y() + window->h()};
+}
+
+Canvas &FltkDisplay::beginPaint(SurfaceId surface) {
+    if (canvas.open()) canvas.end();
+    if (SurfaceWindow *window = find(surface)) {
+        canvas.begin(*window);
+    }
+    return canvas;
+}
+
+void FltkDisplay::endPaint(SurfaceId surface) {
+    SurfaceWindow *window = canvas.surface();
+    if (!window || window->id != surface) return;
+    canvas.end();
+    window->painted = true;
+    window->redraw();
+    // What was painted is on the screen now, even if the program then stops
+    // answering for a while (a posting run waits for its engine).
+    Fl::flush();
+    if (dumping()) {
+        writePicture(*window);
+        writeDump();
+    }
+}
+
+void FltkDisplay::queue(Event event) {
+    if (dropInput) return;
+    events.push_back(event);
+}
+
+Event FltkDisplay::nextEvent() {
+    while (events.empty()) Fl::wait();
+    const Event event = events.front();
+    events.pop_front();
+    return event;
+}
+
+void FltkDisplay::frameShown() {
+    if (frameFd < 0) return;
+    const char mark = 'F';
+    if (write(frameFd, &mark, 1) < 0) { /* the benchmark went away: nothing to tell */ }
+    close(frameFd);
+    frameFd = -1;
+}
+
+void FltkDisplay::setClipboard(std::string_view bytes) {
+    const std::string utf8 = BytesToUtf8(bytes);
+    Fl::copy(utf8.data(), static_cast<int>(utf8.size()), 1);
+}
+
+bool IsExistingFile(const char *path) {
+    struct stat info;
+    return path && *path && stat(path, &info) == 0 && S_ISREG(info.st_mode);
+}
+
+// The folder and the name of a path, for the chooser to start at. Paths are
+// the file system's own bytes and are passed on unconverted.
+void SplitStartPath(std::string_view path, std::string &folder, std::string &name) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string_view::npos) {
+        folder.clear();
+        name.assign(path);
+        return;
+    }
+    folder.assign(path.substr(0, slash == 0 ? 1 : slash));
+    name.assign(path.substr(slash + 1));
+    struct stat info;
+    if (stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) folder.clear();
+}
+
+bool FltkDisplay::chooseFile(SurfaceId, std::string_view title, std::string_view initialPath, std::string &picked) {
+    if (canvas.open()) canvas.end();
+    std::string folder, name;
+    SplitStartPath(initialPath, folder, name);
+    const std::string titleUtf8 = BytesToUtf8(title);
+
+    dropInput = true;
+    bool chosen = false;
+    for (;;) {
+        Fl_Native_File_Chooser chooser(Fl_Native_File_Chooser::BROWSE_FILE);
+        chooser.title(titleUtf8.c_str());
+        // A label with brackets in it would hide every file: keep it plain.
+        chooser.filter("All files\t*");
+        if (!folder.empty()) chooser.directory(folder.c_str());
+        if (!name.empty()) chooser.preset_file(name.c_str());
+        if (chooser.show() != 0) break;  // cancelled, or the chooser failed
+        const char *file = chooser.filename();
+        if (IsExistingFile(file)) {
+            picked = file;
+            chosen = true;
+            break;
+        }
+        // Only an existing file may be picked: say so and ask again there.
+        fl_alert("%s\nFile not found.\nCheck the file name and try again.", file ? file : "");
+        SplitStartPath(file ? file : "", folder, name);
+    }
+    // Whatever reached our windows while the chooser ran is dropped too.
+    Fl::check();
+    dropInput = false;
+    return chosen;
+}
+
+// ---- The debug dump -------------------------------------------------------------------
+
+const char *StateName(ShowState state) {
+    switch (state) {
+    case ShowState::Hidden: return "hidden";
+    case ShowState::Normal: return "normal";
+    case ShowState::Minimised: return "minimised";
+    }
+    return "?";
+}
+
+void FltkDisplay::writeDump() {
+    std::string out;
+    const FontMetrics metrics = fontMetrics();
+    out += "font " + std::to_string(metrics.height) + " " + std::to_string(metrics.ascent) + " " +
+           std::to_string(textWidth("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")) + "\n";
+    for (const auto &[id, window] : windows) {
+        const Rect place = clientOnScreen(id);
+        out += "surface " + std::to_string(id) + " " + StateName(window->state) + " " + std::to_string(place.left) +
+               " " + std::to_string(place.top) + " " + std::to_string(place.width()) + " " +
+               std::to_string(place.height()) + " owner " + std::to_string(window->ownerId) + " title " +
+               EscapeForDump(window->titleBytes) + "\n";
+        out += window->texts.describe();
+    }
+    WriteFileAtomically(dumpFolder + "/surfaces.txt", out);
+}
+
+void FltkDisplay::writePicture(SurfaceWindow &window) {
+    const int width = window.w(), height = window.h();
+    canvas.begin(window);
+    unsigned char *rgb = fl_read_image(nullptr, 0, 0, width, height);
+    canvas.end();
+    if (!rgb) return;
+    const std::string stem = dumpFolder + "/surface-" + std::to_string(window.id);
+    std::string ppm = "P6\n" + std::to_string(width) + " " + std::to_string(height) + "\n255\n";
+    ppm.append(reinterpret_cast<const char *>(rgb), static_cast<std::size_t>(width) * height * 3);
+    WriteFileAtomically(stem + ".ppm", ppm);
+    const std::string pngTemp = stem + ".png.part";
+    if (WritePng(pngTemp, rgb, width, height)) std::rename(pngTemp.c_str(), (stem + ".png").c_str());
+    delete[] rgb;
+}
+
+}  // namespace
+
+std::unique_ptr<Display> OpenDesktopDisplay(std::string &whyNot) {
+    const char *name = std::getenv("DISPLAY");
+    ::Display *x = XOpenDisplay(nullptr);
+    if (!x) {
+        whyNot = std::string("cannot open the X display") + (name && *name ? std::string(" \"") + name + "\"" : "") +
+                 ": set DISPLAY to a running X server, or run the program under xvfb-run";
+        return nullptr;
+    }
+    fl_open_display(x);
+    return std::make_unique<FltkDisplay>();
+}
+
+}  // namespace display

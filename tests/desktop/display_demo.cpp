@@ -1,0 +1,93 @@
+// display_demo: the desktop display on its own, without the window layer.
+// One surface that shows the last event; every event is also printed, one a
+// line, so that a test can drive the demo with xdotool and read what the
+// display reported. The close box ends it; Esc does not.
+#include <cstdio>
+#include <string>
+
+#include "display/display.h"
+#include "fltk_display.h"
+
+namespace {
+
+const char *KindName(display::Event::Kind kind) {
+    using Kind = display::Event::Kind;
+    switch (kind) {
+    case Kind::None: return "none";
+    case Kind::KeyDown: return "keydown";
+    case Kind::KeyUp: return "keyup";
+    case Kind::MouseDown: return "mousedown";
+    case Kind::MouseUp: return "mouseup";
+    case Kind::MouseMove: return "mousemove";
+    case Kind::Wheel: return "wheel";
+    case Kind::Close: return "close";
+    }
+    return "?";
+}
+
+void Paint(display::Display &screen, display::SurfaceId surface, const std::string &status) {
+    display::Canvas &canvas = screen.beginPaint(surface);
+    canvas.fill({0, 0, 320, 120}, display::kButtonFace);
+    display::drawEdge(canvas, {10, 10, 310, 60}, display::Edge::Sunken);
+    canvas.fill({12, 12, 308, 58}, display::kWindow);
+    // "Caf\xE9" is Windows-1252; the second text is UTF-8: both must show.
+    canvas.text(16, 16, "Caf\xE9 \x80 5", display::kWindowText);
+    canvas.text(16, 32, "Gr\xC3\xBC\xC3\x9F" "e", display::kWindowText);
+    display::drawEdge(canvas, {10, 70, 110, 100}, display::Edge::Raised);
+    canvas.text(30, 78, "Button", display::kWindowText);
+    canvas.clip({120, 70, 160, 100});
+    canvas.text(124, 78, status, display::kWindowText);
+    canvas.unclip();
+    screen.endPaint(surface);
+}
+
+}  // namespace
+
+int main() {
+    std::string whyNot;
+    auto screen = display::OpenDesktopDisplay(whyNot);
+    if (!screen) {
+        std::fprintf(stderr, "display_demo: %s\n", whyNot.c_str());
+        return 1;
+    }
+    display::install(screen.get());
+
+    std::uint32_t icon[16 * 16];
+    for (int i = 0; i < 16 * 16; ++i) icon[i] = (i / 16 + i % 16) % 2 ? 0xFF000080u : 0xFFFFFF00u;
+    display::SurfaceSpec spec;
+    spec.x = 40;
+    spec.y = 30;
+    spec.clientWidth = 320;
+    spec.clientHeight = 120;
+    spec.title = "Display Demo";
+    spec.iconArgb = icon;
+    spec.iconSize = 16;
+    const display::SurfaceId surface = screen->createSurface(spec);
+    const display::FontMetrics metrics = screen->fontMetrics();
+    std::printf("font height=%d ascent=%d letters=%d\n", metrics.height, metrics.ascent,
+                screen->textWidth("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    Paint(*screen, surface, "ready");
+    screen->show(surface, display::ShowState::Normal);
+    std::printf("ready\n");
+    std::fflush(stdout);
+
+    for (;;) {
+        const display::Event event = screen->nextEvent();
+        std::printf("%s surface=%d vk=%d ch=%d shift=%d ctrl=%d alt=%d x=%d y=%d clicks=%d wheel=%d\n",
+                    KindName(event.kind), event.surface, event.vk, event.ch, event.shift, event.ctrl, event.alt,
+                    event.x, event.y, event.clicks, event.wheelDelta);
+        std::fflush(stdout);
+        if (event.kind == display::Event::Kind::Close) break;
+        if (event.kind == display::Event::Kind::KeyDown) {
+            if (event.vk == 'O' && event.ctrl) {
+                std::string picked;
+                const bool chosen = screen->chooseFile(surface, "Open a File", "/etc/hostname", picked);
+                std::printf("chosen=%d picked=%s\n", chosen, picked.c_str());
+                std::fflush(stdout);
+            }
+            Paint(*screen, surface, "key " + std::to_string(event.vk));
+        }
+    }
+    screen->destroySurface(surface);
+    return 0;
+}
