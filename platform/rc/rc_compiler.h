@@ -1,0 +1,59 @@
+// rc_compiler.h: the resource-script compiler behind zelvane-rc.
+//
+// It reads the subset of the resource-script language that the program's
+// script uses (dialog templates in the classic form, icons, #include of
+// headers of #defines) and produces each resource's bytes exactly as
+// Windows holds them, then the C++ source that links them into a program
+// (platform/kernel/resources.h). See README.md beside this file.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace zelvane_rc {
+
+/* ---- Resource types, as Windows numbers them ---------------------------- */
+constexpr unsigned kTypeIcon = 3;
+constexpr unsigned kTypeDialog = 5;
+constexpr unsigned kTypeGroupIcon = 14;
+
+/* Nesting of #include beyond this is taken for a loop. */
+constexpr int kMaxIncludeDepth = 32;
+
+/* One compiled resource. */
+struct Resource {
+    unsigned type = 0;
+    std::string name;  // upper-case name; empty when the resource is numbered
+    unsigned id = 0;   // the number, when `name` is empty
+    std::vector<unsigned char> data;
+    std::string origin;  // "file:line" of the statement, for messages
+};
+
+/* Where the compiler finds its files. */
+struct Options {
+    std::vector<std::string> includeDirs;  // searched after the script's own folder
+    // Reads a whole file into `contents`; false when it cannot be read.
+    // Empty: read from the disk.
+    std::function<bool(const std::string &path, std::string &contents)> readFile;
+};
+
+struct Result {
+    std::vector<Resource> resources;
+    std::vector<std::string> dependencies;  // every file read, the script first
+    std::string error;                      // "file:line: error: ..." on failure
+};
+
+/* Compiles the script at `path`. False, with `result.error` set, on the first
+   thing it does not understand. */
+bool CompileScript(const std::string &path, const Options &options, Result &result);
+
+/* The C++ source defining platform::kModuleResources and
+   platform::kModuleResourceCount for `resources`. */
+std::string EmitCpp(const std::vector<Resource> &resources, const std::string &scriptName);
+
+/* Appends `text` (Windows-1252 bytes) as a NUL-terminated UTF-16LE string. */
+void AppendUtf16(std::vector<unsigned char> &out, const std::string &text);
+
+}  // namespace zelvane_rc
