@@ -13,6 +13,7 @@
 //                            in the journal's folder), one "key value" line each:
 //                              argc <n>
 //                              arg<i> <hex of argv[i]>        (i = 0 .. n-1)
+//                              exe <hex of the program file that runs>
 //                              cwd <hex of the working directory>
 //                              fds <open descriptors, ascending, blank-separated>
 //                              stdin <what descriptor 0 is open on>
@@ -115,6 +116,9 @@ void record(const std::string &sideFile, int argc, char **argv, const StartState
     if (!out) fail("cannot write " + sideFile);
     std::fprintf(out, "argc %d\n", argc);
     for (int i = 0; i < argc; ++i) std::fprintf(out, "arg%d %s\n", i, hex(argv[i]).c_str());
+    char exe[4096];
+    ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    std::fprintf(out, "exe %s\n", n > 0 ? hex(std::string(exe, static_cast<std::size_t>(n))).c_str() : "");
     char *cwd = getcwd(nullptr, 0);
     std::fprintf(out, "cwd %s\n", cwd ? hex(cwd).c_str() : "");
     std::free(cwd);

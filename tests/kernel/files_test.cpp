@@ -1,0 +1,228 @@
+// Opening, writing, renaming and deleting files, with the read-only rule and
+// the full-disk seam.
+#include "kernel_test_support.h"
+
+#include <sys/stat.h>
+#include <win32.h>
+
+#include "kernel/testing.h"
+
+namespace {
+
+using kerneltest::Exists;
+using kerneltest::ReadBytes;
+using kerneltest::TempDir;
+using kerneltest::WriteBytes;
+
+constexpr DWORD kAlreadyExists = 183;  // ERROR_ALREADY_EXISTS
+
+bool Write(HANDLE h, const std::string &bytes, DWORD *written = nullptr) {
+    DWORD n = 0;
+    BOOL ok = WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &n, nullptr);
+    if (written) *written = n;
+    return ok != FALSE;
+}
+
+TEST(CreateFileA, EachDispositionFindsMakesOrEmptiesTheFile) {
+    struct Case {
+        const char *name;
+        DWORD disposition;
+        bool exists;       // "oldtext" is there before the call
+        bool opens;
+        DWORD error;       // after the call
+        const char *after; // the file's bytes after writing "new"; nullptr: no file
+    } cases[] = {
+        {"CREATE_NEW, missing", CREATE_NEW, false, true, ERROR_SUCCESS, "new"},
+        {"CREATE_NEW, present", CREATE_NEW, true, false, ERROR_FILE_EXISTS, "oldtext"},
+        {"CREATE_ALWAYS, missing", CREATE_ALWAYS, false, true, ERROR_SUCCESS, "new"},
+        {"CREATE_ALWAYS, present", CREATE_ALWAYS, true, true, kAlreadyExists, "new"},
+        {"OPEN_EXISTING, missing", OPEN_EXISTING, false, false, ERROR_FILE_NOT_FOUND, nullptr},
+        {"OPEN_EXISTING, present", OPEN_EXISTING, true, true, ERROR_SUCCESS, "newtext"},
+        {"OPEN_ALWAYS, missing", OPEN_ALWAYS, false, true, ERROR_SUCCESS, "new"},
+        {"OPEN_ALWAYS, present", OPEN_ALWAYS, true, true, kAlreadyExists, "newtext"},
+        {"TRUNCATE_EXISTING, missing", TRUNCATE_EXISTING, false, false, ERROR_FILE_NOT_FOUND, nullptr},
+        {"TRUNCATE_EXISTING, present", TRUNCATE_EXISTING, true, true, ERROR_SUCCESS, "new"},
+        {"no such disposition", 77, true, false, ERROR_INVALID_PARAMETER, "oldtext"},
+    };
+    for (const Case &c : cases) {
+        TempDir dir;
+        const std::string path = dir / "f";
+        if (c.exists) WriteBytes(path, "oldtext");
+        SetLastError(12345);
+        HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, c.disposition,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
+        EXPECT_EQ(h != INVALID_HANDLE_VALUE, c.opens) << c.name;
+        EXPECT_EQ(GetLastError(), c.error) << c.name;
+        if (h != INVALID_HANDLE_VALUE) {
+            EXPECT_TRUE(Write(h, "new")) << c.name;
+            EXPECT_TRUE(CloseHandle(h)) << c.name;
+        }
+        if (c.after) {
+            EXPECT_EQ(ReadBytes(path), c.after) << c.name;
+        } else {
+            EXPECT_FALSE(Exists(path)) << c.name;
+        }
+    }
+}
+
+TEST(CreateFileA, NeitherAFolderNorAMissingFolderOpens) {
+    TempDir dir;
+    struct Case {
+        std::string path;
+        DWORD access;
+        DWORD disposition;
+        DWORD error;
+    } cases[] = {
+        {dir / "gone/f", GENERIC_WRITE, CREATE_ALWAYS, ERROR_PATH_NOT_FOUND},
+        {dir / "gone/f", GENERIC_READ, OPEN_EXISTING, ERROR_PATH_NOT_FOUND},
+        {dir / "f", GENERIC_READ, OPEN_EXISTING, ERROR_FILE_NOT_FOUND},
+        {dir.path(), GENERIC_READ, OPEN_EXISTING, ERROR_ACCESS_DENIED},
+        {dir.path(), GENERIC_WRITE, OPEN_ALWAYS, ERROR_ACCESS_DENIED},
+    };
+    for (const Case &c : cases) {
+        HANDLE h = CreateFileA(c.path.c_str(), c.access, 0, nullptr, c.disposition, 0, nullptr);
+        EXPECT_EQ(h, INVALID_HANDLE_VALUE) << c.path;
+        EXPECT_EQ(GetLastError(), c.error) << c.path;
+    }
+    EXPECT_FALSE(Exists(dir / "gone"));
+}
+
+// No write bit at all makes a file read-only, and that holds for root too.
+TEST(ReadOnlyFile, IsNeverWrittenReplacedOrEmptied) {
+    for (mode_t mode : {0444, 0400, 0555, 0000}) {
+        TempDir dir;
+        const std::string path = dir / "ro", other = dir / "other";
+        WriteBytes(path, "precious");
+        WriteBytes(other, "intruder");
+        ASSERT_EQ(chmod(path.c_str(), mode), 0);
+        EXPECT_EQ(GetFileAttributesA(path.c_str()), static_cast<DWORD>(FILE_ATTRIBUTE_READONLY)) << mode;
+        for (DWORD disposition : {OPEN_EXISTING, CREATE_ALWAYS, OPEN_ALWAYS, TRUNCATE_EXISTING}) {
+            for (DWORD access : {GENERIC_WRITE, GENERIC_READ | GENERIC_WRITE}) {
+                HANDLE h = CreateFileA(path.c_str(), access, 0, nullptr, disposition, 0, nullptr);
+                EXPECT_EQ(h, INVALID_HANDLE_VALUE) << mode << " " << disposition;
+                EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED)) << mode;
+            }
+        }
+        EXPECT_FALSE(MoveFileExA(other.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) << mode;
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED)) << mode;
+        EXPECT_EQ(ReadBytes(path), "precious") << mode;
+        EXPECT_EQ(ReadBytes(other), "intruder") << mode;
+        // Reading is still allowed (as root even with mode 0).
+        if (mode & 0444 || geteuid() == 0) {
+            HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+            EXPECT_NE(h, INVALID_HANDLE_VALUE) << mode;
+            EXPECT_FALSE(Write(h, "x")) << mode;  // a read handle takes no bytes
+            CloseHandle(h);
+        }
+    }
+}
+
+TEST(GetFileAttributesA, TellsFilesFoldersAndWhatIsMissing) {
+    TempDir dir;
+    WriteBytes(dir / "w", "x");
+    chmod((dir / "w").c_str(), 0200);  // one write bit is enough to be writable
+    struct Case {
+        std::string path;
+        DWORD attributes;
+        DWORD error;
+    } cases[] = {
+        {dir / "w", FILE_ATTRIBUTE_NORMAL, 0},
+        {dir.path(), FILE_ATTRIBUTE_DIRECTORY, 0},
+        {dir / "none", INVALID_FILE_ATTRIBUTES, ERROR_FILE_NOT_FOUND},
+        {dir / "none/x", INVALID_FILE_ATTRIBUTES, ERROR_PATH_NOT_FOUND},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(GetFileAttributesA(c.path.c_str()), c.attributes) << c.path;
+        if (c.error) {
+            EXPECT_EQ(GetLastError(), c.error) << c.path;
+        }
+    }
+}
+
+TEST(WriteFile, FailsOnAFullDiskWithWhatFitWritten) {
+    TempDir dir;
+    const std::string path = dir / "f";
+    HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    platform::testing::FailWritesAfter(8);
+    DWORD written = 99;
+    EXPECT_TRUE(Write(h, "abc", &written));
+    EXPECT_EQ(written, 3u);
+    EXPECT_FALSE(Write(h, "defghijk", &written));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DISK_FULL));
+    EXPECT_EQ(written, 5u);
+    EXPECT_FALSE(Write(h, "l", &written));
+    EXPECT_EQ(written, 0u);
+    platform::testing::StopFailingWrites();
+    EXPECT_TRUE(Write(h, "!"));
+    EXPECT_TRUE(FlushFileBuffers(h));
+    EXPECT_TRUE(CloseHandle(h));
+    EXPECT_EQ(ReadBytes(path), "abcdefgh!");
+}
+
+TEST(MoveFileExA, ReplacesOnlyWhenAskedAndNeverAFolder) {
+    struct Case {
+        const char *name;
+        bool targetIsFolder;
+        bool targetExists;
+        DWORD flags;
+        bool moves;
+        DWORD error;
+    } cases[] = {
+        {"new name", false, false, 0, true, 0},
+        {"new name, write-through", false, false, MOVEFILE_WRITE_THROUGH, true, 0},
+        {"onto a file, replacing", false, true, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH, true, 0},
+        {"onto a file, not replacing", false, true, 0, false, kAlreadyExists},
+        {"onto a folder", true, true, MOVEFILE_REPLACE_EXISTING, false, ERROR_ACCESS_DENIED},
+    };
+    for (const Case &c : cases) {
+        TempDir dir;
+        const std::string from = dir / "from", to = dir / "to";
+        WriteBytes(from, "fresh");
+        if (c.targetIsFolder) mkdir(to.c_str(), 0700);
+        else if (c.targetExists) WriteBytes(to, "stale");
+        EXPECT_EQ(MoveFileExA(from.c_str(), to.c_str(), c.flags) != FALSE, c.moves) << c.name;
+        if (c.moves) {
+            EXPECT_EQ(ReadBytes(to), "fresh") << c.name;
+            EXPECT_FALSE(Exists(from)) << c.name;
+        } else {
+            EXPECT_EQ(GetLastError(), c.error) << c.name;
+            EXPECT_EQ(ReadBytes(from), "fresh") << c.name;
+            if (!c.targetIsFolder) {
+                EXPECT_EQ(ReadBytes(to), "stale") << c.name;
+            }
+        }
+    }
+    TempDir dir;
+    EXPECT_FALSE(MoveFileExA((dir / "none").c_str(), (dir / "to").c_str(), MOVEFILE_REPLACE_EXISTING));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+}
+
+TEST(DeleteFileA, RemovesFilesOnly) {
+    TempDir dir;
+    WriteBytes(dir / "f", "x");
+    EXPECT_TRUE(DeleteFileA((dir / "f").c_str()));
+    EXPECT_FALSE(Exists(dir / "f"));
+    EXPECT_FALSE(DeleteFileA((dir / "f").c_str()));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+    EXPECT_FALSE(DeleteFileA(dir.path().c_str()));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    EXPECT_FALSE(DeleteFileA(""));
+    EXPECT_TRUE(Exists(dir.path()));
+}
+
+TEST(CloseHandle, RefusesWhatIsNotALiveHandle) {
+    TempDir dir;
+    HANDLE h = CreateFileA((dir / "f").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    EXPECT_TRUE(CloseHandle(h));
+    int local = 0;
+    for (HANDLE bad : {h, static_cast<HANDLE>(nullptr), INVALID_HANDLE_VALUE, static_cast<HANDLE>(&local)}) {
+        EXPECT_FALSE(CloseHandle(bad));
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+        EXPECT_FALSE(Write(bad, "x"));
+        EXPECT_FALSE(FlushFileBuffers(bad));
+    }
+}
+
+}  // namespace
