@@ -757,6 +757,11 @@ private:
         if (name.kind != Kind::Identifier && name.kind != Kind::Number) {
             Fail(name.place, "expected a resource name, found " + Show(name));
         }
+        for (const char *keyword : {"STRINGTABLE", "LANGUAGE", "VERSION", "CHARACTERISTICS"}) {
+            if (name.kind == Kind::Identifier && EqualsKeyword(name.text, keyword)) {
+                Fail(name.place, "the " + std::string(keyword) + " statement is not understood by this compiler");
+            }
+        }
         if (peek().kind != Kind::Identifier) {
             Fail(peek().place, "expected a resource type after " + Show(name) + ", found " + Show(peek()));
         }

@@ -198,6 +198,7 @@ TEST(ResourceCompiler, ReportsTheFileAndLineOfWhatItDoesNotUnderstand) {
         {"#include \"missing.h\"\n", "", "t.rc:1:", "cannot find"},
         {"D DIALOG 0, 0, 9, 9\nBEGIN\n", "", "t.rc:3:", "never closed with END"},
         {"A ICON \"nowhere.ico\"\n", "", "t.rc:1:", "cannot find the icon file"},
+        {"\nSTRINGTABLE\nBEGIN\nEND\n", "", "t.rc:2:", "STRINGTABLE statement is not understood"},
         {"D DIALOG 0, 0, 9, 9 BEGIN END\nD DIALOG 0, 0, 9, 9 BEGIN END\n", "", "t.rc:2:", "already defined at t.rc:1"},
     };
     for (const Case &c : kCases) {
