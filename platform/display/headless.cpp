@@ -1,0 +1,339 @@
+// headless.cpp: the display of the tests (headless.h).
+#include "display/headless.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace display {
+
+namespace {
+constexpr unsigned kTimeStep = 10;  // milliseconds between scripted events
+constexpr int kVkSpace = 0x20;
+}  // namespace
+
+// Records the texts of a frame; fills and lines leave no trace.
+class Headless::RecordingCanvas : public Canvas {
+public:
+    explicit RecordingCanvas(std::vector<PaintedText> &texts) : texts_(texts) {}
+    void fill(const Rect &, Color) override {}
+    void line(int, int, int, int, Color) override {}
+    void text(int x, int y, std::string_view bytes, Color color) override {
+        texts_.push_back(PaintedText{x, y, std::string(bytes), color});
+    }
+    void clip(const Rect &) override {}
+    void unclip() override {}
+
+private:
+    std::vector<PaintedText> &texts_;
+};
+
+// ---- The script ------------------------------------------------------------------
+
+void Headless::pushEvents(std::function<std::vector<Event>()> make) {
+    Step step;
+    step.kind = Step::Kind::Events;
+    step.events = std::move(make);
+    script_.push_back(std::move(step));
+}
+
+void Headless::keyDown(int vk, unsigned char ch, Modifiers mods, SurfaceId surface) {
+    pushEvents([=, this] {
+        Event e;
+        e.kind = Event::Kind::KeyDown;
+        e.surface = resolve(surface);
+        e.vk = vk;
+        e.ch = ch;
+        e.shift = mods.shift;
+        e.ctrl = mods.ctrl;
+        e.alt = mods.alt;
+        return std::vector<Event>{e};
+    });
+}
+
+void Headless::keyUp(int vk, unsigned char ch, Modifiers mods, SurfaceId surface) {
+    pushEvents([=, this] {
+        Event e;
+        e.kind = Event::Kind::KeyUp;
+        e.surface = resolve(surface);
+        e.vk = vk;
+        e.ch = ch;
+        e.shift = mods.shift;
+        e.ctrl = mods.ctrl;
+        e.alt = mods.alt;
+        return std::vector<Event>{e};
+    });
+}
+
+void Headless::key(int vk, unsigned char ch, Modifiers mods, SurfaceId surface) {
+    keyDown(vk, ch, mods, surface);
+    keyUp(vk, ch, mods, surface);
+}
+
+void Headless::type(unsigned char ch, Modifiers mods) {
+    int vk = 0;
+    if (ch >= 'a' && ch <= 'z') vk = ch - 'a' + 'A';
+    else if ((ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9')) vk = ch;
+    else if (ch == ' ') vk = kVkSpace;
+    if (ch >= 'A' && ch <= 'Z') mods.shift = true;
+    key(vk, ch, mods);
+}
+
+void Headless::click(int x, int y, SurfaceId surface) {
+    clickWhere([x, y] { return std::optional<std::pair<int, int>>({x, y}); }, false);
+    if (surface != kNoSurface) {
+        // Address the two events of the step just added to that surface.
+        auto make = std::move(script_.back().events);
+        script_.back().events = [make, surface] {
+            std::vector<Event> events = make();
+            for (Event &e : events) e.surface = surface;
+            return events;
+        };
+    }
+}
+
+void Headless::doubleClick(int x, int y, SurfaceId surface) {
+    clickWhere([x, y] { return std::optional<std::pair<int, int>>({x, y}); }, true);
+    if (surface != kNoSurface) {
+        auto make = std::move(script_.back().events);
+        script_.back().events = [make, surface] {
+            std::vector<Event> events = make();
+            for (Event &e : events) e.surface = surface;
+            return events;
+        };
+    }
+}
+
+void Headless::clickWhere(std::function<std::optional<std::pair<int, int>>()> where, bool twice) {
+    pushEvents([this, where, twice] {
+        std::vector<Event> events;
+        std::optional<std::pair<int, int>> point = where();
+        if (!point) {
+            failures_.push_back("a scripted click found nothing to click");
+            return events;
+        }
+        SurfaceId target = topmost();
+        for (int press = 1; press <= (twice ? 2 : 1); ++press) {
+            Event down;
+            down.kind = Event::Kind::MouseDown;
+            down.surface = target;
+            down.x = point->first;
+            down.y = point->second;
+            down.clicks = press;
+            Event up = down;
+            up.kind = Event::Kind::MouseUp;
+            events.push_back(down);
+            events.push_back(up);
+        }
+        return events;
+    });
+}
+
+void Headless::wheel(int x, int y, int delta, SurfaceId surface) {
+    pushEvents([=, this] {
+        Event e;
+        e.kind = Event::Kind::Wheel;
+        e.surface = resolve(surface);
+        e.x = x;
+        e.y = y;
+        e.wheelDelta = delta;
+        return std::vector<Event>{e};
+    });
+}
+
+void Headless::closeBox(SurfaceId surface) {
+    pushEvents([=, this] {
+        Event e;
+        e.kind = Event::Kind::Close;
+        e.surface = resolve(surface);
+        return std::vector<Event>{e};
+    });
+}
+
+void Headless::input(const Event &event) {
+    pushEvents([event] { return std::vector<Event>{event}; });
+}
+
+void Headless::call(std::function<void()> action) {
+    Step step;
+    step.kind = Step::Kind::Call;
+    step.action = std::move(action);
+    script_.push_back(std::move(step));
+}
+
+void Headless::choose(std::string path) {
+    Step step;
+    step.kind = Step::Kind::Answer;
+    step.answer = std::move(path);
+    script_.push_back(std::move(step));
+}
+
+void Headless::cancelChooser() {
+    Step step;
+    step.kind = Step::Kind::Answer;
+    script_.push_back(std::move(step));
+}
+
+void Headless::runCalls() {
+    while (!script_.empty() && script_.front().kind == Step::Kind::Call) {
+        std::function<void()> action = std::move(script_.front().action);
+        script_.pop_front();
+        action();
+    }
+}
+
+// ---- What happened ---------------------------------------------------------------------
+
+Headless::Surface *Headless::find(SurfaceId id) {
+    auto it = surfaces_.find(id);
+    return it == surfaces_.end() || it->second.destroyed ? nullptr : &it->second;
+}
+
+const Headless::Surface *Headless::surface(SurfaceId id) const {
+    auto it = surfaces_.find(id);
+    return it == surfaces_.end() ? nullptr : &it->second;
+}
+
+std::vector<SurfaceId> Headless::liveSurfaces() const {
+    std::vector<SurfaceId> ids;
+    for (auto &[id, s] : surfaces_)
+        if (!s.destroyed) ids.push_back(id);
+    return ids;
+}
+
+SurfaceId Headless::topmost() const {
+    for (auto it = surfaces_.rbegin(); it != surfaces_.rend(); ++it)
+        if (!it->second.destroyed && it->second.state != ShowState::Hidden) return it->first;
+    return kNoSurface;
+}
+
+SurfaceId Headless::resolve(SurfaceId surface) const { return surface == kNoSurface ? topmost() : surface; }
+
+bool Headless::painted(SurfaceId id, std::string_view text) const {
+    const Surface *s = surface(id);
+    if (!s) return false;
+    for (const PaintedText &t : s->lastFrame)
+        if (t.text.find(text) != std::string::npos) return true;
+    return false;
+}
+
+// ---- Display ---------------------------------------------------------------------------
+
+int Headless::textWidth(std::string_view bytes) { return kCharWidth * static_cast<int>(bytes.size()); }
+
+FontMetrics Headless::fontMetrics() { return FontMetrics{kLineHeight, kAscent}; }
+
+SurfaceId Headless::createSurface(const SurfaceSpec &spec) {
+    Surface s;
+    s.id = nextId_++;
+    s.title = spec.title;
+    s.x = spec.x;
+    s.y = spec.y;
+    s.clientWidth = spec.clientWidth;
+    s.clientHeight = spec.clientHeight;
+    s.owner = spec.owner;
+    s.closeBox = spec.closeBox;
+    if (spec.iconArgb && spec.iconSize > 0) {
+        s.iconSize = spec.iconSize;
+        s.icon.assign(spec.iconArgb, spec.iconArgb + spec.iconSize * spec.iconSize);
+    }
+    surfaces_[s.id] = s;
+    return s.id;
+}
+
+void Headless::setTitle(SurfaceId surface, std::string_view title) {
+    if (Surface *s = find(surface)) s->title = std::string(title);
+}
+
+void Headless::show(SurfaceId surface, ShowState state) {
+    if (Surface *s = find(surface)) {
+        s->state = state;
+        s->shows.push_back(state);
+    }
+}
+
+void Headless::destroySurface(SurfaceId surface) {
+    if (Surface *s = find(surface)) {
+        s->destroyed = true;
+        s->state = ShowState::Hidden;
+    }
+}
+
+Rect Headless::clientOnScreen(SurfaceId surface) {
+    const Surface *s = this->surface(surface);
+    if (!s) return Rect{};
+    return Rect{s->x, s->y, s->x + s->clientWidth, s->y + s->clientHeight};
+}
+
+Canvas &Headless::beginPaint(SurfaceId surface) {
+    painting_ = surface;
+    frame_.clear();
+    canvas_ = std::make_unique<RecordingCanvas>(frame_);
+    return *canvas_;
+}
+
+void Headless::endPaint(SurfaceId surface) {
+    if (Surface *s = find(surface); s && surface == painting_) {
+        s->lastFrame = frame_;
+        ++s->frames;
+    }
+    painting_ = kNoSurface;
+    frame_.clear();
+}
+
+Event Headless::nextEvent() {
+    for (;;) {
+        if (!ready_.empty()) {
+            Event e = ready_.front();
+            ready_.pop_front();
+            clock_ += kTimeStep;
+            e.time = clock_;
+            return e;
+        }
+        if (script_.empty()) {
+            failures_.push_back("the program waited for input after the script's end");
+            if (++waitsPastEnd_ > kMaxWaitsPastEnd) {
+                std::fprintf(stderr, "headless display: the program keeps waiting for input after "
+                                     "the script's end; giving up\n");
+                std::abort();
+            }
+            Event e;
+            e.kind = Event::Kind::Close;
+            e.surface = topmost();
+            clock_ += kTimeStep;
+            e.time = clock_;
+            return e;
+        }
+        Step step = std::move(script_.front());
+        script_.pop_front();
+        switch (step.kind) {
+        case Step::Kind::Call:
+            step.action();
+            break;
+        case Step::Kind::Answer:
+            failures_.push_back("a chooser answer was due, but the program asked for input");
+            break;
+        case Step::Kind::Events:
+            for (Event &e : step.events()) ready_.push_back(e);
+            break;
+        }
+    }
+}
+
+void Headless::setClipboard(std::string_view bytes) { clipboard_ = std::string(bytes); }
+
+bool Headless::chooseFile(SurfaceId owner, std::string_view title, std::string_view initialPath,
+                          std::string &picked) {
+    chooserQuestions_.push_back(ChooserQuestion{owner, std::string(title), std::string(initialPath)});
+    runCalls();
+    if (script_.empty() || script_.front().kind != Step::Kind::Answer) {
+        failures_.push_back("the file chooser was asked, but the script had no answer");
+        return false;
+    }
+    std::optional<std::string> answer = std::move(script_.front().answer);
+    script_.pop_front();
+    if (!answer) return false;
+    picked = *answer;
+    return true;
+}
+
+}  // namespace display

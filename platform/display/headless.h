@@ -1,0 +1,156 @@
+// headless.h: a display without a screen, for tests.
+//
+// Fixed metrics: every byte is 6 pixels wide, a line is 13 pixels high with
+// its baseline 10 below the top, so the dialog base units are 6 x 13.
+//
+// Input comes from a script that the test fills before (or while) the
+// program runs: key presses, clicks, double clicks, wheel turns, the close
+// box, callbacks that run at that point of the script, and answers for the
+// file chooser. When the program waits for input and the script has run
+// out, the display records a failure and answers with the close box of the
+// topmost surface, so that a test never hangs.
+//
+// It records what a test needs to see: each surface (title, size, position,
+// show states, icon), the texts painted in its last finished frame, the
+// clipboard, and each question the file chooser was asked.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "display/display.h"
+
+namespace display {
+
+// The modifier keys held with a scripted key.
+struct KeyModifiers {
+    bool shift = false, ctrl = false, alt = false;
+};
+
+class Headless : public Display {
+public:
+    static constexpr int kCharWidth = 6;
+    static constexpr int kLineHeight = 13;
+    static constexpr int kAscent = 10;
+    // How often the program may wait for input beyond the script's end
+    // before the display gives up on it (each time it closes a surface).
+    static constexpr int kMaxWaitsPastEnd = 64;
+
+    using Modifiers = KeyModifiers;
+
+    struct PaintedText {
+        int x = 0, y = 0;  // client pixels of the surface
+        std::string text;
+        Color color;
+    };
+
+    struct Surface {
+        SurfaceId id = kNoSurface;
+        std::string title;
+        int x = 0, y = 0, clientWidth = 0, clientHeight = 0;
+        SurfaceId owner = kNoSurface;
+        bool closeBox = true;
+        std::vector<std::uint32_t> icon;  // iconSize x iconSize, empty when none
+        int iconSize = 0;
+        ShowState state = ShowState::Hidden;
+        std::vector<ShowState> shows;  // every show() in order
+        bool destroyed = false;
+        int frames = 0;                       // finished paints
+        std::vector<PaintedText> lastFrame;   // the texts of the last finished paint
+    };
+
+    struct ChooserQuestion {
+        SurfaceId owner = kNoSurface;
+        std::string title, initialPath;
+    };
+
+    // ---- The script -------------------------------------------------------------
+    // Keys: a press (down and up) of a virtual key, with the character byte it
+    // types (0 for none). `surface` kNoSurface means the topmost surface at
+    // the time the key is read.
+    void key(int vk, unsigned char ch = 0, Modifiers mods = {}, SurfaceId surface = kNoSurface);
+    void keyDown(int vk, unsigned char ch = 0, Modifiers mods = {}, SurfaceId surface = kNoSurface);
+    void keyUp(int vk, unsigned char ch = 0, Modifiers mods = {}, SurfaceId surface = kNoSurface);
+    // A character key, typing `ch` (letters map to their VK code).
+    void type(unsigned char ch, Modifiers mods = {});
+    // Mouse: a press and release at a point of a surface's client area.
+    void click(int x, int y, SurfaceId surface = kNoSurface);
+    void doubleClick(int x, int y, SurfaceId surface = kNoSurface);
+    void wheel(int x, int y, int delta, SurfaceId surface = kNoSurface);
+    // A click whose point is found when the script reaches it (a control
+    // that does not exist yet when the test writes the script).
+    void clickWhere(std::function<std::optional<std::pair<int, int>>()> where, bool twice = false);
+    void closeBox(SurfaceId surface = kNoSurface);
+    void input(const Event &event);  // any raw event
+    // Runs `action` when the script reaches this point.
+    void call(std::function<void()> action);
+    // Answers for the file chooser, in the order it is asked.
+    void choose(std::string path);
+    void cancelChooser();
+
+    bool scriptDone() const { return script_.empty(); }
+    std::size_t pendingSteps() const { return script_.size(); }
+
+    // ---- What happened -------------------------------------------------------------
+    const Surface *surface(SurfaceId id) const;
+    std::vector<SurfaceId> liveSurfaces() const;  // creation order
+    SurfaceId topmost() const;                    // the newest live, shown surface
+    const std::string &clipboard() const { return clipboard_; }
+    const std::vector<ChooserQuestion> &chooserQuestions() const { return chooserQuestions_; }
+    // Everything that went against the script: input asked for after its
+    // end, a chooser answer where an event was due, a chooser question with
+    // no answer.
+    const std::vector<std::string> &failures() const { return failures_; }
+    // Whether any text of the surface's last frame contains `text`.
+    bool painted(SurfaceId id, std::string_view text) const;
+
+    // ---- Display ------------------------------------------------------------------
+    int textWidth(std::string_view bytes) override;
+    FontMetrics fontMetrics() override;
+    SurfaceId createSurface(const SurfaceSpec &spec) override;
+    void setTitle(SurfaceId surface, std::string_view title) override;
+    void show(SurfaceId surface, ShowState state) override;
+    void destroySurface(SurfaceId surface) override;
+    Rect clientOnScreen(SurfaceId surface) override;
+    Canvas &beginPaint(SurfaceId surface) override;
+    void endPaint(SurfaceId surface) override;
+    Event nextEvent() override;
+    void setClipboard(std::string_view bytes) override;
+    bool chooseFile(SurfaceId owner, std::string_view title, std::string_view initialPath,
+                    std::string &picked) override;
+
+private:
+    struct Step {
+        enum class Kind { Events, Call, Answer } kind = Kind::Events;
+        std::function<std::vector<Event>()> events;  // made when the step is reached
+        std::function<void()> action;
+        std::optional<std::string> answer;  // nullopt: cancel
+    };
+    class RecordingCanvas;
+
+    void pushEvents(std::function<std::vector<Event>()> make);
+    void runCalls();
+    SurfaceId resolve(SurfaceId surface) const;
+    Surface *find(SurfaceId id);
+
+    std::deque<Step> script_;
+    std::deque<Event> ready_;  // events of a step already reached
+    std::map<SurfaceId, Surface> surfaces_;
+    SurfaceId nextId_ = 1;
+    unsigned clock_ = 0;
+    std::string clipboard_;
+    std::vector<ChooserQuestion> chooserQuestions_;
+    std::vector<std::string> failures_;
+    int waitsPastEnd_ = 0;
+    // The paint in progress.
+    SurfaceId painting_ = kNoSurface;
+    std::vector<PaintedText> frame_;
+    std::unique_ptr<RecordingCanvas> canvas_;
+};
+
+}  // namespace display

@@ -1,0 +1,161 @@
+// button.cpp: the push button (class "BUTTON", BS_PUSHBUTTON and
+// BS_DEFPUSHBUTTON). It is pressed by the mouse (clicked when released over
+// it) or by Space (clicked when Space comes up), and tells its parent with
+// WM_COMMAND / BN_CLICKED.
+#include "user/control.h"
+#include "user/layer.h"
+
+namespace user {
+
+namespace {
+
+constexpr DWORD kButtonTypeMask = 0x0F;
+constexpr int kFocusInset = 4;
+
+struct ButtonState {
+    bool pushed = false;     // drawn pressed
+    bool mouseDown = false;  // the left button went down on it
+    bool spaceDown = false;  // Space went down while it had the focus
+};
+
+ButtonState *stateOf(HWND hwnd) { return static_cast<ButtonState *>(controlData(hwnd)); }
+
+bool isDefault(HWND hwnd) { return (static_cast<DWORD>(GetWindowLongA(hwnd, GWL_STYLE)) & kButtonTypeMask) == BS_DEFPUSHBUTTON; }
+
+void setPushed(HWND hwnd, ButtonState *s, bool pushed) {
+    if (s->pushed == pushed) return;
+    s->pushed = pushed;
+    InvalidateRect(hwnd, nullptr, TRUE);
+}
+
+// Last of all: the parent may destroy the button when it hears of the click.
+void notifyClicked(HWND hwnd) {
+    HWND parent = GetParent(hwnd);
+    if (parent)
+        SendMessageA(parent, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(GetDlgCtrlID(hwnd)), BN_CLICKED),
+                     reinterpret_cast<LPARAM>(hwnd));
+}
+
+void paintButton(HWND hwnd) {
+    ButtonState *s = stateOf(hwnd);
+    Window *w = lookup(hwnd);
+    display::Canvas &canvas = beginPaint(hwnd);
+    if (w && s) {
+        display::Rect r{0, 0, w->rect.width(), w->rect.height()};
+        canvas.fill(r, display::kButtonFace);
+        if (isDefault(hwnd)) {
+            // The default button wears a black frame around its edge.
+            canvas.line(r.left, r.top, r.right, r.top, display::kDarkShadow);
+            canvas.line(r.left, r.bottom - 1, r.right, r.bottom - 1, display::kDarkShadow);
+            canvas.line(r.left, r.top, r.left, r.bottom, display::kDarkShadow);
+            canvas.line(r.right - 1, r.top, r.right - 1, r.bottom, display::kDarkShadow);
+            r = {r.left + 1, r.top + 1, r.right - 1, r.bottom - 1};
+        }
+        display::drawEdge(canvas, r, s->pushed ? display::Edge::Pressed : display::Edge::Raised);
+        std::string shown = withoutPrefixes(w->text);
+        int offset = s->pushed ? 1 : 0;
+        int x = r.left + (r.width() - textWidth(shown)) / 2 + offset;
+        int y = r.top + (r.height() - fontMetrics().height) / 2 + offset;
+        display::Color color = IsWindowEnabled(hwnd) ? display::kWindowText : display::kGrayText;
+        drawMnemonicText(canvas, x, y, w->text, color, true);
+        if (GetFocus() == hwnd)
+            display::drawFocusRect(canvas, display::Rect{r.left + kFocusInset - 1, r.top + kFocusInset - 1,
+                                                         r.right - kFocusInset + 1, r.bottom - kFocusInset + 1});
+    }
+    endPaint(hwnd);
+}
+
+}  // namespace
+
+LRESULT CALLBACK ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    ButtonState *s = stateOf(hwnd);
+    switch (message) {
+    case WM_NCCREATE:
+        setControlData(hwnd, new ButtonState);
+        return DefWindowProcA(hwnd, message, wParam, lParam);
+    case WM_NCDESTROY:
+        delete s;
+        setControlData(hwnd, nullptr);
+        return 0;
+    case WM_GETDLGCODE:
+        return DLGC_BUTTON | (isDefault(hwnd) ? DLGC_DEFPUSHBUTTON : DLGC_UNDEFPUSHBUTTON);
+    case WM_PAINT:
+        paintButton(hwnd);
+        return 0;
+    case WM_SETTEXT: {
+        LRESULT r = DefWindowProcA(hwnd, message, wParam, lParam);
+        InvalidateRect(hwnd, nullptr, TRUE);
+        return r;
+    }
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+        if (!s) return 0;
+        if (GetFocus() != hwnd) SetFocus(hwnd);
+        if (!(s = stateOf(hwnd))) return 0;
+        s->mouseDown = true;
+        setPushed(hwnd, s, true);
+        return 0;
+    case WM_MOUSEMOVE:
+        if (s && s->mouseDown) {
+            RECT r;
+            GetClientRect(hwnd, &r);
+            int x = GET_X_LPARAM(lParam), y = GET_Y_LPARAM(lParam);
+            setPushed(hwnd, s, x >= r.left && x < r.right && y >= r.top && y < r.bottom);
+        }
+        return 0;
+    case WM_LBUTTONUP:
+        if (s && s->mouseDown) {
+            RECT r;
+            GetClientRect(hwnd, &r);
+            int x = GET_X_LPARAM(lParam), y = GET_Y_LPARAM(lParam);
+            bool over = x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+            s->mouseDown = false;
+            setPushed(hwnd, s, false);
+            if (over) notifyClicked(hwnd);
+        }
+        return 0;
+    case WM_KEYDOWN:
+        if (s && wParam == VK_SPACE && !s->mouseDown) {
+            s->spaceDown = true;
+            setPushed(hwnd, s, true);
+        }
+        return 0;
+    case WM_KEYUP:
+        if (s && wParam == VK_SPACE && s->spaceDown) {
+            s->spaceDown = false;
+            setPushed(hwnd, s, false);
+            notifyClicked(hwnd);
+        }
+        return 0;
+    case WM_SETFOCUS:
+        InvalidateRect(hwnd, nullptr, TRUE);
+        return 0;
+    case WM_KILLFOCUS:
+    case WM_ENABLE:
+        // Whatever was half pressed comes up without a click.
+        if (s) {
+            s->spaceDown = false;
+            s->mouseDown = false;
+            setPushed(hwnd, s, false);
+        }
+        InvalidateRect(hwnd, nullptr, TRUE);
+        return 0;
+    case BM_GETSTATE:
+        return (s && s->pushed ? BST_PUSHED : 0) | (GetFocus() == hwnd ? BST_FOCUS : 0);
+    case BM_SETSTATE:
+        if (s) setPushed(hwnd, s, wParam != 0);
+        return 0;
+    case BM_SETSTYLE: {
+        DWORD style = static_cast<DWORD>(GetWindowLongA(hwnd, GWL_STYLE));
+        setWindowStyle(hwnd, (style & ~kButtonTypeMask) | (static_cast<DWORD>(wParam) & kButtonTypeMask));
+        return 0;
+    }
+    case BM_CLICK:
+        // A disabled button gives no command, from the keyboard or from code.
+        if (IsWindowEnabled(hwnd)) notifyClicked(hwnd);
+        return 0;
+    }
+    return DefWindowProcA(hwnd, message, wParam, lParam);
+}
+
+}  // namespace user

@@ -1,0 +1,168 @@
+// layer.h: the window manager's own state, shared by the files of
+// platform/user and by the open dialog. Not for the program, and not for the
+// controls (they see only control.h).
+//
+// Every window lives in one table, found by its handle. Handles are never
+// reused, so a stale HWND finds nothing and is never dereferenced.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <win32.h>
+
+#include "display/display.h"
+
+namespace user {
+
+// ---- Constants the layer uses that win32.h does not declare -------------------
+inline constexpr WPARAM kActivateInactive = 0;  // WA_INACTIVE
+inline constexpr WPARAM kActivateActive = 1;    // WA_ACTIVE
+inline constexpr UINT kActivateMessage = WM_ACTIVATE;
+inline constexpr DWORD kStaticNoPrefix = 0x80;  // SS_NOPREFIX: '&' is an ordinary character
+inline constexpr int kVkF10 = 0x79;             // VK_F10: a system key even without Alt
+
+// ---- Classes ---------------------------------------------------------------------
+struct WindowClass {
+    std::string name;  // as registered; looked up without regard to case
+    WNDPROC proc = nullptr;
+    UINT style = 0;
+    int cbWndExtra = 0;
+    HINSTANCE instance = nullptr;
+    HICON icon = nullptr;
+    HCURSOR cursor = nullptr;
+    HBRUSH background = nullptr;
+    ATOM atom = 0;
+    bool system = false;  // one of the four the layer registers itself
+};
+
+const WindowClass *findClass(std::string_view name);
+const WindowClass *findClass(ATOM atom);
+
+// ---- Windows ---------------------------------------------------------------------
+struct DialogData {
+    DLGPROC proc = nullptr;
+    HWND savedFocus = nullptr;  // the control that had the focus when the dialog lost it
+};
+
+struct Window {
+    HWND handle = nullptr;
+    const WindowClass *cls = nullptr;
+    WNDPROC proc = nullptr;
+    DWORD style = 0;
+    DWORD exStyle = 0;
+    int id = 0;
+    std::string text;
+    HWND parent = nullptr;  // children only
+    HWND owner = nullptr;   // top-level windows only
+    std::vector<HWND> children;  // creation order, which is the dialog's tab order
+    // A child's rectangle in its parent's client pixels; a top-level
+    // window's client area on the screen.
+    display::Rect rect;
+    display::SurfaceId surface = display::kNoSurface;  // top-level windows only
+    display::ShowState shown = display::ShowState::Hidden;
+    bool needsPaint = false;  // top-level windows only
+    bool destroying = false;
+    void *controlData = nullptr;
+    std::vector<BYTE> extra;
+    std::unique_ptr<DialogData> dialog;  // set for windows made by the dialog manager
+};
+
+// The window behind a handle, or nullptr for NULL, a stale or a foreign handle.
+Window *lookup(HWND hwnd);
+bool isTopLevel(const Window &w);
+Window *topLevelOf(Window *w);
+bool isAncestor(HWND ancestor, HWND hwnd);  // true also when they are the same
+
+// Creates a window of a class and sends it WM_NCCREATE and WM_CREATE; shows
+// it when `style` has WS_VISIBLE. `rect` as in Window::rect. Returns NULL
+// when the class is unknown or the window refused its creation.
+HWND createWindow(const WindowClass *cls, std::string_view text, DWORD style, DWORD exStyle,
+                  const display::Rect &rect, HWND parentOrOwner, int id,
+                  std::unique_ptr<DialogData> dialog = nullptr);
+
+// The top-level window that shows a surface, or nullptr.
+Window *windowOfSurface(display::SurfaceId surface);
+HWND activeWindow();
+// Makes a top-level window the active one, sending WM_ACTIVATE to it (and
+// WA_INACTIVE to the one it replaces).
+void activate(HWND topLevel);
+
+// Whether input may reach a window: it and its top-level are enabled and visible.
+bool acceptsInput(HWND hwnd);
+
+// ---- Modal boxes -------------------------------------------------------------------
+// The owner of a modal box is disabled while the box is open; endModal
+// enables it again only if beginModal disabled it, and activates it.
+struct ModalOwner {
+    HWND owner = nullptr;  // the owner's top-level window, or NULL
+    bool disabledByUs = false;
+};
+ModalOwner beginModal(HWND owner);
+void endModal(const ModalOwner &modal);
+
+// ---- Dialogs ------------------------------------------------------------------------
+// CreateDialogParamA's work on template bytes already found: parses the
+// classic template (bounds checked) and creates the dialog and its controls.
+HWND createDialogFromTemplate(HINSTANCE instance, const BYTE *bytes, std::size_t size,
+                              HWND owner, DLGPROC proc, LPARAM initParam);
+
+// ---- Dialog units -------------------------------------------------------------------
+struct BaseUnits {
+    int x = 0, y = 0;
+};
+BaseUnits dialogBaseUnits();
+int mulDiv(int number, int numerator, int denominator);  // rounded, as Win32 MulDiv
+
+// ---- Painting -------------------------------------------------------------------------
+void invalidate(Window *w);
+// Paints one top-level window now if it needs it.
+void paintIfNeeded(Window *top);
+// The first top-level window that waits for a paint, or nullptr.
+Window *windowNeedingPaint();
+
+// ---- Messages ------------------------------------------------------------------------
+void purgePostedMessagesFor(HWND hwnd);
+
+// ---- Mnemonics -----------------------------------------------------------------------------
+// The character that '&' marks in a control's text, folded to upper case, or
+// 0. "&&" is a literal '&'.
+unsigned char mnemonicOf(std::string_view text);
+// Draws `text` with its mnemonic underlined; returns the width drawn.
+void drawMnemonicText(display::Canvas &canvas, int x, int y, std::string_view text,
+                      display::Color color, bool prefix);
+// The text as it shows, without the '&' marks.
+std::string withoutPrefixes(std::string_view text);
+
+// ---- Odds and ends the layer's files share -------------------------------------------------
+inline constexpr ATOM kDialogAtom = 0x8002;  // the dialog manager's own class, "#32770"
+const WindowClass *dialogClass();
+std::vector<HWND> topLevelWindows();  // creation order
+// The window's top-left corner on the screen.
+POINT screenOrigin(Window *w);
+// Changes a window's style bits directly (a button's default look).
+void setWindowStyle(HWND hwnd, DWORD style);
+// While SetFocus activates a window, the dialog manager must not move the
+// focus elsewhere on that activation.
+bool focusRestoreSuppressed();
+// The mouse capture leaves a window that is going away or disabled.
+void forgetCapture(HWND hwnd);
+
+struct IconImage {
+    int size = 0;
+    std::vector<std::uint32_t> argb;  // size x size, 0xAARRGGBB, top row first
+};
+const IconImage *iconImage(HICON icon);  // nullptr for NULL or a foreign handle
+
+void resetMessageState();
+void resetPaintState();
+void resetIconState();
+
+// ---- State for tests ---------------------------------------------------------------------
+// Forgets every window, class, icon, queued message and key state: the layer
+// as a fresh process sees it. Registered system classes come back.
+void resetLayer();
+
+}  // namespace user

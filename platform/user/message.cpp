@@ -1,0 +1,372 @@
+// message.cpp: sending, posting and retrieving messages, and turning the
+// display's input events into the messages Windows would make of them.
+//
+// GetMessageA looks, in this order, at the posted messages, the quit
+// request, the windows that wait for a paint, and only then asks the display
+// for the next input event, as Windows does.
+//
+// Keys: the message's lParam carries, where Windows keeps the scan code
+// (bits 16 to 23), the character byte that the key types (0 when it types
+// none). The layer has no keyboard layout of its own; this is how the
+// translation in IsDialogMessageA learns which WM_CHAR a key makes.
+#include <array>
+#include <deque>
+
+#include "user/control.h"
+#include "user/layer.h"
+
+namespace user {
+
+namespace {
+
+constexpr DWORD kErrorInvalidWindowHandle = 1400;
+constexpr int kVkLButton = 0x01;
+constexpr SHORT kKeyDown = static_cast<SHORT>(0x8000);
+constexpr SHORT kKeyToggled = 0x0001;
+// lParam bits of a key message.
+constexpr DWORD kPreviousStateBit = 1u << 30;
+constexpr DWORD kRepeatOnce = 1;
+
+struct MessageState {
+    std::deque<MSG> posted;
+    bool quitPosted = false;
+    int quitCode = 0;
+    HWND capture = nullptr;
+    std::array<bool, 256> down{};
+    std::array<bool, 256> toggled{};
+    DWORD lastTime = 0;
+    POINT lastPoint{0, 0};
+};
+
+MessageState &state() {
+    static MessageState s;
+    return s;
+}
+
+// The deepest visible child under a point of a window's client area, or the
+// window itself. A static without SS_NOTIFY lets the mouse through, as
+// Windows' statics do.
+Window *windowAt(Window *w, int x, int y) {
+    constexpr DWORD kStaticNotify = 0x100;  // SS_NOTIFY
+    for (HWND child : w->children) {
+        Window *c = lookup(child);
+        if (!c || !(c->style & WS_VISIBLE) || !c->rect.contains(x, y)) continue;
+        if (c->cls && c->cls->system && c->cls->atom == kStaticAtom && !(c->style & kStaticNotify))
+            continue;
+        return windowAt(c, x - c->rect.left, y - c->rect.top);
+    }
+    return w;
+}
+
+// A point of the surface in a window's client pixels.
+POINT toClient(Window *w, int x, int y) {
+    POINT p{x, y};
+    for (; w && !isTopLevel(*w); w = lookup(w->parent)) {
+        p.x -= w->rect.left;
+        p.y -= w->rect.top;
+    }
+    return p;
+}
+
+WPARAM mouseKeys(const display::Event &e, bool buttonDown) {
+    WPARAM keys = buttonDown ? MK_LBUTTON : 0;
+    if (e.shift) keys |= MK_SHIFT;
+    if (e.ctrl) keys |= MK_CONTROL;
+    return keys;
+}
+
+void noteModifiers(const display::Event &e) {
+    MessageState &s = state();
+    s.down[VK_SHIFT] = e.shift;
+    s.down[VK_CONTROL] = e.ctrl;
+    s.down[VK_MENU] = e.alt;
+}
+
+MSG message(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, const display::Event &e) {
+    MSG m{};
+    m.hwnd = hwnd;
+    m.message = msg;
+    m.wParam = wParam;
+    m.lParam = lParam;
+    m.time = e.time;
+    m.pt = state().lastPoint;
+    return m;
+}
+
+bool translateKey(const display::Event &e, Window *top, MSG &out) {
+    MessageState &s = state();
+    bool isDown = e.kind == display::Event::Kind::KeyDown;
+    int vk = e.vk & 0xFF;
+    bool wasDown = s.down[static_cast<std::size_t>(vk)];
+    noteModifiers(e);
+    if (isDown && !wasDown) s.toggled[static_cast<std::size_t>(vk)] = !s.toggled[static_cast<std::size_t>(vk)];
+    s.down[static_cast<std::size_t>(vk)] = isDown;
+    if (vk == VK_MENU) s.down[VK_MENU] = isDown;
+    if (!top || !acceptsInput(top->handle)) return false;
+    HWND target = GetFocus();
+    if (!target || topLevelOf(lookup(target)) != top || !acceptsInput(target)) target = top->handle;
+    bool system = e.alt || vk == kVkF10 || vk == VK_MENU;
+    UINT msg = isDown ? (system ? WM_SYSKEYDOWN : WM_KEYDOWN) : (system ? WM_SYSKEYUP : WM_KEYUP);
+    DWORD lParam = kRepeatOnce | (static_cast<DWORD>(e.ch) << 16);
+    if (e.alt) lParam |= static_cast<DWORD>(KF_ALTDOWN) << 16;
+    if (!isDown) lParam |= (static_cast<DWORD>(KF_UP) << 16) | kPreviousStateBit;
+    else if (wasDown) lParam |= kPreviousStateBit;
+    out = message(target, msg, static_cast<WPARAM>(vk), static_cast<LPARAM>(lParam), e);
+    return true;
+}
+
+bool translateMouse(const display::Event &e, Window *top, MSG &out) {
+    MessageState &s = state();
+    noteModifiers(e);
+    if (!top) return false;
+    if (e.kind == display::Event::Kind::Wheel) {
+        // The wheel turns what has the focus, as in Windows.
+        HWND target = GetFocus();
+        if (!target || topLevelOf(lookup(target)) != top) target = windowAt(top, e.x, e.y)->handle;
+        if (!acceptsInput(target)) return false;
+        WPARAM wParam = MAKEWPARAM(static_cast<WORD>(mouseKeys(e, s.down[kVkLButton])),
+                                   static_cast<WORD>(static_cast<short>(e.wheelDelta)));
+        out = message(target, WM_MOUSEWHEEL, wParam,
+                      MAKELPARAM(static_cast<WORD>(s.lastPoint.x), static_cast<WORD>(s.lastPoint.y)), e);
+        return true;
+    }
+    Window *target = nullptr;
+    Window *captured = lookup(s.capture);
+    if (captured && topLevelOf(captured) == top) {
+        target = captured;
+    } else {
+        s.capture = nullptr;
+        target = windowAt(top, e.x, e.y);
+    }
+    UINT msg = WM_MOUSEMOVE;
+    bool buttonDown = s.down[kVkLButton];
+    switch (e.kind) {
+    case display::Event::Kind::MouseDown:
+        buttonDown = true;
+        s.down[kVkLButton] = true;
+        msg = (e.clicks >= 2 && target->cls && (target->cls->system || (target->cls->style & 0x0008)))
+                  ? WM_LBUTTONDBLCLK  // system classes and CS_DBLCLKS classes hear double clicks
+                  : WM_LBUTTONDOWN;
+        break;
+    case display::Event::Kind::MouseUp:
+        buttonDown = false;
+        s.down[kVkLButton] = false;
+        msg = WM_LBUTTONUP;
+        s.capture = nullptr;
+        break;
+    default:
+        break;
+    }
+    if (!acceptsInput(target->handle)) return false;
+    if (e.kind == display::Event::Kind::MouseDown) {
+        // The window pressed on hears the mouse until the button comes up.
+        s.capture = target->handle;
+        if (activeWindow() != top->handle) activate(top->handle);
+        if (!lookup(target->handle)) return false;
+    }
+    POINT p = toClient(target, e.x, e.y);
+    out = message(target->handle, msg, mouseKeys(e, buttonDown),
+                  MAKELPARAM(static_cast<WORD>(static_cast<short>(p.x)), static_cast<WORD>(static_cast<short>(p.y))), e);
+    return true;
+}
+
+// The messages an input event makes, or false when it is dropped.
+bool translateEvent(const display::Event &e, MSG &out) {
+    MessageState &s = state();
+    Window *top = windowOfSurface(e.surface);
+    if (top && (e.kind == display::Event::Kind::MouseDown || e.kind == display::Event::Kind::MouseUp ||
+                e.kind == display::Event::Kind::MouseMove || e.kind == display::Event::Kind::Wheel)) {
+        display::Rect r = display::current().clientOnScreen(top->surface);
+        s.lastPoint = POINT{r.left + e.x, r.top + e.y};
+    }
+    s.lastTime = e.time;
+    switch (e.kind) {
+    case display::Event::Kind::KeyDown:
+    case display::Event::Kind::KeyUp:
+        return translateKey(e, top, out);
+    case display::Event::Kind::MouseDown:
+    case display::Event::Kind::MouseUp:
+    case display::Event::Kind::MouseMove:
+    case display::Event::Kind::Wheel:
+        return translateMouse(e, top, out);
+    case display::Event::Kind::Close:
+        // A window that a modal box has disabled does not close.
+        if (!top || !acceptsInput(top->handle)) return false;
+        out = message(top->handle, WM_SYSCOMMAND, SC_CLOSE, 0, e);
+        return true;
+    case display::Event::Kind::None:
+        break;
+    }
+    return false;
+}
+
+}  // namespace
+
+void purgePostedMessagesFor(HWND hwnd) {
+    auto &posted = state().posted;
+    for (auto it = posted.begin(); it != posted.end();) {
+        if (it->hwnd == hwnd)
+            it = posted.erase(it);
+        else
+            ++it;
+    }
+}
+
+void forgetCapture(HWND hwnd) {
+    if (state().capture == hwnd) state().capture = nullptr;
+}
+
+void resetMessageState() { state() = MessageState{}; }
+
+}  // namespace user
+
+using namespace user;
+
+LRESULT WINAPI SendMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
+    Window *w = lookup(hWnd);
+    if (!w || !w->proc) {
+        SetLastError(kErrorInvalidWindowHandle);
+        return 0;
+    }
+    return w->proc(hWnd, Msg, wParam, lParam);
+}
+
+BOOL WINAPI PostMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
+    if (hWnd && !lookup(hWnd)) {
+        SetLastError(kErrorInvalidWindowHandle);
+        return FALSE;
+    }
+    MSG m{};
+    m.hwnd = hWnd;
+    m.message = Msg;
+    m.wParam = wParam;
+    m.lParam = lParam;
+    m.time = state().lastTime;
+    m.pt = state().lastPoint;
+    state().posted.push_back(m);
+    return TRUE;
+}
+
+void WINAPI PostQuitMessage(int nExitCode) {
+    state().quitPosted = true;
+    state().quitCode = nExitCode;
+}
+
+// The filter arguments are not used: the program and the layer's own modal
+// loops always ask for every message of the thread.
+BOOL WINAPI GetMessageA(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax) {
+    (void)hWnd;
+    (void)wMsgFilterMin;
+    (void)wMsgFilterMax;
+    if (!lpMsg) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return -1;
+    }
+    MessageState &s = state();
+    for (;;) {
+        if (!s.posted.empty()) {
+            *lpMsg = s.posted.front();
+            s.posted.pop_front();
+            return lpMsg->message == WM_QUIT ? FALSE : TRUE;
+        }
+        if (s.quitPosted) {
+            s.quitPosted = false;
+            *lpMsg = MSG{};
+            lpMsg->message = WM_QUIT;
+            lpMsg->wParam = static_cast<WPARAM>(s.quitCode);
+            lpMsg->time = s.lastTime;
+            lpMsg->pt = s.lastPoint;
+            return FALSE;
+        }
+        if (Window *w = windowNeedingPaint()) {
+            // The mark is cleared here, so that a loop that drops the paint
+            // does not get it back at once.
+            w->needsPaint = false;
+            *lpMsg = MSG{};
+            lpMsg->hwnd = w->handle;
+            lpMsg->message = WM_PAINT;
+            lpMsg->time = s.lastTime;
+            lpMsg->pt = s.lastPoint;
+            return TRUE;
+        }
+        display::Event e = display::current().nextEvent();
+        if (translateEvent(e, *lpMsg)) return TRUE;
+    }
+}
+
+LRESULT WINAPI DispatchMessageA(const MSG *lpMsg) {
+    if (!lpMsg || !lpMsg->hwnd) return 0;
+    Window *w = lookup(lpMsg->hwnd);
+    if (!w || !w->proc) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    return w->proc(lpMsg->hwnd, lpMsg->message, lpMsg->wParam, lpMsg->lParam);
+}
+
+SHORT WINAPI GetKeyState(int nVirtKey) {
+    std::size_t vk = static_cast<std::size_t>(nVirtKey) & 0xFF;
+    SHORT result = state().down[vk] ? kKeyDown : 0;
+    if (state().toggled[vk]) result = static_cast<SHORT>(result | kKeyToggled);
+    return result;
+}
+
+DWORD WINAPI GetMessageTime(void) { return state().lastTime; }
+
+LRESULT WINAPI DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
+    Window *w = lookup(hWnd);
+    if (!w) return 0;
+    switch (Msg) {
+    case WM_NCCREATE:
+        return TRUE;
+    case WM_SETTEXT: {
+        const char *text = reinterpret_cast<const char *>(lParam);
+        w->text = text ? text : "";
+        if (isTopLevel(*w) && w->surface != display::kNoSurface)
+            display::current().setTitle(w->surface, w->text);
+        invalidate(w);
+        return TRUE;
+    }
+    case WM_GETTEXT: {
+        char *buffer = reinterpret_cast<char *>(lParam);
+        if (!buffer || wParam == 0) return 0;
+        std::size_t n = std::min<std::size_t>(w->text.size(), static_cast<std::size_t>(wParam) - 1);
+        w->text.copy(buffer, n);
+        buffer[n] = '\0';
+        return static_cast<LRESULT>(n);
+    }
+    case WM_GETTEXTLENGTH:
+        return static_cast<LRESULT>(w->text.size());
+    case WM_PAINT:
+        beginPaint(hWnd);
+        endPaint(hWnd);
+        return 0;
+    case WM_ERASEBKGND:
+        return 1;
+    case WM_CLOSE:
+        DestroyWindow(hWnd);
+        return 0;
+    case WM_SYSCOMMAND:
+        if ((wParam & 0xFFF0) == SC_CLOSE) SendMessageA(hWnd, WM_CLOSE, 0, 0);
+        return 0;
+    case WM_SYSKEYDOWN:
+        // Alt+F4 asks the top-level window to close; posted, because the
+        // window that hears the key may be the one that goes away.
+        if (wParam == VK_F4 && (HIWORD(lParam) & KF_ALTDOWN)) {
+            if (Window *top = topLevelOf(w)) PostMessageA(top->handle, WM_SYSCOMMAND, SC_CLOSE, 0);
+        }
+        return 0;
+    case WM_MOUSEWHEEL:
+        // Unused turns go up to the parent.
+        if (!isTopLevel(*w)) return SendMessageA(w->parent, Msg, wParam, lParam);
+        return 0;
+    case WM_ACTIVATE:
+        // A plain window takes the focus itself when it becomes active.
+        if (LOWORD(wParam) != kActivateInactive && !focusRestoreSuppressed()) {
+            HWND focus = GetFocus();
+            if (!focus || !isAncestor(hWnd, focus)) SetFocus(hWnd);
+        }
+        return 0;
+    }
+    return 0;
+}
