@@ -1,4 +1,4 @@
-// display_demo: the desktop display on its own, without the window layer.
+// display_demo [START-PATH]: the desktop display on its own, without the window layer.
 // One surface that shows the last event; every event is also printed, one a
 // line, so that a test can drive the demo with xdotool and read what the
 // display reported. The close box ends it; Esc does not.
@@ -43,7 +43,9 @@ void Paint(display::Display &screen, display::SurfaceId surface, const std::stri
 
 }  // namespace
 
-int main() {
+int main(int argc, char **argv) {
+    // The file chooser (Ctrl+O) starts at the path given, if any.
+    const std::string startPath = argc > 1 ? argv[1] : "/etc/hostname";
     std::string whyNot;
     auto screen = display::OpenDesktopDisplay(whyNot);
     if (!screen) {
@@ -81,7 +83,7 @@ int main() {
         if (event.kind == display::Event::Kind::KeyDown) {
             if (event.vk == 'O' && event.ctrl) {
                 std::string picked;
-                const bool chosen = screen->chooseFile(surface, "Open a File", "/etc/hostname", picked);
+                const bool chosen = screen->chooseFile(surface, "Open a File", startPath, picked);
                 std::printf("chosen=%d picked=%s\n", chosen, picked.c_str());
                 std::fflush(stdout);
             }

@@ -5,8 +5,8 @@
 
 namespace display::fltk {
 
-void DumpTexts::put(int x, int y, int width, int height, std::string_view bytes) {
-    items[{y, x}] = Item{{x, y, x + width, y + height}, std::string(bytes)};
+void DumpTexts::put(int x, int y, int width, int height, Color color, std::string_view bytes) {
+    items[{y, x}] = Item{{x, y, x + width, y + height}, color, std::string(bytes)};
 }
 
 void DumpTexts::coverWith(const Rect &area) {
@@ -19,8 +19,10 @@ void DumpTexts::coverWith(const Rect &area) {
 std::string DumpTexts::describe() const {
     std::string out;
     for (const auto &[place, item] : items) {
+        char color[8];
+        std::snprintf(color, sizeof color, "%02X%02X%02X", item.color.r, item.color.g, item.color.b);
         out += "text " + std::to_string(item.box.left) + " " + std::to_string(item.box.top) + " " +
-               std::to_string(item.box.width()) + " " + EscapeForDump(item.bytes) + "\n";
+               std::to_string(item.box.width()) + " " + color + " " + EscapeForDump(item.bytes) + "\n";
     }
     return out;
 }

@@ -15,15 +15,16 @@ namespace display::fltk {
 // same place or a fill covers its whole box.
 class DumpTexts {
 public:
-    void put(int x, int y, int width, int height, std::string_view bytes);
+    void put(int x, int y, int width, int height, Color color, std::string_view bytes);
     void coverWith(const Rect &area);
     // One line a text, top to bottom then left to right:
-    // "text <x> <y> <width> <escaped bytes>".
+    // "text <x> <y> <width> <RRGGBB> <escaped bytes>".
     std::string describe() const;
 
 private:
     struct Item {
         Rect box;
+        Color color;
         std::string bytes;
     };
     std::map<std::pair<int, int>, Item> items;  // by (y, x)

@@ -332,7 +332,7 @@ void OffscreenCanvas::text(int x, int y, std::string_view bytes, Color color) {
     fl_draw(utf8.data(), static_cast<int>(utf8.size()), x, y + fl_height() - fl_descent());
     if (display.dumping()) {
         const int width = static_cast<int>(fl_width(utf8.data(), static_cast<int>(utf8.size())) + 0.5);
-        target->texts.put(x, y, width, fl_height(), bytes);
+        target->texts.put(x, y, width, fl_height(), color, bytes);
     }
 }
 
@@ -539,8 +539,12 @@ bool FltkDisplay::chooseFile(SurfaceId, std::string_view title, std::string_view
         chooser.title(titleUtf8.c_str());
         // A label with brackets in it would hide every file: keep it plain.
         chooser.filter("All files\t*");
-        if (!folder.empty()) chooser.directory(folder.c_str());
-        if (!name.empty()) chooser.preset_file(name.c_str());
+        // FLTK's own chooser takes a preset name relative to the current
+        // folder, not to the chooser's: hand it the whole path.
+        if (!folder.empty()) {
+            chooser.directory(folder.c_str());
+            if (!name.empty()) chooser.preset_file((folder == "/" ? "/" + name : folder + "/" + name).c_str());
+        }
         if (chooser.show() != 0) break;  // cancelled, or the chooser failed
         const char *file = chooser.filename();
         if (IsExistingFile(file)) {

@@ -1,0 +1,68 @@
+// The desktop tests' fixture (desktop_fixture.h).
+#include "desktop_fixture.h"
+
+#include <chrono>
+#include <thread>
+
+namespace desk {
+
+std::unique_ptr<XServer> DesktopTest::server;
+std::string DesktopTest::skipReason;
+
+void DesktopTest::SetUpTestSuite() {
+    skipReason.clear();
+    if (FindOnPath("xdotool").empty()) {
+        skipReason = "xdotool is not installed";
+        return;
+    }
+    server = std::make_unique<XServer>();
+    std::string why;
+    if (!server->start(why)) {
+        skipReason = why;
+        server.reset();
+    }
+}
+
+void DesktopTest::TearDownTestSuite() { server.reset(); }
+
+void DesktopTest::SetUp() {
+    if (!skipReason.empty()) GTEST_SKIP() << skipReason;
+}
+
+Env DesktopTest::displayEnv() const { return {{"DISPLAY", server->display()}}; }
+
+std::string DesktopTest::xdo(const std::vector<std::string> &args, int *code) {
+    std::vector<std::string> argv = {"xdotool"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::string out = Capture(argv, displayEnv(), code);
+    while (!out.empty() && out.back() == '\n') out.pop_back();
+    return out;
+}
+
+std::string DesktopTest::waitForWindow(const std::string &title, int seconds) {
+    std::string id;
+    WaitFor(
+        [&] {
+            int code = 0;
+            const std::string found = xdo({"search", "--onlyvisible", "--name", "^" + title + "$"}, &code);
+            id = found.substr(0, found.find('\n'));
+            return code == 0 && !id.empty();
+        },
+        std::chrono::seconds(seconds));
+    return id;
+}
+
+bool DesktopTest::windowGone(const std::string &title) {
+    int code = 0;
+    const std::string found = xdo({"search", "--onlyvisible", "--name", "^" + title + "$"}, &code);
+    return found.empty();
+}
+
+void DesktopTest::keys(const std::string &window, const std::vector<std::string> &keyNames) {
+    xdo({"windowfocus", "--sync", window});
+    std::vector<std::string> args = {"key", "--delay", "40"};
+    args.insert(args.end(), keyNames.begin(), keyNames.end());
+    xdo(args);
+}
+
+}  // namespace desk

@@ -1,0 +1,35 @@
+// desktop_fixture.h: one Xvfb server for a whole suite, and the xdotool calls
+// the desktop tests make. A machine without Xvfb or xdotool skips the tests.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "harness.h"
+
+namespace desk {
+
+class DesktopTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite();
+    static void TearDownTestSuite();
+    void SetUp() override;
+
+    // xdotool on our server; returns its output with the last newline cut.
+    std::string xdo(const std::vector<std::string> &args, int *code = nullptr);
+    // The id of the first window whose whole name is `title`, waiting up to
+    // `seconds` for it; empty when none came.
+    std::string waitForWindow(const std::string &title, int seconds = 10);
+    bool windowGone(const std::string &title);
+    // Gives the window the keyboard (a window manager would), then types.
+    void keys(const std::string &window, const std::vector<std::string> &keyNames);
+    Env displayEnv() const;
+
+    static std::unique_ptr<XServer> server;
+    static std::string skipReason;
+};
+
+}  // namespace desk

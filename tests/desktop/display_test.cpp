@@ -1,0 +1,130 @@
+// The desktop display on its own, through display_demo: the window it makes,
+// the events it reports, and FLTK's own file chooser.
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "desktop_fixture.h"
+
+namespace desk {
+namespace {
+
+class DisplayTest : public DesktopTest {
+protected:
+
+    void SetUp() override {
+        DesktopTest::SetUp();
+        if (IsSkipped()) return;
+        output = folder.path() / "events.txt";
+        Env env = displayEnv();
+        env["ZELVANE_PLATFORM_FILE_CHOOSER"] = "fltk";
+        env["HOME"] = folder.path().string();
+        journal = folder.path() / "picked file.jnl";
+        WriteFile(journal, "x\n");
+        ASSERT_TRUE(demo.start({DISPLAY_DEMO, journal.string()}, env, output.string()));
+        window = waitForWindow("Display Demo");
+        ASSERT_FALSE(window.empty()) << ReadFile(output);
+    }
+
+    // Waits for a line of the demo's output that starts with `prefix`.
+    std::string waitForLine(const std::string &prefix) {
+        std::string found;
+        WaitFor(
+            [&] {
+                std::istringstream lines(ReadFile(output));
+                std::string line;
+                while (std::getline(lines, line)) {
+                    if (line.rfind(prefix, 0) == 0) {
+                        found = line;
+                        return true;
+                    }
+                }
+                return false;
+            },
+            std::chrono::seconds(10));
+        return found;
+    }
+
+    TempFolder folder;
+    fs::path output;
+    fs::path journal;  // where the file chooser starts
+    Process demo;
+    std::string window;
+};
+
+TEST_F(DisplayTest, WindowHasItsPlaceSizeAndTitle) {
+    const std::string geometry = xdo({"getwindowgeometry", window});
+    EXPECT_NE(geometry.find("Position: 40,30"), std::string::npos) << geometry;
+    EXPECT_NE(geometry.find("Geometry: 320x120"), std::string::npos) << geometry;
+    EXPECT_EQ(xdo({"getwindowname", window}), "Display Demo");
+    if (!FindOnPath("xprop").empty()) {
+        const std::string hints = Capture({"xprop", "-id", window, "WM_NORMAL_HINTS", "_MOTIF_WM_HINTS"}, displayEnv());
+        EXPECT_NE(hints.find("minimum size: 320 by 120"), std::string::npos) << hints;
+        EXPECT_NE(hints.find("maximum size: 320 by 120"), std::string::npos) << hints;
+        // Decorations without a minimise or maximise box.
+        EXPECT_NE(hints.find("0x3, 0x13, 0x65"), std::string::npos) << hints;
+    }
+}
+
+TEST_F(DisplayTest, KeysBecomeVirtualKeysAndCharacters) {
+    struct Case {
+        const char *key;
+        const char *line;
+    } cases[] = {
+        {"Tab", "keydown surface=1 vk=9 ch=9 shift=0 ctrl=0 alt=0"},
+        {"shift+Tab", "keydown surface=1 vk=9 ch=9 shift=1 ctrl=0 alt=0"},
+        {"alt+p", "keydown surface=1 vk=80 ch=112 shift=0 ctrl=0 alt=1"},
+        {"ctrl+c", "keydown surface=1 vk=67 ch=3 shift=0 ctrl=1 alt=0"},
+        {"Home", "keydown surface=1 vk=36 ch=0"},
+        {"Down", "keydown surface=1 vk=40 ch=0"},
+        {"Return", "keydown surface=1 vk=13 ch=13"},
+        {"space", "keydown surface=1 vk=32 ch=32"},
+        {"alt+F4", "keydown surface=1 vk=115 ch=0 shift=0 ctrl=0 alt=1"},
+        {"Escape", "keydown surface=1 vk=27 ch=27"},
+    };
+    for (const Case &c : cases) {
+        keys(window, {c.key});
+        EXPECT_FALSE(waitForLine(c.line).empty()) << c.key << "\n" << ReadFile(output);
+    }
+    // Neither Esc nor Alt+F4 closes a window by itself: that is the layer's call.
+    EXPECT_TRUE(demo.running());
+    EXPECT_FALSE(waitForWindow("Display Demo", 1).empty());
+}
+
+TEST_F(DisplayTest, MouseReportsClientPixelsAndDoubleClicks) {
+    xdo({"mousemove", "--window", window, "25", "35"});
+    xdo({"click", "1"});
+    EXPECT_FALSE(waitForLine("mousedown surface=1 vk=0 ch=0 shift=0 ctrl=0 alt=0 x=25 y=35 clicks=1").empty());
+    xdo({"click", "--repeat", "2", "--delay", "60", "1"});
+    EXPECT_FALSE(waitForLine("mousedown surface=1 vk=0 ch=0 shift=0 ctrl=0 alt=0 x=25 y=35 clicks=2").empty());
+    xdo({"click", "5"});
+    EXPECT_FALSE(waitForLine("wheel surface=1 vk=0 ch=0 shift=0 ctrl=0 alt=0 x=25 y=35 clicks=1 wheel=-120").empty());
+}
+
+TEST_F(DisplayTest, CloseBoxBecomesACloseEvent) {
+    ASSERT_EQ(Capture({WM_CLOSE_TOOL, window}, displayEnv()), "");
+    EXPECT_FALSE(waitForLine("close surface=1").empty()) << ReadFile(output);
+    // The demo ends on the close event.
+    EXPECT_EQ(demo.wait(std::chrono::seconds(10)), 0);
+}
+
+TEST_F(DisplayTest, FltkChooserStartsAtThePathAndPicksOrCancels) {
+    // The chooser starts at the start path's folder with its file chosen.
+    keys(window, {"ctrl+o"});
+    std::string chooser = waitForWindow("Open a File");
+    ASSERT_FALSE(chooser.empty());
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    keys(chooser, {"Return"});
+    EXPECT_EQ(waitForLine("chosen="), "chosen=1 picked=" + journal.string()) << ReadFile(output);
+
+    keys(window, {"ctrl+o"});
+    chooser = waitForWindow("Open a File");
+    ASSERT_FALSE(chooser.empty());
+    keys(chooser, {"Escape"});
+    EXPECT_TRUE(WaitFor([&] { return ReadFile(output).find("chosen=0 picked=\n") != std::string::npos; },
+                        std::chrono::seconds(10)))
+        << ReadFile(output);
+}
+
+}  // namespace
+}  // namespace desk
