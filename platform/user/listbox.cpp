@@ -484,7 +484,7 @@ LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
     case LB_FINDSTRING: return findString(box, index, textArg(lParam), false);
     case LB_FINDSTRINGEXACT: return findString(box, index, textArg(lParam), true);
     case LB_SELECTSTRING: return selectString(hwnd, box, index, textArg(lParam));
-    case LB_GETTOPINDEX: return box.top;
+    case LB_GETTOPINDEX: layout(hwnd, box); return box.top;
     case LB_SETTOPINDEX: return setTopIndex(hwnd, box, index);
     case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
     case WM_KEYDOWN: onKeyDown(hwnd, box, static_cast<int>(wParam)); return 0;
