@@ -27,6 +27,9 @@ private:
     std::vector<PaintedText> &texts_;
 };
 
+Headless::Headless() = default;
+Headless::~Headless() = default;
+
 // ---- The script ------------------------------------------------------------------
 
 void Headless::pushEvents(std::function<std::vector<Event>()> make) {
@@ -79,45 +82,28 @@ void Headless::type(unsigned char ch, Modifiers mods) {
 }
 
 void Headless::click(int x, int y, SurfaceId surface) {
-    clickWhere([x, y] { return std::optional<std::pair<int, int>>({x, y}); }, false);
-    if (surface != kNoSurface) {
-        // Address the two events of the step just added to that surface.
-        auto make = std::move(script_.back().events);
-        script_.back().events = [make, surface] {
-            std::vector<Event> events = make();
-            for (Event &e : events) e.surface = surface;
-            return events;
-        };
-    }
+    clickWhere([=] { return std::optional<Point>(Point{x, y, surface}); }, false);
 }
 
 void Headless::doubleClick(int x, int y, SurfaceId surface) {
-    clickWhere([x, y] { return std::optional<std::pair<int, int>>({x, y}); }, true);
-    if (surface != kNoSurface) {
-        auto make = std::move(script_.back().events);
-        script_.back().events = [make, surface] {
-            std::vector<Event> events = make();
-            for (Event &e : events) e.surface = surface;
-            return events;
-        };
-    }
+    clickWhere([=] { return std::optional<Point>(Point{x, y, surface}); }, true);
 }
 
-void Headless::clickWhere(std::function<std::optional<std::pair<int, int>>()> where, bool twice) {
+void Headless::clickWhere(std::function<std::optional<Point>()> where, bool twice) {
     pushEvents([this, where, twice] {
         std::vector<Event> events;
-        std::optional<std::pair<int, int>> point = where();
+        std::optional<Point> point = where();
         if (!point) {
             failures_.push_back("a scripted click found nothing to click");
             return events;
         }
-        SurfaceId target = topmost();
+        SurfaceId target = resolve(point->surface);
         for (int press = 1; press <= (twice ? 2 : 1); ++press) {
             Event down;
             down.kind = Event::Kind::MouseDown;
             down.surface = target;
-            down.x = point->first;
-            down.y = point->second;
+            down.x = point->x;
+            down.y = point->y;
             down.clicks = press;
             Event up = down;
             up.kind = Event::Kind::MouseUp;

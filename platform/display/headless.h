@@ -43,6 +43,9 @@ public:
 
     using Modifiers = KeyModifiers;
 
+    Headless();
+    ~Headless() override;
+
     struct PaintedText {
         int x = 0, y = 0;  // client pixels of the surface
         std::string text;
@@ -84,7 +87,11 @@ public:
     void wheel(int x, int y, int delta, SurfaceId surface = kNoSurface);
     // A click whose point is found when the script reaches it (a control
     // that does not exist yet when the test writes the script).
-    void clickWhere(std::function<std::optional<std::pair<int, int>>()> where, bool twice = false);
+    struct Point {
+        int x = 0, y = 0;
+        SurfaceId surface = kNoSurface;  // kNoSurface: the topmost surface
+    };
+    void clickWhere(std::function<std::optional<Point>()> where, bool twice = false);
     void closeBox(SurfaceId surface = kNoSurface);
     void input(const Event &event);  // any raw event
     // Runs `action` when the script reaches this point.

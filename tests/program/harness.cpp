@@ -1,0 +1,261 @@
+// harness.cpp: the program on the headless display (harness.h).
+#include "harness.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "config/config.h"
+#include "kernel/resources.h"
+#include "kernel/testing.h"
+#include "ui/resource.h"
+#include "ui/ui.h"
+#include "user/control.h"
+#include "user/layer.h"
+
+namespace zelvane_test {
+
+namespace {
+
+constexpr int kTextMax = 4096;
+
+void removeTree(const std::string &path) {
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0) return;
+    if (S_ISDIR(st.st_mode)) {
+        // A test may have taken the write right away: give it back first.
+        chmod(path.c_str(), 0700);
+        if (DIR *dir = opendir(path.c_str())) {
+            std::vector<std::string> names;
+            while (dirent *entry = readdir(dir)) {
+                std::string name = entry->d_name;
+                if (name != "." && name != "..") names.push_back(name);
+            }
+            closedir(dir);
+            for (const std::string &name : names) removeTree(path + "/" + name);
+        }
+        rmdir(path.c_str());
+    } else {
+        unlink(path.c_str());
+    }
+}
+
+std::string tempRoot() {
+    const char *dir = std::getenv("TMPDIR");
+    struct stat st;
+    if (dir && *dir && stat(dir, &st) == 0 && S_ISDIR(st.st_mode)) return dir;
+    return "/tmp";
+}
+
+// The top-level window shown on the topmost surface, when it is not the
+// main window: a modal box.
+HWND boxOnTop(display::Headless &d, HWND main) {
+    user::Window *w = user::windowOfSurface(d.topmost());
+    if (!w || w->handle == main) return nullptr;
+    return w->handle;
+}
+
+}  // namespace
+
+void ProgramTest::SetUp() {
+    // The program's own resources (its dialog template and icon) are the
+    // ones the tests run with. Naming the table here also links it in ahead
+    // of the kernel, which looks it up.
+    ASSERT_GT(platform::kModuleResourceCount, 0u);
+    std::string pattern = tempRoot() + "/zelvane-test-XXXXXX";
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back('\0');
+    ASSERT_NE(mkdtemp(buffer.data()), nullptr) << std::strerror(errno);
+    folder_ = buffer.data();
+
+    display_ = std::make_unique<display::Headless>();
+    display::install(display_.get());
+    user::resetLayer();
+    platform::testing::SetModuleFileName(executablePath().c_str());
+
+    // A new process starts with empty buffers.
+    szConfigPath[0] = '\0';
+    szLastPicked[0] = '\0';
+    szItemText[0] = '\0';
+}
+
+void ProgramTest::TearDown() {
+    if (!scriptMayRunOut_) {
+        for (const std::string &failure : display_->failures()) ADD_FAILURE() << "script: " << failure;
+        EXPECT_TRUE(display_->scriptDone()) << display_->pendingSteps() << " steps of the script were never reached";
+    }
+    user::resetLayer();
+    platform::testing::SetModuleFileName(nullptr);
+    platform::testing::StopFailingWrites();
+    display::install(nullptr);
+    display_.reset();
+    removeTree(folder_);
+}
+
+int ProgramTest::run(int nCmdShow, const char *commandLine) {
+    std::vector<char> cmdLine(commandLine, commandLine + std::strlen(commandLine) + 1);
+    alarm(kRunSeconds);
+    int result = WinMain(GetModuleHandleA(nullptr), nullptr, cmdLine.data(), nCmdShow);
+    alarm(0);
+    return result;
+}
+
+// ---- The script ---------------------------------------------------------------------
+
+void ProgramTest::clickControl(int id) {
+    display_->clickWhere([this, id]() -> std::optional<display::Headless::Point> {
+        HWND main = mainWindow();
+        HWND control = GetDlgItem(main, id);
+        if (!control) return std::nullopt;
+        RECT r, m;
+        GetWindowRect(control, &r);
+        GetWindowRect(main, &m);
+        user::Window *w = user::lookup(main);
+        return display::Headless::Point{(r.left + r.right) / 2 - m.left, (r.top + r.bottom) / 2 - m.top,
+                                        w->surface};
+    });
+}
+
+void ProgramTest::doubleClickControl(int id) {
+    display_->clickWhere(
+        [this, id]() -> std::optional<display::Headless::Point> {
+            HWND main = mainWindow();
+            HWND control = GetDlgItem(main, id);
+            if (!control) return std::nullopt;
+            RECT r, m;
+            GetWindowRect(control, &r);
+            GetWindowRect(main, &m);
+            return display::Headless::Point{(r.left + r.right) / 2 - m.left, (r.top + r.bottom) / 2 - m.top,
+                                            user::lookup(main)->surface};
+        },
+        true);
+}
+
+void ProgramTest::clickBoxButton(int id) {
+    display_->clickWhere([this, id]() -> std::optional<display::Headless::Point> {
+        HWND box = boxOnTop(*display_, mainWindow());
+        HWND button = GetDlgItem(box, id);
+        if (!button) return std::nullopt;
+        RECT r, b;
+        GetWindowRect(button, &r);
+        GetWindowRect(box, &b);
+        return display::Headless::Point{(r.left + r.right) / 2 - b.left, (r.top + r.bottom) / 2 - b.top,
+                                        user::lookup(box)->surface};
+    });
+}
+
+void ProgramTest::key(int vk, unsigned char ch, display::KeyModifiers mods) { display_->key(vk, ch, mods); }
+
+void ProgramTest::alt(char letter) {
+    unsigned char ch = static_cast<unsigned char>(letter);
+    int vk = (ch >= 'a' && ch <= 'z') ? ch - 'a' + 'A' : ch;
+    display_->key(vk, ch, {false, false, true});
+}
+
+// ---- Readers --------------------------------------------------------------------------------
+
+HWND ProgramTest::mainWindow() const {
+    for (HWND top : user::topLevelWindows()) {
+        user::Window *w = user::lookup(top);
+        if (w && w->cls && w->cls->name == "ZELVANECLASS") return top;
+    }
+    return nullptr;
+}
+
+std::string ProgramTest::text(int id) const {
+    std::vector<char> buffer(kTextMax + 1, '\0');
+    GetDlgItemTextA(mainWindow(), id, buffer.data(), kTextMax + 1);
+    return buffer.data();
+}
+
+bool ProgramTest::enabled(int id) const { return IsWindowEnabled(GetDlgItem(mainWindow(), id)) != FALSE; }
+
+int ProgramTest::focusedId() const {
+    HWND focus = GetFocus();
+    if (!focus || GetParent(focus) != mainWindow()) return 0;
+    return GetDlgCtrlID(focus);
+}
+
+std::vector<std::string> ProgramTest::listEntries() const {
+    std::vector<std::string> entries;
+    HWND main = mainWindow();
+    LRESULT count = SendDlgItemMessageA(main, IDC_JOURNAL_LIST, LB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < count; ++i) {
+        LRESULT length = SendDlgItemMessageA(main, IDC_JOURNAL_LIST, LB_GETTEXTLEN, static_cast<WPARAM>(i), 0);
+        std::vector<char> buffer(static_cast<std::size_t>(std::max<LRESULT>(length, 0)) + 1, '\0');
+        SendDlgItemMessageA(main, IDC_JOURNAL_LIST, LB_GETTEXT, static_cast<WPARAM>(i),
+                            reinterpret_cast<LPARAM>(buffer.data()));
+        entries.emplace_back(buffer.data());
+    }
+    return entries;
+}
+
+int ProgramTest::listSelection() const {
+    return static_cast<int>(SendDlgItemMessageA(mainWindow(), IDC_JOURNAL_LIST, LB_GETCURSEL, 0, 0));
+}
+
+bool ProgramTest::messageBoxOpen() const { return boxOnTop(*display_, mainWindow()) != nullptr; }
+
+std::string ProgramTest::messageBoxText() const {
+    HWND box = boxOnTop(*display_, mainWindow());
+    if (!box) return std::string();
+    user::Window *w = user::lookup(box);
+    // The box's text is its static, the first of its children.
+    for (HWND child : w->children) {
+        user::Window *c = user::lookup(child);
+        if (c && c->cls && c->cls->atom == user::kStaticAtom) return c->text;
+    }
+    return std::string();
+}
+
+// ---- Files ------------------------------------------------------------------------------------
+
+void ProgramTest::setExecutablePath(const std::string &path) {
+    platform::testing::SetModuleFileName(path.c_str());
+}
+
+std::string ProgramTest::makeFile(const std::string &name, const std::string &bytes) const {
+    std::string path = folder_ + "/" + name;
+    writeFile(path, bytes);
+    return path;
+}
+
+void ProgramTest::writeFile(const std::string &path, const std::string &bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out) ADD_FAILURE() << "could not write " << path;
+}
+
+std::string ProgramTest::readFile(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+bool ProgramTest::exists(const std::string &path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0;
+}
+
+std::vector<std::string> ProgramTest::folderEntries() const {
+    std::vector<std::string> names;
+    if (DIR *dir = opendir(folder_.c_str())) {
+        while (dirent *entry = readdir(dir)) {
+            std::string name = entry->d_name;
+            if (name != "." && name != "..") names.push_back(name);
+        }
+        closedir(dir);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+}  // namespace zelvane_test

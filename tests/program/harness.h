@@ -1,0 +1,113 @@
+// harness.h: runs the whole program (WinMain) in-process on the headless
+// display and drives it as a user would.
+//
+// How to use it:
+//
+//   class MyTest : public zelvane_test::ProgramTest {};
+//
+//   TEST_F(MyTest, AddingAJournalSelectsIt) {
+//       writeConfig("\r\n");                          // ZELVANE.CFG beside the executable
+//       std::string journal = makeFile("week27.txt");  // a real file in the temp folder
+//       clickControl(IDC_ADD);                         // the script: what the user does
+//       choose(journal);                               //   the Add dialog's answer
+//       then([&] {                                     //   look while the program runs
+//           EXPECT_EQ(listEntries(), std::vector<std::string>{journal});
+//           EXPECT_EQ(focusedId(), IDC_RUN);
+//       });
+//       clickControl(IDC_CLOSE);
+//       EXPECT_EQ(run(), 0);                           // WinMain, until it returns
+//       EXPECT_EQ(readConfig(), "...");                // what it left on disk
+//   }
+//
+// Every test gets a fresh temp folder (removed afterwards) that holds the
+// executable's path, ZELVANE.EXE, and so the configuration file; a fresh
+// headless display; the window layer as a new process finds it; and empty
+// program buffers. The script is written first and played while WinMain
+// runs; `then` looks at the state at that point. A script that runs out
+// while the program still waits closes the topmost window and fails the
+// test (see failures), so no test hangs; a test that means to end that way
+// calls allowScriptToRunOut().
+//
+// Readers (text, enabled, focusedId, listEntries, ...) look at the main
+// window through Win32 calls; use them inside `then`, or after the run for
+// what the display recorded (display()).
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <win32.h>
+
+#include "display/headless.h"
+
+namespace zelvane_test {
+
+class ProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // ---- Running ---------------------------------------------------------------------
+    // Calls WinMain as the start-up code would and returns its result. At
+    // most kRunSeconds: a run that takes longer kills the test process.
+    static constexpr unsigned kRunSeconds = 30;
+    int run(int nCmdShow = SW_SHOWDEFAULT, const char *commandLine = "");
+
+    // ---- The script: what the user does ------------------------------------------------------
+    void clickControl(int id);        // the centre of the main window's control
+    void doubleClickControl(int id);
+    void clickBoxButton(int id = IDOK);  // a button of the message box on top
+    void key(int vk, unsigned char ch = 0, display::KeyModifiers mods = {});
+    void type(unsigned char ch) { display_->type(ch); }
+    void tab() { key(VK_TAB, '\t'); }
+    void shiftTab() { key(VK_TAB, '\t', {true, false, false}); }
+    void enter() { key(VK_RETURN, '\r'); }
+    void escape() { key(VK_ESCAPE, 0x1B); }
+    void space() { key(VK_SPACE, ' '); }
+    void alt(char letter);  // Alt + a letter key, as a mnemonic
+    void altF4() { key(VK_F4, 0, {false, false, true}); }
+    void closeBox() { display_->closeBox(); }
+    void choose(const std::string &path) { display_->choose(path); }
+    void cancelChooser() { display_->cancelChooser(); }
+    void then(std::function<void()> look) { display_->call(std::move(look)); }
+    // The test expects the program to outlive its script.
+    void allowScriptToRunOut() { scriptMayRunOut_ = true; }
+
+    // ---- Readers: what the user sees (during the run) -------------------------------------------
+    HWND mainWindow() const;  // NULL when there is none
+    std::string text(int id) const;
+    bool enabled(int id) const;
+    int focusedId() const;  // the focused control's ID; 0 when no control of the main window has it
+    std::vector<std::string> listEntries() const;
+    int listSelection() const;  // LB_GETCURSEL: -1 when nothing is selected
+    // The message box on top of the main window: whether one is open, its text.
+    bool messageBoxOpen() const;
+    std::string messageBoxText() const;
+
+    // ---- Files ---------------------------------------------------------------------------------------
+    const std::string &folder() const { return folder_; }
+    std::string executablePath() const { return folder_ + "/ZELVANE.EXE"; }
+    std::string configPath() const { return folder_ + "/ZELVANE.CFG"; }
+    // Gives the program another executable path (before run()).
+    void setExecutablePath(const std::string &path);
+    void writeConfig(const std::string &bytes) const { writeFile(configPath(), bytes); }
+    std::string readConfig() const { return readFile(configPath()); }
+    // A file (empty unless given content) in the temp folder; returns its path.
+    std::string makeFile(const std::string &name, const std::string &bytes = "") const;
+    static void writeFile(const std::string &path, const std::string &bytes);
+    static std::string readFile(const std::string &path);
+    static bool exists(const std::string &path);
+    std::vector<std::string> folderEntries() const;  // names in the temp folder, sorted
+
+    display::Headless &display() { return *display_; }
+
+private:
+    std::unique_ptr<display::Headless> display_;
+    std::string folder_;
+    bool scriptMayRunOut_ = false;
+};
+
+}  // namespace zelvane_test
