@@ -1,0 +1,274 @@
+// ZELVANE.EXE on a real X server: a copy of the executable in a fresh folder,
+// with HOME and TMPDIR there too, driven with xdotool and watched through the
+// desktop display's debug dump and the files it leaves.
+#include <thread>
+
+#include "desktop_fixture.h"
+
+namespace desk {
+namespace {
+
+const std::string kTitle = "Quillfen Program 3.0";
+const std::string kBlack = "000000", kWhite = "FFFFFF", kGray = "808080";
+
+int MulDiv(int value, int numerator, int denominator) {
+    return (value * numerator + denominator / 2) / denominator;
+}
+
+class ProgramTest : public DesktopTest {
+protected:
+    enum class Engine { None, Test, Sample };
+
+    void SetUp() override {
+        DesktopTest::SetUp();
+        if (IsSkipped()) return;
+        app = folder.path() / "app";
+        home = folder.path() / "home";
+        tmp = folder.path() / "tmp";
+        dumpFolder = folder.path() / "dump";
+        books = folder.path() / "books";
+        for (const fs::path &p : {app, home, tmp, dumpFolder, books, folder.path() / "empty"}) fs::create_directory(p);
+        fs::copy_file(ZELVANE_EXE, app / "ZELVANE.EXE");
+    }
+
+    void TearDown() override { program.kill(); }
+
+    void installEngine(Engine engine) {
+        if (engine == Engine::Test) fs::copy_file(TEST_ENGINE, app / "VURN.EXE");
+        if (engine == Engine::Sample) {
+            fs::copy_file(SAMPLE_ENGINE, app / "VURN.EXE");
+            for (const auto &entry : fs::directory_iterator(SAMPLES_DIR)) fs::copy_file(entry.path(), books / entry.path().filename());
+        }
+    }
+
+    // Line 1 is the last picked path, the rest the journal list. LF endings,
+    // so that a rewrite (CR LF) can be told from the file we wrote.
+    void writeConfig(const std::vector<std::string> &lines) {
+        std::string bytes;
+        for (const std::string &line : lines) bytes += line + "\n";
+        WriteFile(app / "ZELVANE.CFG", bytes);
+    }
+    std::string config() { return ReadFile(app / "ZELVANE.CFG"); }
+
+    fs::path journal(const std::string &name, const std::string &script) {
+        WriteFile(books / name, script);
+        return books / name;
+    }
+
+    void start() {
+        Env env = displayEnv();
+        env["HOME"] = home.string();
+        env["TMPDIR"] = tmp.string();
+        env["ZELVANE_PLATFORM_DUMP"] = dumpFolder.string();
+        env["ZELVANE_PLATFORM_FILE_CHOOSER"] = "fltk";
+        // No other engine anywhere: only the one beside the program counts.
+        env["PATH"] = (folder.path() / "empty").string();
+        ASSERT_TRUE(program.start({(app / "ZELVANE.EXE").string()}, env, (folder.path() / "stdout.txt").string(),
+                                  folder.path().string()));
+        window = waitForWindow(kTitle);
+        ASSERT_FALSE(window.empty()) << ReadFile(folder.path() / "stdout.txt");
+        ASSERT_TRUE(waitMain([](const Surface &s) { return s.text("Close") != nullptr; }));
+    }
+
+    // Waits until the main window's dump satisfies `holds`.
+    bool waitMain(const std::function<bool(const Surface &)> &holds, int seconds = 10) {
+        return WaitFor(
+            [&] {
+                const auto dump = ReadDump(dumpFolder);
+                if (!dump) return false;
+                last = *dump;
+                const Surface *main = last.byTitle(kTitle);
+                return main && holds(*main);
+            },
+            std::chrono::seconds(seconds));
+    }
+    std::string mainTexts() {
+        const Surface *main = last.byTitle(kTitle);
+        return main ? main->allTexts() : "(no main window)";
+    }
+    static std::string colorOf(const Surface &s, const std::string &bytes) {
+        const Text *t = s.text(bytes);
+        return t ? t->color : "";
+    }
+    // The heading names the journal by a path shortened to 35 characters.
+    static bool hasHeading(const Surface &s) {
+        for (const Text &t : s.texts) {
+            if (t.bytes.rfind("Error messages for ", 0) == 0) return true;
+        }
+        return false;
+    }
+    bool tmpIsEmpty() { return fs::is_empty(tmp); }
+
+    // Stops the program the way the test says and returns its exit code.
+    std::optional<int> exitCode() { return program.wait(std::chrono::seconds(10)); }
+
+    TempFolder folder;
+    fs::path app, home, tmp, dumpFolder, books;
+    Process program;
+    std::string window;
+    Dump last;
+};
+
+TEST_F(ProgramTest, WindowShowsTheTemplateInTheDesktopFont) {
+    writeConfig({""});
+    start();
+    const auto dump = ReadDump(dumpFolder);
+    ASSERT_TRUE(dump);
+    const Surface *main = dump->byTitle(kTitle);
+    ASSERT_TRUE(main);
+    const int bx = dump->baseX(), by = dump->baseY();
+    // Position and client size from the template's dialog units; there is no
+    // window manager to move it.
+    EXPECT_EQ(main->x, MulDiv(51, bx, 4));
+    EXPECT_EQ(main->y, MulDiv(24, by, 8));
+    EXPECT_EQ(main->width, MulDiv(212, bx, 4));
+    EXPECT_EQ(main->height, MulDiv(234, by, 8));
+    EXPECT_EQ(xdo({"getwindowname", window}), kTitle);
+
+    // The two labels and four buttons by their texts, in their template
+    // places; Remove and Post start disabled.
+    struct Control {
+        const char *text;
+        int x, y, cx, cy;
+        const char *color;
+    } controls[] = {
+        {"Journal Files", 10, 4, 192, 10, "000000"},  {"Error Messages", 10, 122, 192, 10, "000000"},
+        {"Add", 20, 203, 40, 20, "000000"},            {"Remove", 64, 203, 40, 20, "808080"},
+        {"Post", 108, 203, 40, 20, "808080"},          {"Close", 152, 203, 40, 20, "000000"},
+    };
+    for (const Control &c : controls) {
+        const Text *t = main->text(c.text);
+        ASSERT_TRUE(t) << c.text << "\n" << main->allTexts();
+        EXPECT_GE(t->x, MulDiv(c.x, bx, 4)) << c.text;
+        EXPECT_LE(t->x + t->width, MulDiv(c.x + c.cx, bx, 4)) << c.text;
+        EXPECT_GE(t->y, MulDiv(c.y, by, 8)) << c.text;
+        EXPECT_LE(t->y, MulDiv(c.y + c.cy, by, 8)) << c.text;
+        EXPECT_EQ(t->color, c.color) << c.text;
+    }
+    // The list and the message box: white fields inside their borders.
+    Picture picture;
+    ASSERT_TRUE(picture.read(dumpFolder / ("surface-" + std::to_string(main->id) + ".ppm")));
+    for (const auto &[x, y] : {std::pair{20, 60}, std::pair{20, 160}}) {
+        EXPECT_EQ(picture.at(MulDiv(x, bx, 4), MulDiv(y, by, 8)), kWhite) << x << "," << y;
+    }
+    EXPECT_EQ(picture.at(MulDiv(5, bx, 4), MulDiv(60, by, 8)), "C0C0C0");
+    EXPECT_EQ(picture.at(MulDiv(10, bx, 4), MulDiv(60, by, 8)), kGray) << "the list's sunken border";
+}
+
+TEST_F(ProgramTest, KeyboardAloneSelectsPostsRemovesAndCloses) {
+    installEngine(Engine::Test);
+    const fs::path first = journal("a.jnl", "write-text posted a\n");
+    const fs::path second = journal("b.jnl", "write-text posted b\n");
+    writeConfig({"", first.string(), second.string()});
+    start();
+
+    // The list has the focus: Home selects the first entry, Down the next;
+    // each selection enables Remove and Post.
+    keys(window, {"Home"});
+    ASSERT_TRUE(waitMain([&](const Surface &s) { return colorOf(s, first.string()) == kWhite; })) << mainTexts();
+    EXPECT_TRUE(waitMain([&](const Surface &s) { return colorOf(s, "Post") == kBlack && colorOf(s, "Remove") == kBlack; }));
+    keys(window, {"Down"});
+    ASSERT_TRUE(waitMain([&](const Surface &s) {
+        return colorOf(s, second.string()) == kWhite && colorOf(s, first.string()) == kBlack;
+    })) << mainTexts();
+
+    // Esc and Enter do nothing: the window stays, the selection too.
+    keys(window, {"Escape", "Return"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    EXPECT_TRUE(program.running());
+    EXPECT_TRUE(waitMain([&](const Surface &s) { return colorOf(s, second.string()) == kWhite; }));
+
+    // Tab order: list, message box, Add, Remove, Post; Space presses Post.
+    keys(window, {"Tab", "Tab", "Tab", "Tab", "space"});
+    EXPECT_TRUE(waitMain([&](const Surface &s) {
+        return hasHeading(s) && s.text("posted b");
+    })) << mainTexts();
+
+    // Alt+R removes the selected entry, which leaves nothing selected.
+    keys(window, {"alt+r"});
+    EXPECT_TRUE(waitMain([&](const Surface &s) {
+        return !s.text(second.string()) && s.text(first.string()) && colorOf(s, "Post") == kGray;
+    })) << mainTexts();
+
+    keys(window, {"alt+c"});
+    EXPECT_EQ(exitCode(), 0);
+    EXPECT_EQ(config(), "\r\n" + first.string() + "\r\n");
+    EXPECT_TRUE(tmpIsEmpty());
+}
+
+TEST_F(ProgramTest, AddPicksThroughFltksChooserAndAltF4Saves) {
+    const fs::path added = journal("new books.jnl", "");
+    // The chooser starts at the path picked last.
+    writeConfig({added.string()});
+    start();
+    keys(window, {"alt+a"});
+    const std::string chooser = waitForWindow("Journal File");
+    ASSERT_FALSE(chooser.empty());
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    keys(chooser, {"Return"});
+    EXPECT_TRUE(waitMain([&](const Surface &s) { return s.text(added.string()) != nullptr; })) << mainTexts();
+    EXPECT_TRUE(windowGone("Journal File"));
+
+    keys(window, {"alt+F4"});
+    EXPECT_EQ(exitCode(), 0);
+    EXPECT_EQ(config(), added.string() + "\r\n" + added.string() + "\r\n");
+}
+
+TEST_F(ProgramTest, PostShowsTheEnginesMessagesAndTheCloseBoxSaves) {
+    installEngine(Engine::Test);
+    const fs::path books1 = journal("c.jnl", "write-text first line\\r\\nsecond line\\r\\n\n");
+    writeConfig({"", books1.string()});
+    start();
+    keys(window, {"Home", "alt+p"});
+    EXPECT_TRUE(waitMain([&](const Surface &s) {
+        return hasHeading(s) && s.text("first line") && s.text("second line");
+    })) << mainTexts();
+    // The message file is gone once its run is over.
+    EXPECT_TRUE(tmpIsEmpty());
+
+    ASSERT_EQ(Capture({WM_CLOSE_TOOL, window}, displayEnv()), "");
+    EXPECT_EQ(exitCode(), 0);
+    EXPECT_EQ(config(), "\r\n" + books1.string() + "\r\n");
+}
+
+TEST_F(ProgramTest, MissingEngineShowsTheErrorBoxWhichEnterCloses) {
+    const fs::path books1 = journal("d.jnl", "");
+    writeConfig({"", books1.string()});
+    start();
+    keys(window, {"Home", "alt+p"});
+    std::string box = waitForWindow("Quillfen 3.0");
+    ASSERT_FALSE(box.empty());
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            const auto dump = ReadDump(dumpFolder);
+            const Surface *s = dump ? dump->byTitle("Quillfen 3.0") : nullptr;
+            return s && s->text("Error in calling VURN.EXE");
+        },
+        std::chrono::seconds(10)));
+    keys(box, {"Return"});
+    EXPECT_TRUE(WaitFor([&] { return windowGone("Quillfen 3.0"); }, std::chrono::seconds(10)));
+    EXPECT_TRUE(tmpIsEmpty());
+
+    // The program goes on, and ends normally.
+    keys(window, {"alt+c"});
+    EXPECT_EQ(exitCode(), 0);
+}
+
+TEST_F(ProgramTest, SampleEngineReportsTheFebruaryProblems) {
+    installEngine(Engine::Sample);
+    const fs::path february = books / "february.jnl";
+    writeConfig({"", february.string()});
+    start();
+    keys(window, {"Home", "alt+p"});
+    EXPECT_TRUE(waitMain([&](const Surface &s) {
+        return hasHeading(s) &&
+               s.allTexts().find("does not balance") != std::string::npos;
+    })) << mainTexts();
+    EXPECT_TRUE(fs::exists(books / "ledger.txt"));
+    EXPECT_TRUE(tmpIsEmpty());
+    keys(window, {"alt+c"});
+    EXPECT_EQ(exitCode(), 0);
+}
+
+}  // namespace
+}  // namespace desk
