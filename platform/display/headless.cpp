@@ -39,37 +39,35 @@ void Headless::pushEvents(std::function<std::vector<Event>()> make) {
     script_.push_back(std::move(step));
 }
 
+namespace {
+Event keyEvent(Event::Kind kind, SurfaceId surface, int vk, unsigned char ch, KeyModifiers mods) {
+    Event e;
+    e.kind = kind;
+    e.surface = surface;
+    e.vk = vk;
+    e.ch = ch;
+    e.shift = mods.shift;
+    e.ctrl = mods.ctrl;
+    e.alt = mods.alt;
+    return e;
+}
+}  // namespace
+
 void Headless::keyDown(int vk, unsigned char ch, Modifiers mods, SurfaceId surface) {
-    pushEvents([=, this] {
-        Event e;
-        e.kind = Event::Kind::KeyDown;
-        e.surface = resolve(surface);
-        e.vk = vk;
-        e.ch = ch;
-        e.shift = mods.shift;
-        e.ctrl = mods.ctrl;
-        e.alt = mods.alt;
-        return std::vector<Event>{e};
-    });
+    pushEvents([=, this] { return std::vector<Event>{keyEvent(Event::Kind::KeyDown, resolve(surface), vk, ch, mods)}; });
 }
 
 void Headless::keyUp(int vk, unsigned char ch, Modifiers mods, SurfaceId surface) {
-    pushEvents([=, this] {
-        Event e;
-        e.kind = Event::Kind::KeyUp;
-        e.surface = resolve(surface);
-        e.vk = vk;
-        e.ch = ch;
-        e.shift = mods.shift;
-        e.ctrl = mods.ctrl;
-        e.alt = mods.alt;
-        return std::vector<Event>{e};
-    });
+    pushEvents([=, this] { return std::vector<Event>{keyEvent(Event::Kind::KeyUp, resolve(surface), vk, ch, mods)}; });
 }
 
+// One step: a key that opens a chooser or a box is released while it is open.
 void Headless::key(int vk, unsigned char ch, Modifiers mods, SurfaceId surface) {
-    keyDown(vk, ch, mods, surface);
-    keyUp(vk, ch, mods, surface);
+    pushEvents([=, this] {
+        SurfaceId target = resolve(surface);
+        return std::vector<Event>{keyEvent(Event::Kind::KeyDown, target, vk, ch, mods),
+                                  keyEvent(Event::Kind::KeyUp, target, vk, ch, mods)};
+    });
 }
 
 void Headless::type(unsigned char ch, Modifiers mods) {

@@ -138,6 +138,24 @@ void ProgramTest::doubleClickControl(int id) {
         true);
 }
 
+void ProgramTest::clickListEntry(int index, bool twice) {
+    constexpr int kListBorder = 2;
+    display_->clickWhere(
+        [this, index]() -> std::optional<display::Headless::Point> {
+            HWND main = mainWindow();
+            HWND list = GetDlgItem(main, IDC_JOURNAL_LIST);
+            if (!list) return std::nullopt;
+            RECT r, m;
+            GetWindowRect(list, &r);
+            GetWindowRect(main, &m);
+            int y = r.top + kListBorder + index * display::Headless::kLineHeight +
+                    display::Headless::kLineHeight / 2;
+            return display::Headless::Point{(r.left + r.right) / 2 - m.left, y - m.top,
+                                            user::lookup(main)->surface};
+        },
+        twice);
+}
+
 void ProgramTest::clickBoxButton(int id) {
     display_->clickWhere([this, id]() -> std::optional<display::Headless::Point> {
         HWND box = boxOnTop(*display_, mainWindow());

@@ -55,11 +55,20 @@ protected:
     // most kRunSeconds: a run that takes longer kills the test process.
     static constexpr unsigned kRunSeconds = 30;
     int run(int nCmdShow = SW_SHOWDEFAULT, const char *commandLine = "");
+    // Everything anew, as between two tests: for a table of whole runs in
+    // one test. What the last run's script left undone fails the test.
+    void freshRun() {
+        TearDown();
+        SetUp();
+    }
 
     // ---- The script: what the user does ------------------------------------------------------
     void clickControl(int id);        // the centre of the main window's control
     void doubleClickControl(int id);
     void clickBoxButton(int id = IDOK);  // a button of the message box on top
+    // The entry at an index of the journal list, as shown (one line of the
+    // dialog font each, below the list's border).
+    void clickListEntry(int index, bool twice = false);
     void key(int vk, unsigned char ch = 0, display::KeyModifiers mods = {});
     void type(unsigned char ch) { display_->type(ch); }
     void tab() { key(VK_TAB, '\t'); }

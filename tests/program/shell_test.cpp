@@ -1,14 +1,37 @@
-// The main window as the user meets it: its first state, the journal list's
-// commands, the keyboard, closing, and the start-up show command.
+// The main window as the user meets it: its first state and tab order, the
+// journal list's commands and the buttons that follow its selection, the
+// keyboard, closing, and the start-up show command.
 #include "harness.h"
 
 #include "ui/resource.h"
+#include "user/layer.h"
 
 namespace {
 
 using zelvane_test::ProgramTest;
 
-class ShellTest : public ProgramTest {};
+// The bytes of a configuration file: each line followed by CR LF.
+std::string configBytes(const std::string &last, const std::vector<std::string> &entries) {
+    std::string bytes = last + "\r\n";
+    for (const std::string &e : entries) bytes += e + "\r\n";
+    return bytes;
+}
+
+class ShellTest : public ProgramTest {
+protected:
+    // Journal files that exist, listed in the configuration file.
+    std::vector<std::string> listJournals(const std::vector<std::string> &names) {
+        std::vector<std::string> paths;
+        for (const std::string &name : names) paths.push_back(makeFile(name));
+        writeConfig(configBytes("", paths));
+        return paths;
+    }
+    // Remove and Post, which always go together.
+    void expectCommandsEnabled(bool expected) {
+        EXPECT_EQ(enabled(IDC_REMOVE), expected);
+        EXPECT_EQ(enabled(IDC_RUN), expected);
+    }
+};
 
 TEST_F(ShellTest, FirstStateShowsAnEmptyListWithRemoveAndPostDisabled) {
     then([&] {
@@ -18,12 +41,292 @@ TEST_F(ShellTest, FirstStateShowsAnEmptyListWithRemoveAndPostDisabled) {
         EXPECT_EQ(text(IDC_MESSAGES), "");
         EXPECT_TRUE(enabled(IDC_ADD));
         EXPECT_TRUE(enabled(IDC_CLOSE));
-        EXPECT_FALSE(enabled(IDC_REMOVE));
-        EXPECT_FALSE(enabled(IDC_RUN));
+        expectCommandsEnabled(false);
         EXPECT_EQ(focusedId(), IDC_JOURNAL_LIST);
     });
     clickControl(IDC_CLOSE);
     EXPECT_EQ(run(), 0);
+}
+
+TEST_F(ShellTest, WindowIsTheTemplateInPixelsWithItsIconAndCaption) {
+    then([&] {
+        const display::Headless::Surface *s = display().surface(user::lookup(mainWindow())->surface);
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(s->title, "Quillfen Program 3.0");
+        // 51, 24, 212 x 234 dialog units at base units 6 x 13.
+        EXPECT_EQ(s->x, 77);
+        EXPECT_EQ(s->y, 39);
+        EXPECT_EQ(s->clientWidth, 318);
+        EXPECT_EQ(s->clientHeight, 380);
+        EXPECT_EQ(s->iconSize, 32);
+        EXPECT_TRUE(s->closeBox);
+        EXPECT_TRUE(display().painted(s->id, "Journal Files"));
+        EXPECT_TRUE(display().painted(s->id, "Post"));
+    });
+    closeBox();
+    EXPECT_EQ(run(), 0);
+}
+
+TEST_F(ShellTest, TabVisitsTheEnabledTabStopsInTemplateOrderAndWraps) {
+    listJournals({"a.txt"});
+    const std::vector<int> withoutSelection = {IDC_MESSAGES, IDC_ADD, IDC_CLOSE, IDC_JOURNAL_LIST};
+    const std::vector<int> withSelection = {IDC_MESSAGES, IDC_ADD, IDC_REMOVE, IDC_RUN, IDC_CLOSE,
+                                            IDC_JOURNAL_LIST};
+    for (int id : withoutSelection) {
+        tab();
+        then([this, id] { EXPECT_EQ(focusedId(), id); });
+    }
+    shiftTab();
+    then([this] { EXPECT_EQ(focusedId(), IDC_CLOSE); });
+    tab();
+    key(VK_HOME);  // the list has the focus again: select its first entry
+    for (int id : withSelection) {
+        tab();
+        then([this, id] { EXPECT_EQ(focusedId(), id); });
+    }
+    clickControl(IDC_CLOSE);
+    EXPECT_EQ(run(), 0);
+}
+
+TEST_F(ShellTest, AddingANewPathInsertsItInOrderSelectsItAndFocusesPost) {
+    std::vector<std::string> listed = listJournals({"b.txt", "d.txt"});
+    std::string last = makeFile("last.txt");
+    writeConfig(configBytes(last, listed));
+    std::string added = makeFile("c.txt");
+    clickControl(IDC_ADD);
+    choose(added);
+    then([&] {
+        EXPECT_EQ(listEntries(), (std::vector<std::string>{listed[0], added, listed[1]}));
+        EXPECT_EQ(listSelection(), 1);
+        expectCommandsEnabled(true);
+        EXPECT_EQ(focusedId(), IDC_RUN);
+        EXPECT_TRUE(enabled(IDC_ADD));  // the owner is enabled again after the dialog
+    });
+    clickControl(IDC_CLOSE);
+    EXPECT_EQ(run(), 0);
+    ASSERT_EQ(display().chooserQuestions().size(), 1u);
+    EXPECT_EQ(display().chooserQuestions()[0].title, "Journal File");
+    EXPECT_EQ(display().chooserQuestions()[0].initialPath, last);
+    EXPECT_EQ(readConfig(), configBytes(added, {listed[0], added, listed[1]}));
+}
+
+TEST_F(ShellTest, AddingAPathListedInAnotherLetterCaseSelectsTheListedOne) {
+    std::string picked = makeFile("week27.txt");
+    std::string listedUpper = folder() + "/WEEK27.TXT";
+    std::string other = makeFile("a.txt");
+    writeConfig(configBytes("", {other, listedUpper}));
+    alt('a');  // Alt+A is Add's mnemonic
+    choose(picked);
+    then([&] {
+        EXPECT_EQ(listEntries(), (std::vector<std::string>{other, listedUpper}));
+        EXPECT_EQ(listSelection(), 1);
+        expectCommandsEnabled(true);
+        EXPECT_EQ(focusedId(), IDC_RUN);
+    });
+    clickControl(IDC_CLOSE);
+    EXPECT_EQ(run(), 0);
+}
+
+TEST_F(ShellTest, CancellingAddChangesNothingButRepaints) {
+    std::vector<std::string> listed = listJournals({"a.txt", "b.txt"});
+    int framesBefore = 0;
+    clickListEntry(1);
+    clickControl(IDC_ADD);
+    then([&] { framesBefore = display().surface(user::lookup(mainWindow())->surface)->frames; });
+    cancelChooser();
+    then([&] {
+        EXPECT_EQ(listEntries(), listed);
+        EXPECT_EQ(listSelection(), 1);
+        expectCommandsEnabled(true);
+        EXPECT_GT(display().surface(user::lookup(mainWindow())->surface)->frames, framesBefore);
+    });
+    clickControl(IDC_CLOSE);
+    EXPECT_EQ(run(), 0);
+}
+
+struct RemoveCase {
+    const char *name;
+    int selected;
+    std::vector<int> left;  // indexes into a, b, c of what remains
+    int selectionAfter;
+    bool commandsAfter;
+};
+
+TEST_F(ShellTest, RemoveTakesTheSelectedEntryAndSelectsTheOneThatFollowed) {
+    const RemoveCase cases[] = {
+        {"middle", 1, {0, 2}, 1, true},
+        {"last", 2, {0, 1}, -1, false},
+        {"first", 0, {1, 2}, 0, true},
+    };
+    for (const RemoveCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        freshRun();
+        std::vector<std::string> all = listJournals({"a.txt", "b.txt", "c.txt"});
+        clickListEntry(c.selected);
+        then([this] { expectCommandsEnabled(true); });
+        clickControl(IDC_REMOVE);
+        then([&, c] {
+            std::vector<std::string> expected;
+            for (int i : c.left) expected.push_back(all[static_cast<std::size_t>(i)]);
+            EXPECT_EQ(listEntries(), expected);
+            EXPECT_EQ(listSelection(), c.selectionAfter);
+            expectCommandsEnabled(c.commandsAfter);
+        });
+        clickControl(IDC_CLOSE);
+        EXPECT_EQ(run(), 0);
+    }
+}
+
+TEST_F(ShellTest, RemovingTheOnlyEntryLeavesAnEmptyListAndTabStillWorks) {
+    listJournals({"a.txt"});
+    key(VK_HOME);
+    clickControl(IDC_REMOVE);
+    then([&] {
+        EXPECT_TRUE(listEntries().empty());
+        expectCommandsEnabled(false);
+    });
+    // Remove had the focus and lost it when it was disabled; Tab finds the list.
+    tab();
+    then([&] { EXPECT_EQ(focusedId(), IDC_JOURNAL_LIST); });
+    clickControl(IDC_CLOSE);
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(readConfig(), "\r\n");
+}
+
+TEST_F(ShellTest, RemoveAndPostDoNothingWhileNothingIsSelected) {
+    std::vector<std::string> listed = listJournals({"a.txt", "b.txt"});
+    clickControl(IDC_REMOVE);  // disabled: the click is lost
+    alt('r');
+    alt('p');
+    then([&] {
+        EXPECT_EQ(listEntries(), listed);
+        EXPECT_EQ(listSelection(), -1);
+        EXPECT_EQ(text(IDC_MESSAGES_LABEL), "Error Messages");
+    });
+    clickControl(IDC_CLOSE);
+    EXPECT_EQ(run(), 0);
+}
+
+TEST_F(ShellTest, SelectingByClickOrKeysEnablesRemoveAndPost) {
+    std::vector<std::string> listed = listJournals({"a.txt", "b.txt", "c.txt"});
+    clickListEntry(1);
+    then([&] {
+        EXPECT_EQ(listSelection(), 1);
+        expectCommandsEnabled(true);
+        EXPECT_EQ(focusedId(), IDC_JOURNAL_LIST);
+    });
+    key(VK_END);
+    then([&] { EXPECT_EQ(listSelection(), 2); });
+    type('/');  // type-ahead: the next entry that starts with it, wrapping
+    then([&] { EXPECT_EQ(listSelection(), 0); });
+    clickListEntry(1, true);  // a double click changes nothing more
+    then([&] {
+        EXPECT_EQ(listSelection(), 1);
+        EXPECT_EQ(listEntries(), listed);
+        expectCommandsEnabled(true);
+    });
+    clickControl(IDC_CLOSE);
+    EXPECT_EQ(run(), 0);
+}
+
+TEST_F(ShellTest, EscAndEnterLeaveTheWindowOpen) {
+    listJournals({"a.txt"});
+    escape();
+    enter();
+    then([&] {
+        EXPECT_NE(mainWindow(), nullptr);
+        EXPECT_EQ(listEntries().size(), 1u);
+        EXPECT_EQ(focusedId(), IDC_JOURNAL_LIST);
+    });
+    clickControl(IDC_CLOSE);
+    EXPECT_EQ(run(), 0);
+}
+
+TEST_F(ShellTest, SpaceOnAFocusedButtonClicksIt) {
+    tab();
+    tab();  // the message box, then Add
+    then([&] { EXPECT_EQ(focusedId(), IDC_ADD); });
+    space();
+    cancelChooser();
+    tab();
+    then([&] { EXPECT_EQ(focusedId(), IDC_CLOSE); });
+    space();
+    EXPECT_EQ(run(), 0);
+}
+
+TEST_F(ShellTest, EveryWayOfClosingSavesAndEndsWithZero) {
+    const std::vector<std::pair<const char *, std::function<void()>>> closes = {
+        {"Close button", [this] { clickControl(IDC_CLOSE); }},
+        {"close box", [this] { closeBox(); }},
+        {"Alt+F4", [this] { altF4(); }},
+        {"Alt+C", [this] { alt('c'); }},
+    };
+    for (const auto &[name, close] : closes) {
+        SCOPED_TRACE(name);
+        freshRun();
+        std::string a = makeFile("a.txt");
+        writeConfig("\n" + a + "\n");  // bare LF line ends; written back with CR LF
+        close();
+        EXPECT_EQ(run(), 0);
+        EXPECT_EQ(readConfig(), configBytes("", {a}));
+        EXPECT_EQ(folderEntries(), (std::vector<std::string>{"ZELVANE.CFG", "a.txt"}));
+    }
+}
+
+TEST_F(ShellTest, StartUpShowCommandReachesTheWindowButMaximisedBecomesAPlainShow) {
+    struct ShowCase {
+        int nCmdShow;
+        display::ShowState state;
+    };
+    const ShowCase cases[] = {
+        {SW_SHOWMAXIMIZED, display::ShowState::Normal},
+        {SW_SHOWMINIMIZED, display::ShowState::Minimised},
+        {SW_SHOWMINNOACTIVE, display::ShowState::Minimised},
+        {SW_SHOWDEFAULT, display::ShowState::Normal},
+        {SW_SHOWNORMAL, display::ShowState::Normal},
+    };
+    for (const ShowCase &c : cases) {
+        SCOPED_TRACE(c.nCmdShow);
+        freshRun();
+        listJournals({"a.txt"});
+        then([&] {
+            HWND main = mainWindow();
+            const display::Headless::Surface *s = display().surface(user::lookup(main)->surface);
+            EXPECT_EQ(s->state, c.state);
+            EXPECT_EQ(GetWindowLongA(main, GWL_STYLE) & WS_MAXIMIZE, 0);
+            EXPECT_EQ((GetWindowLongA(main, GWL_STYLE) & WS_MINIMIZE) != 0,
+                      c.state == display::ShowState::Minimised);
+            // Shown by the template first, with the list still empty; then
+            // shown as asked, after the list was filled.
+            EXPECT_EQ(s->shows.front(), display::ShowState::Normal);
+            EXPECT_EQ(listEntries().size(), 1u);
+        });
+        closeBox();
+        EXPECT_EQ(run(c.nCmdShow, "ignored \"arguments\""), 0);
+    }
+}
+
+TEST_F(ShellTest, APickedPathWithALineBreakIsRefusedWithAMessage) {
+    std::string earlier = makeFile("earlier.txt");
+    writeConfig(configBytes(earlier, {}));
+    std::string odd = makeFile("two\nlines.txt");
+    clickControl(IDC_ADD);
+    choose(odd);
+    then([&] {
+        ASSERT_TRUE(messageBoxOpen());
+        EXPECT_NE(messageBoxText().find("line break"), std::string::npos);
+        EXPECT_FALSE(IsWindowEnabled(mainWindow()));  // modal to the main window
+    });
+    enter();
+    then([&] {
+        EXPECT_FALSE(messageBoxOpen());
+        EXPECT_TRUE(IsWindowEnabled(mainWindow()));
+        EXPECT_TRUE(listEntries().empty());
+        expectCommandsEnabled(false);
+    });
+    clickControl(IDC_CLOSE);
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(readConfig(), configBytes(earlier, {}));
 }
 
 }  // namespace
