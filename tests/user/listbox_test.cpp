@@ -1,0 +1,336 @@
+// The list box: its entries and selection through messages, and the user's
+// mouse and keys through the headless display's script.
+//
+// Geometry on the headless display: entries are 13 pixels high; the box
+// below has a 2-pixel border, so 5 whole entries fit in its 69 pixels.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include <win32.h>
+
+#include "display/headless.h"
+#include "user/layer.h"
+
+namespace {
+
+constexpr int kListId = 100;
+constexpr int kLeft = 10, kTop = 10, kWidth = 200;
+constexpr int kItemHeight = display::Headless::kLineHeight;
+constexpr int kPage = 5;
+constexpr int kHeight = 2 * 2 + kPage * kItemHeight;
+
+// The WM_COMMAND notices the parent heard from the list.
+std::vector<int> notices;
+
+LRESULT CALLBACK ParentProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_COMMAND && LOWORD(wParam) == kListId) notices.push_back(HIWORD(wParam));
+    return DefWindowProcA(hwnd, message, wParam, lParam);
+}
+
+int count(int code) {
+    int n = 0;
+    for (int c : notices) n += c == code;
+    return n;
+}
+
+class ListBoxTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        display::install(&screen);
+        user::resetLayer();
+        notices.clear();
+        WNDCLASSA wc{};
+        wc.lpfnWndProc = ParentProc;
+        wc.lpszClassName = "ListBoxTestParent";
+        RegisterClassA(&wc);
+        parent = user::createWindow(user::findClass("ListBoxTestParent"), "parent",
+                                    WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU, 0, {0, 0, 400, 300},
+                                    nullptr, 0);
+        ASSERT_NE(parent, nullptr);
+    }
+    void TearDown() override {
+        DestroyWindow(parent);
+        user::resetLayer();
+    }
+
+    HWND makeList(DWORD style = LBS_SORT | LBS_NOTIFY, int height = kHeight) {
+        list = user::createWindow(user::findClass("LISTBOX"), "",
+                                  WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | WS_TABSTOP | style, 0,
+                                  {kLeft, kTop, kLeft + kWidth, kTop + height}, parent, kListId);
+        EXPECT_NE(list, nullptr);
+        return list;
+    }
+    LRESULT send(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) {
+        return SendMessageA(list, message, wParam, lParam);
+    }
+    LRESULT add(const char *text) { return send(LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text)); }
+    std::vector<std::string> entries() {
+        std::vector<std::string> all;
+        for (int i = 0; i < send(LB_GETCOUNT); ++i) {
+            std::string text(static_cast<size_t>(send(LB_GETTEXTLEN, i)) + 1, '\0');
+            send(LB_GETTEXT, i, reinterpret_cast<LPARAM>(text.data()));
+            all.push_back(text.c_str());
+        }
+        return all;
+    }
+    void fill(int n) {
+        for (int i = 0; i < n; ++i) add(("item" + std::string(i < 10 ? "0" : "") + std::to_string(i)).c_str());
+    }
+    // The centre of entry `row` of the view, in the parent's pixels.
+    int rowY(int row) { return kTop + 2 + row * kItemHeight + kItemHeight / 2; }
+    int itemX() { return kLeft + 20; }
+    display::SurfaceId surface() { return user::lookup(parent)->surface; }
+    // Lets at least `ms` milliseconds of message time pass in the script.
+    void pause(int ms) {
+        for (int i = 0; i < ms / 10 + 1; ++i) {
+            display::Event move;
+            move.kind = display::Event::Kind::MouseMove;
+            move.surface = surface();
+            move.x = 390;
+            move.y = 290;
+            screen.input(move);
+        }
+    }
+    // Plays the script through the dialog manager's keyboard interface, as
+    // the program's message loop does, and leaves the windows alive.
+    void play(bool focusFirst = true) {
+        screen.call([] { PostQuitMessage(0); });
+        pause(0);  // an event for GetMessageA to return before it sees the quit
+        if (focusFirst) SetFocus(list);
+        MSG msg;
+        while (GetMessageA(&msg, nullptr, 0, 0))
+            if (!IsDialogMessageA(parent, &msg)) DispatchMessageA(&msg);
+        EXPECT_TRUE(screen.failures().empty());
+    }
+
+    display::Headless screen;
+    HWND parent = nullptr;
+    HWND list = nullptr;
+};
+
+TEST_F(ListBoxTest, SortedInsertionFoldsLettersAndPutsEqualEntriesLast) {
+    makeList();
+    struct Case {
+        const char *text;
+        LRESULT index;
+    };
+    // '_' (0x5F) lies between 'Z' and 'a': folded to lower case, it sorts
+    // before every letter; bytes from 0x80 sort after them.
+    const Case cases[] = {{"b", 0}, {"A", 0}, {"a", 1},    {"B", 3},    {"c", 4},
+                          {"_x", 0}, {"\xE9t\xE9", 6}, {"ab", 3}, {"", 0}};
+    for (const Case &c : cases) EXPECT_EQ(add(c.text), c.index) << '"' << c.text << '"';
+    EXPECT_EQ(entries(), (std::vector<std::string>{"", "_x", "A", "a", "ab", "b", "B", "c", "\xE9t\xE9"}));
+}
+
+TEST_F(ListBoxTest, UnsortedListAppendsAndInsertsWhereTold) {
+    makeList(LBS_NOTIFY);
+    EXPECT_EQ(add("b"), 0);
+    EXPECT_EQ(add("a"), 1);
+    EXPECT_EQ(send(LB_INSERTSTRING, 1, reinterpret_cast<LPARAM>("m")), 1);
+    EXPECT_EQ(send(LB_INSERTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("z")), 3);
+    EXPECT_EQ(send(LB_INSERTSTRING, 9, reinterpret_cast<LPARAM>("x")), LB_ERR);
+    EXPECT_EQ(add(nullptr), LB_ERR);
+    EXPECT_EQ(entries(), (std::vector<std::string>{"b", "m", "a", "z"}));
+}
+
+TEST_F(ListBoxTest, FindStringIgnoresCaseAndWrapsFromTheStart) {
+    makeList();
+    for (const char *t : {"C:\\Books\\Jan.jnl", "c:\\books\\feb.jnl", "D:\\jan.jnl", "d:\\Jan.jnl"}) add(t);
+    // Sorted: c:\books\feb.jnl, C:\Books\Jan.jnl, D:\jan.jnl, d:\Jan.jnl
+    struct Case {
+        UINT message;
+        int start;
+        const char *text;
+        LRESULT found;
+    };
+    const Case cases[] = {
+        {LB_FINDSTRINGEXACT, -1, "C:\\BOOKS\\JAN.JNL", 1},
+        {LB_FINDSTRINGEXACT, -1, "d:\\JAN.jnl", 2},
+        {LB_FINDSTRINGEXACT, 2, "d:\\JAN.jnl", 3},   // from the entry after the start
+        {LB_FINDSTRINGEXACT, 3, "d:\\JAN.jnl", 2},   // wrapping round
+        {LB_FINDSTRINGEXACT, -1, "C:\\Books", LB_ERR},  // the whole text must match
+        {LB_FINDSTRINGEXACT, 99, "D:\\jan.jnl", 2},  // a start naming no entry: from the top
+        {LB_FINDSTRING, -1, "C:\\Books", 0},
+        {LB_FINDSTRING, 0, "c:\\books\\", 1},
+        {LB_FINDSTRING, 1, "c:\\books\\", 0},
+        {LB_FINDSTRING, -1, "e:", LB_ERR},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(send(c.message, static_cast<WPARAM>(c.start), reinterpret_cast<LPARAM>(c.text)), c.found)
+            << c.text << " from " << c.start;
+    EXPECT_EQ(send(LB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("d:")), 2);
+    EXPECT_EQ(send(LB_GETCURSEL), 2);
+    EXPECT_EQ(send(LB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("x")), LB_ERR);
+    EXPECT_EQ(send(LB_GETCURSEL), 2);
+}
+
+TEST_F(ListBoxTest, SelectionByIndexAndDeletionAsTheProgramRelies) {
+    makeList();
+    fill(4);
+    EXPECT_EQ(send(LB_GETCURSEL), LB_ERR);
+    EXPECT_EQ(send(LB_SETCURSEL, 2), 2);
+    EXPECT_EQ(send(LB_GETCURSEL), 2);
+    EXPECT_EQ(send(LB_SETCURSEL, 4), LB_ERR);  // beyond the end: cleared
+    EXPECT_EQ(send(LB_GETCURSEL), LB_ERR);
+    send(LB_SETCURSEL, 3);
+    EXPECT_EQ(send(LB_SETCURSEL, static_cast<WPARAM>(-1)), LB_ERR);
+    EXPECT_EQ(send(LB_GETCURSEL), LB_ERR);
+
+    send(LB_SETCURSEL, 2);
+    EXPECT_EQ(send(LB_DELETESTRING, 0), 3);  // the entries below move up
+    EXPECT_EQ(send(LB_GETCURSEL), 1);
+    EXPECT_EQ(send(LB_DELETESTRING, 3), LB_ERR);
+    EXPECT_EQ(send(LB_DELETESTRING, static_cast<WPARAM>(-1)), LB_ERR);
+    EXPECT_EQ(send(LB_DELETESTRING, 1), 2);  // the selected one: none is left selected
+    EXPECT_EQ(send(LB_GETCURSEL), LB_ERR);
+    EXPECT_EQ(entries(), (std::vector<std::string>{"item01", "item03"}));
+    EXPECT_EQ(send(LB_SETCURSEL, 1), 1);  // the program's Remove: the next entry takes its index
+    EXPECT_EQ(send(LB_RESETCONTENT), LB_OKAY);
+    EXPECT_EQ(send(LB_GETCOUNT), 0);
+    EXPECT_EQ(send(LB_GETCURSEL), LB_ERR);
+    EXPECT_EQ(count(LBN_SELCHANGE), 0);  // the program's own changes are never reported
+}
+
+TEST_F(ListBoxTest, EntriesAreKeptWholeAsBytes) {
+    makeList();
+    std::string longPath = "C:\\" + std::string(400, 'x') + "\\\x80\xFF.jnl";
+    add(longPath.c_str());
+    EXPECT_EQ(send(LB_GETTEXTLEN, 0), static_cast<LRESULT>(longPath.size()));
+    std::vector<char> buffer(longPath.size() + 8, '#');
+    EXPECT_EQ(send(LB_GETTEXT, 0, reinterpret_cast<LPARAM>(buffer.data())), static_cast<LRESULT>(longPath.size()));
+    EXPECT_EQ(std::string(buffer.data()), longPath);
+    EXPECT_EQ(buffer[longPath.size() + 1], '#');  // nothing written past the NUL
+    EXPECT_EQ(send(LB_GETTEXT, 1, reinterpret_cast<LPARAM>(buffer.data())), LB_ERR);
+    EXPECT_EQ(send(LB_GETTEXTLEN, static_cast<WPARAM>(-1)), LB_ERR);
+}
+
+TEST_F(ListBoxTest, KeysMoveTheSelectionAndReportEachChange) {
+    makeList();
+    fill(20);
+    struct Case {
+        int selected;  // before the key; -1 none
+        int top;
+        int vk;
+        int expected;
+        bool reported;
+    };
+    const Case cases[] = {
+        {-1, 0, VK_DOWN, 0, true},  // none selected: the arrows take the caret entry
+        {5, 3, VK_DOWN, 6, true},      {5, 3, VK_UP, 4, true},       {0, 0, VK_UP, 0, false},
+        {19, 15, VK_DOWN, 19, false},  {7, 5, VK_HOME, 0, true},     {7, 5, VK_END, 19, true},
+        {5, 3, VK_NEXT, 7, true},      {7, 3, VK_NEXT, 11, true},    {5, 3, VK_PRIOR, 3, true},
+        {3, 3, VK_PRIOR, 0, true},     {18, 15, VK_NEXT, 19, true},
+    };
+    for (const Case &c : cases) {
+        screen.call([&] {
+            send(LB_SETTOPINDEX, c.top);
+            send(LB_SETCURSEL, static_cast<WPARAM>(c.selected));
+            send(LB_SETTOPINDEX, c.top);
+            notices.clear();
+        });
+        screen.key(c.vk);
+        screen.call([&] {
+            EXPECT_EQ(send(LB_GETCURSEL), c.expected) << "key " << c.vk << " from " << c.selected;
+            EXPECT_EQ(count(LBN_SELCHANGE), c.reported ? 1 : 0) << "key " << c.vk << " from " << c.selected;
+            int top = static_cast<int>(send(LB_GETTOPINDEX));
+            EXPECT_TRUE(c.expected >= top && c.expected < top + kPage) << "selection out of view";
+        });
+    }
+    play();
+}
+
+TEST_F(ListBoxTest, TypeAheadMatchesAPrefixTypedQuicklyAndOtherwiseTheNextInitial) {
+    makeList();
+    for (const char *t : {"apple", "Apricot", "banana", "Blueberry", "cherry", "bread"}) add(t);
+    // apple, Apricot, banana, Blueberry, bread, cherry
+    auto expectSelected = [&](int index, const char *why) {
+        screen.call([=, this] { EXPECT_EQ(send(LB_GETCURSEL), index) << why; });
+    };
+    screen.type('b');
+    expectSelected(2, "b: the first entry starting with b");
+    screen.type('l');
+    expectSelected(3, "bl typed quickly: a prefix");
+    pause(1100);
+    screen.type('b');
+    expectSelected(4, "b after a pause: the next entry starting with b");
+    pause(1100);
+    screen.type('B');
+    expectSelected(2, "B: wraps round to the first b, letter case ignored");
+    screen.type('b');
+    expectSelected(3, "bb matches nothing: the same letter again steps on");
+    pause(1100);
+    screen.type('a');
+    screen.type('p');
+    screen.type('r');
+    expectSelected(1, "apr");
+    screen.type('z');
+    expectSelected(1, "no match leaves the selection");
+    play();
+    EXPECT_EQ(count(LBN_SELCHANGE), 7);
+}
+
+TEST_F(ListBoxTest, MouseSelectsReportsAndScrolls) {
+    makeList();
+    fill(10);
+    screen.click(itemX(), rowY(2));
+    screen.call([&] {
+        EXPECT_EQ(GetFocus(), list);
+        EXPECT_EQ(send(LB_GETCURSEL), 2);
+        EXPECT_EQ(notices, (std::vector<int>{LBN_SETFOCUS, LBN_SELCHANGE}));
+        notices.clear();
+    });
+    screen.click(itemX(), rowY(2));  // the same entry again: no change to report
+    screen.doubleClick(itemX(), rowY(3));
+    screen.call([&] {
+        EXPECT_EQ(send(LB_GETCURSEL), 3);
+        EXPECT_EQ(notices, (std::vector<int>{LBN_SELCHANGE, LBN_DBLCLK}));
+    });
+    // The scroll bar's down arrow (bottom right), a page in its track, the wheel.
+    int barX = kLeft + kWidth - 2 - 8;
+    screen.click(barX, kTop + kHeight - 2 - 8);
+    screen.call([&] { EXPECT_EQ(send(LB_GETTOPINDEX), 1); });
+    screen.click(barX, kTop + kHeight - 2 - 20);
+    screen.call([&] { EXPECT_EQ(send(LB_GETTOPINDEX), 5); });  // a page, as far as it goes
+    screen.wheel(itemX(), rowY(1), WHEEL_DELTA);
+    screen.call([&] {
+        EXPECT_EQ(send(LB_GETTOPINDEX), 2);
+        EXPECT_EQ(send(LB_GETCURSEL), 3);  // scrolling moves no selection
+    });
+    play(false);
+}
+
+TEST_F(ListBoxTest, SelectingByIndexScrollsTheEntryIntoView) {
+    makeList();
+    fill(10);
+    struct Case {
+        int select;
+        LRESULT top;
+    };
+    const Case cases[] = {{7, 3}, {4, 3}, {1, 1}, {9, 5}, {0, 0}};
+    for (const Case &c : cases) {
+        send(LB_SETCURSEL, c.select);
+        EXPECT_EQ(send(LB_GETTOPINDEX), c.top) << "after selecting " << c.select;
+    }
+    EXPECT_EQ(send(LB_SETTOPINDEX, 8), LB_OKAY);
+    EXPECT_EQ(send(LB_GETTOPINDEX), 5);  // no further than a full last page
+    EXPECT_EQ(send(LB_SETTOPINDEX, 10), LB_ERR);
+    send(LB_DELETESTRING, 9);
+    send(LB_DELETESTRING, 8);
+    EXPECT_EQ(send(LB_GETTOPINDEX), 3);
+}
+
+TEST_F(ListBoxTest, HeightShrinksToWholeLinesUnlessAskedNotTo) {
+    for (DWORD style : {DWORD{LBS_SORT}, DWORD{LBS_SORT | LBS_NOINTEGRALHEIGHT}}) {
+        bool integral = !(style & LBS_NOINTEGRALHEIGHT);
+        makeList(style, kHeight + 8);  // room for 5 entries and part of a sixth
+        fill(8);
+        UpdateWindow(parent);
+        EXPECT_TRUE(screen.painted(surface(), "item04"));
+        EXPECT_EQ(screen.painted(surface(), "item05"), !integral) << "integral " << integral;
+        DestroyWindow(list);
+    }
+}
+
+}  // namespace
