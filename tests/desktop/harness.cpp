@@ -65,6 +65,8 @@ bool Process::start(const std::vector<std::string> &argv, const Env &extra, cons
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, stdoutFile.empty() ? "/dev/null" : stdoutFile.c_str(),
                                      O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    // With an output file, errors go there too.
+    if (!stdoutFile.empty()) posix_spawn_file_actions_adddup2(&actions, 1, 2);
     if (!workDir.empty()) posix_spawn_file_actions_addchdir_np(&actions, workDir.c_str());
     const int failed = posix_spawnp(&pid_, args[0], &actions, nullptr, args.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);

@@ -24,7 +24,7 @@ std::string FindOnPath(const std::string &name);
 bool WaitFor(const std::function<bool()> &done, std::chrono::milliseconds timeout);
 
 // A child process with the caller's environment plus `extra`; its standard
-// output goes to `stdoutFile` when given, else to /dev/null.
+// output and errors go to `stdoutFile` when given, else output to /dev/null.
 class Process {
 public:
     Process() = default;

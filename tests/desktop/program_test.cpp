@@ -270,5 +270,17 @@ TEST_F(ProgramTest, SampleEngineReportsTheFebruaryProblems) {
     EXPECT_EQ(exitCode(), 0);
 }
 
+// Needs no X server: the point is that there is none.
+TEST(ProgramStart, WithoutAnXDisplaySaysHowToGetOneAndExits1) {
+    TempFolder folder;
+    const fs::path output = folder.path() / "output.txt";
+    Process program;
+    ASSERT_TRUE(program.start({ZELVANE_EXE}, {{"DISPLAY", ""}}, output.string()));
+    EXPECT_EQ(program.wait(std::chrono::seconds(10)), 1);
+    const std::string said = ReadFile(output);
+    EXPECT_NE(said.find("DISPLAY"), std::string::npos) << said;
+    EXPECT_NE(said.find("xvfb-run"), std::string::npos) << said;
+}
+
 }  // namespace
 }  // namespace desk

@@ -53,6 +53,8 @@ int DialogFontPixels() {
     return (kFontPoints * dpi + 36) / 72;
 }
 
+void SetColor(Color color) { fl_color(color.r, color.g, color.b); }
+
 // ---- The windows ----------------------------------------------------------------
 
 class SurfaceWindow final : public Fl_Window {
@@ -190,6 +192,11 @@ SurfaceWindow::SurfaceWindow(FltkDisplay &owner, SurfaceId surfaceId, const Surf
         icon(iconImage.get());
     }
     buffer = fl_create_offscreen(w(), h());
+    // Until the layer paints, the surface shows the dialog face, not garbage.
+    fl_begin_offscreen(buffer);
+    SetColor(kButtonFace);
+    fl_rectf(0, 0, w(), h());
+    fl_end_offscreen();
 }
 
 SurfaceWindow::~SurfaceWindow() {
@@ -277,8 +284,6 @@ void SurfaceWindow::draw() {
 }
 
 // ---- OffscreenCanvas -----------------------------------------------------------------
-
-void SetColor(Color color) { fl_color(color.r, color.g, color.b); }
 
 void OffscreenCanvas::begin(SurfaceWindow &window) {
     // What fl_begin_offscreen() does, split over beginPaint and endPaint.
@@ -388,13 +393,7 @@ FontMetrics FltkDisplay::fontMetrics() {
 
 SurfaceId FltkDisplay::createSurface(const SurfaceSpec &spec) {
     const SurfaceId id = ++lastId;
-    auto window = std::make_unique<SurfaceWindow>(*this, id, spec);
-    // Until the layer paints, the surface shows the dialog face, not garbage.
-    SurfaceWindow &created = *window;
-    windows.emplace(id, std::move(window));
-    canvas.begin(created);
-    canvas.fill({0, 0, created.w(), created.h()}, kButtonFace);
-    canvas.end();
+    windows.emplace(id, std::make_unique<SurfaceWindow>(*this, id, spec));
     if (dumping()) writeDump();
     return id;
 }
