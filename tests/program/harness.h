@@ -46,6 +46,12 @@
 namespace zelvane_test {
 
 class ProgramTest : public ::testing::Test {
+public:
+    // Whole files, for any test's own helpers.
+    static void writeFile(const std::string &path, const std::string &bytes);
+    static std::string readFile(const std::string &path);
+    static bool exists(const std::string &path);
+
 protected:
     void SetUp() override;
     void TearDown() override;
@@ -106,9 +112,6 @@ protected:
     std::string readConfig() const { return readFile(configPath()); }
     // A file (empty unless given content) in the temp folder; returns its path.
     std::string makeFile(const std::string &name, const std::string &bytes = "") const;
-    static void writeFile(const std::string &path, const std::string &bytes);
-    static std::string readFile(const std::string &path);
-    static bool exists(const std::string &path);
     std::vector<std::string> folderEntries() const;  // names in the temp folder, sorted
 
     display::Headless &display() { return *display_; }

@@ -1,0 +1,147 @@
+// The configuration file through real files: what start-up loads, what
+// shutdown writes, and what is left alone when the file or its folder
+// cannot be used.
+#include "harness.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "kernel/testing.h"
+#include "ui/resource.h"
+
+namespace {
+
+using zelvane_test::ProgramTest;
+
+class ConfigFileTest : public ProgramTest {
+protected:
+    // Permission bits mean nothing to the superuser.
+    static bool permissionsBind() { return geteuid() != 0; }
+};
+
+TEST_F(ConfigFileTest, LoadsEditsAndWritesTheListSortedWithCrLf) {
+    std::string a = makeFile("a.txt"), b = makeFile("b.txt"), c = makeFile("c.txt");
+    std::string d = makeFile("d.txt");
+    // Out of order, an empty entry, a bare LF, a lone CR inside a line, and
+    // everything after 0x1A never read.
+    writeConfig(a + "\r\n" + c + "\r\n\r\n" + b + "\n" + folder() + "/x\ry.txt\r\n\x1A" + "gone\r\n");
+    then([&] {
+        // Line 1 is the last pick; the entries come sorted, the empty one first.
+        EXPECT_EQ(listEntries(), (std::vector<std::string>{"", b, c, folder() + "/xy.txt"}));
+        EXPECT_EQ(listSelection(), -1);
+        EXPECT_FALSE(enabled(IDC_REMOVE));
+    });
+    clickListEntry(2);  // c
+    clickControl(IDC_REMOVE);
+    clickControl(IDC_ADD);
+    choose(d);
+    clickControl(IDC_CLOSE);
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(display().chooserQuestions().at(0).initialPath, a);
+    EXPECT_EQ(readConfig(), d + "\r\n" + "\r\n" + b + "\r\n" + d + "\r\n" + folder() + "/xy.txt\r\n");
+}
+
+TEST_F(ConfigFileTest, AMissingFileStartsEmptyAndIsCreatedAtShutdown) {
+    then([&] { EXPECT_TRUE(listEntries().empty()); });
+    clickControl(IDC_ADD);
+    then([&] { EXPECT_EQ(display().chooserQuestions().at(0).initialPath, ""); });
+    cancelChooser();
+    clickControl(IDC_CLOSE);
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(readConfig(), "\r\n");
+}
+
+TEST_F(ConfigFileTest, AnExecutableNameWithoutExeHasNoConfiguration) {
+    setExecutablePath(folder() + "/zelvane");
+    writeFile(folder() + "/zelvane.CFG", "x\r\ny\r\n");  // not ours: never read or written
+    std::string a = makeFile("a.txt");
+    then([&] { EXPECT_TRUE(listEntries().empty()); });
+    clickControl(IDC_ADD);
+    choose(a);
+    closeBox();
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(display().chooserQuestions().at(0).initialPath, "");
+    EXPECT_EQ(readFile(folder() + "/zelvane.CFG"), "x\r\ny\r\n");
+    EXPECT_EQ(folderEntries(), (std::vector<std::string>{"a.txt", "zelvane.CFG"}));
+}
+
+TEST_F(ConfigFileTest, AnUnreadableFileStartsEmptyAndIsLeftAsItWas) {
+    if (!permissionsBind()) GTEST_SKIP() << "running as the superuser";
+    writeConfig("p\r\nq\r\n");
+    chmod(configPath().c_str(), 0);
+    then([&] { EXPECT_TRUE(listEntries().empty()); });
+    clickControl(IDC_CLOSE);
+    EXPECT_EQ(run(), 0);
+    chmod(configPath().c_str(), 0600);
+    EXPECT_EQ(readConfig(), "p\r\nq\r\n");
+}
+
+TEST_F(ConfigFileTest, AConfigurationPathThatIsAFolderIsNeitherReadNorReplaced) {
+    ASSERT_EQ(mkdir(configPath().c_str(), 0700), 0);
+    makeFile("ZELVANE.CFG/inside.txt", "kept");
+    then([&] { EXPECT_TRUE(listEntries().empty()); });
+    clickControl(IDC_CLOSE);
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(readFile(configPath() + "/inside.txt"), "kept");
+    EXPECT_EQ(folderEntries(), std::vector<std::string>{"ZELVANE.CFG"});
+}
+
+TEST_F(ConfigFileTest, AReadOnlyFileIsLoadedAndLeftAsItWas) {
+    std::string a = makeFile("a.txt"), b = makeFile("b.txt");
+    const std::string original = "\r\n" + a + "\r\n";
+    writeConfig(original);
+    chmod(configPath().c_str(), 0444);
+    then([&] { EXPECT_EQ(listEntries(), std::vector<std::string>{a}); });
+    clickControl(IDC_ADD);
+    choose(b);
+    clickControl(IDC_CLOSE);
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(readConfig(), original);
+    EXPECT_EQ(folderEntries(), (std::vector<std::string>{"ZELVANE.CFG", "a.txt", "b.txt"}));
+}
+
+TEST_F(ConfigFileTest, AFolderThatCannotBeWrittenKeepsTheOldFile) {
+    if (!permissionsBind()) GTEST_SKIP() << "running as the superuser";
+    std::string a = makeFile("a.txt");
+    const std::string original = "\r\n" + a + "\r\n";
+    writeConfig(original);
+    chmod(folder().c_str(), 0555);
+    key(VK_HOME);
+    clickControl(IDC_REMOVE);
+    clickControl(IDC_CLOSE);
+    EXPECT_EQ(run(), 0);
+    chmod(folder().c_str(), 0700);
+    EXPECT_EQ(readConfig(), original);
+    EXPECT_EQ(folderEntries(), (std::vector<std::string>{"ZELVANE.CFG", "a.txt"}));
+}
+
+TEST_F(ConfigFileTest, AFolderThatIsGoneAtShutdownEndsNormally) {
+    std::string app = folder() + "/app";
+    ASSERT_EQ(mkdir(app.c_str(), 0700), 0);
+    setExecutablePath(app + "/ZELVANE.EXE");
+    writeFile(app + "/ZELVANE.CFG", "\r\n");
+    then([&] {
+        unlink((app + "/ZELVANE.CFG").c_str());
+        rmdir(app.c_str());
+    });
+    clickControl(IDC_CLOSE);
+    EXPECT_EQ(run(), 0);
+    EXPECT_FALSE(exists(app));
+}
+
+TEST_F(ConfigFileTest, AFailingWriteLeavesTheOldFileWholeAndNoTempFile) {
+    std::string a = makeFile("a.txt"), b = makeFile("b.txt");
+    const std::string original = a + "\r\n" + a + "\r\n" + b + "\r\n";
+    writeConfig(original);
+    key(VK_HOME);
+    clickControl(IDC_REMOVE);
+    // The disk fills up a few bytes into the new file.
+    then([] { platform::testing::FailWritesAfter(5); });
+    clickControl(IDC_CLOSE);
+    EXPECT_EQ(run(), 0);
+    platform::testing::StopFailingWrites();
+    EXPECT_EQ(readConfig(), original);
+    EXPECT_EQ(folderEntries(), (std::vector<std::string>{"ZELVANE.CFG", "a.txt", "b.txt"}));
+}
+
+}  // namespace
