@@ -1,0 +1,373 @@
+// The posting run as the user meets it: select a journal, press Post, read
+// what the window shows. Every run starts a real engine process, the test
+// engine (tests/engine), whose behaviour the journal scripts; it reports
+// what it was given in a side file.
+#include "harness.h"
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <sstream>
+
+#include "kernel/testing.h"
+#include "posting/posting.h"
+#include "ui/resource.h"
+#include "user/layer.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using zelvane_test::ProgramTest;
+
+const std::string kEngineDir = ZELVANE_TEST_ENGINE_DIR;
+const std::string kNotice = "\r\nAdditional message(s) omitted\r\n";
+
+std::string FromHex(const std::string &hex) {
+    if (hex.size() % 2 || hex.find_first_not_of("0123456789abcdef") != std::string::npos) return hex;
+    std::string out;
+    for (std::size_t i = 0; i < hex.size(); i += 2)
+        out += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+    return out;
+}
+
+// What the test engine's "record" wrote, texts decoded.
+struct Record {
+    std::map<std::string, std::string> values;
+    std::string get(const std::string &key) const {
+        auto it = values.find(key);
+        return it == values.end() ? "<missing>" : it->second;
+    }
+    std::string text(const std::string &key) const { return FromHex(get(key)); }
+};
+
+Record ReadRecord(const std::string &path) {
+    Record r;
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream lines;
+    lines << in.rdbuf();
+    for (std::string line; std::getline(lines, line);) {
+        std::size_t blank = line.find(' ');
+        r.values[line.substr(0, blank)] = blank == std::string::npos ? "" : line.substr(blank + 1);
+    }
+    return r;
+}
+
+std::string Heading(const std::string &journal) {
+    char heading[HEADING_SIZE];
+    BuildHeading(heading, journal.c_str());
+    return heading;
+}
+
+class PostingTest : public ProgramTest {
+protected:
+    void SetUp() override {
+        ProgramTest::SetUp();
+        saveEnv("TMPDIR");
+        saveEnv("PATH");
+        // A temp folder of this test's own, so that whatever a run leaves
+        // behind is seen; the engine is found on PATH.
+        tempDir_ = folder() + "/tmp";
+        fs::create_directory(tempDir_);
+        setenv("TMPDIR", tempDir_.c_str(), 1);
+        setenv("PATH", kEngineDir.c_str(), 1);
+    }
+    void TearDown() override {
+        platform::testing::SetTempFileNameFails(false);
+        for (auto &[name, value] : savedEnv_) {
+            if (value) setenv(name.c_str(), value->c_str(), 1);
+            else unsetenv(name.c_str());
+        }
+        ProgramTest::TearDown();
+    }
+
+    // A journal at `relative` under the test's folder whose lines script the
+    // engine; its folders are made as needed.
+    std::string journal(const std::string &relative, const std::string &script) {
+        std::string path = folder() + "/" + relative;
+        fs::create_directories(fs::path(path).parent_path());
+        writeFile(path, script);
+        return path;
+    }
+    // The engine's script that records what it was given into `side`.
+    std::string recording(const std::string &side) const { return "record " + side + "\n"; }
+
+    // ZELVANE.CFG with these journals, for the program to load at start.
+    void listJournals(const std::vector<std::string> &journals) {
+        std::string config = "\r\n";
+        for (const std::string &j : journals) config += j + "\r\n";
+        writeConfig(config);
+    }
+
+    // Clicks the journal's entry in the list, scrolled into view first.
+    void selectJournal(const std::string &path) {
+        display().clickWhere([this, path]() -> std::optional<display::Headless::Point> {
+            HWND main = mainWindow();
+            HWND list = GetDlgItem(main, IDC_JOURNAL_LIST);
+            LRESULT index = SendMessageA(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                         reinterpret_cast<LPARAM>(path.c_str()));
+            if (!list || index < 0) return std::nullopt;
+            SendMessageA(list, LB_SETTOPINDEX, static_cast<WPARAM>(index), 0);
+            LRESULT top = SendMessageA(list, LB_GETTOPINDEX, 0, 0);
+            const int line = display::Headless::kLineHeight;
+            RECT r, m;
+            GetWindowRect(list, &r);
+            GetWindowRect(main, &m);
+            return display::Headless::Point{(r.left + r.right) / 2 - m.left,
+                                            r.top - m.top + 2 + static_cast<int>(index - top) * line + line / 2,
+                                            user::lookup(main)->surface};
+        });
+    }
+    void post(const std::string &path) {
+        selectJournal(path);
+        clickControl(IDC_RUN);
+    }
+
+    // The message box's whole text (the harness's reader stops at 4096).
+    std::string messages() const {
+        std::vector<char> buffer(3 * MESSAGE_BLOCK_SIZE, '\0');
+        GetDlgItemTextA(mainWindow(), IDC_MESSAGES, buffer.data(), static_cast<int>(buffer.size()));
+        return buffer.data();
+    }
+    std::vector<std::string> tempEntries() const {
+        std::vector<std::string> names;
+        for (const auto &entry : fs::directory_iterator(tempDir_)) names.push_back(entry.path().filename());
+        return names;
+    }
+    std::string selectedEntry() const {
+        int index = listSelection();
+        return index < 0 ? "" : listEntries()[static_cast<std::size_t>(index)];
+    }
+
+    std::string tempDir_;
+
+private:
+    void saveEnv(const char *name) {
+        const char *value = std::getenv(name);
+        savedEnv_[name] = value ? std::optional<std::string>(value) : std::nullopt;
+    }
+    std::map<std::string, std::optional<std::string>> savedEnv_;
+};
+
+TEST_F(PostingTest, TheEngineGetsItsArgumentsWholeInTheJournalsFolderWithNothingOfOurs) {
+    // Folder names that test the command line's quoting and the splitting
+    // back: blanks, tabs, quotes, backslashes, bytes above 127.
+    const std::vector<std::string> folders = {
+        "plain", "with blank", "tab\there", "q\"uote", "back\\slash", "trailing\\",
+        "\xe4\xf6\xfc \xff", "two  blanks \"and\\\" more",
+    };
+    std::vector<std::string> journals, sides;
+    for (std::size_t i = 0; i < folders.size(); ++i) {
+        sides.push_back(folder() + "/side" + std::to_string(i));
+        journals.push_back(journal("books/" + folders[i] + "/jan.jnl", recording(sides.back())));
+    }
+    listJournals(journals);
+    // Held open while the engine runs: none of it may reach the engine.
+    FILE *ours = std::fopen((folder() + "/ours").c_str(), "w");
+    ASSERT_NE(ours, nullptr);
+    const std::regex messageName(tempDir_ + "/qlf[0-9A-F]{4}\\.TMP");
+    for (std::size_t i = 0; i < journals.size(); ++i) {
+        post(journals[i]);
+        then([&, i] {
+            SCOPED_TRACE(folders[i]);
+            Record r = ReadRecord(sides[i]);
+            EXPECT_EQ(r.get("argc"), "3");
+            EXPECT_EQ(r.text("arg0"), "VURN");
+            EXPECT_EQ(r.text("arg1"), journals[i]);
+            EXPECT_TRUE(std::regex_match(r.text("arg2"), messageName)) << r.text("arg2");
+            EXPECT_EQ(r.text("cwd"), folder() + "/books/" + folders[i]);
+            EXPECT_EQ(r.get("fds"), "0 1 2");
+            EXPECT_EQ(r.get("stdin"), "/dev/null");
+            // Its own message file: there, empty and private as it starts...
+            EXPECT_EQ(r.get("message-exists"), "1");
+            EXPECT_EQ(r.get("message-size"), "0");
+            EXPECT_EQ(r.get("message-mode"), "600");
+            // ...and gone once the run is over.
+            EXPECT_TRUE(tempEntries().empty());
+            EXPECT_EQ(text(IDC_MESSAGES_LABEL), Heading(journals[i]));
+            EXPECT_EQ(selectedEntry(), journals[i]);
+            EXPECT_TRUE(enabled(IDC_RUN));
+            EXPECT_TRUE(enabled(IDC_REMOVE));
+        });
+    }
+    clickControl(IDC_CLOSE);
+    EXPECT_EQ(run(), 0);
+    std::fclose(ours);
+}
+
+TEST_F(PostingTest, ShowsWhatTheEngineLeftHoweverItEnded) {
+    enum Label { kHeading, kTempError };
+    // 400 lines of 13 bytes: the first 315 end with the CR at 4093, the last
+    // CR among the 4096 bytes kept.
+    std::string lines, fourHundredLines;
+    for (int i = 0; i < 400; ++i) {
+        char line[40];
+        std::snprintf(line, sizeof line, "message %03d\r\n", i);
+        if (i < 315) lines += line;
+        std::snprintf(line, sizeof line, "write-text message %03d\\r\\n\n", i);
+        fourHundredLines += line;
+    }
+    struct Case {
+        const char *name;
+        std::string script;
+        Label label;
+        std::string box;
+    } cases[] = {
+        {"nothing written", "", kHeading, ""},
+        {"two lines", "write-text E101 no such account\\r\\nE102 out of balance\\r\\n", kHeading,
+         "E101 no such account\r\nE102 out of balance\r\n"},
+        {"4096 bytes, whole", "write-repeat A 4094\nwrite-text \\r\\n", kHeading,
+         std::string(4094, 'A') + "\r\n"},
+        {"4097 bytes, cut after the last CR LF", "write-text x\\r\\n\nwrite-repeat A 4093\nwrite-text Z",
+         kHeading, "x\r\n" + kNotice},
+        {"cut at the last whole line", fourHundredLines, kHeading, lines + kNotice},
+        {"last CR at 4095", "write-repeat A 4095\nwrite-text \\r\\nmore", kHeading,
+         std::string(4095, 'A') + "\r" + kNotice},
+        {"no CR at all", "write-repeat Z 9000", kHeading, "ZZ" + kNotice},
+        {"a CR only at 0", "write-text \\r\nwrite-repeat A 4200", kHeading, "\rA" + kNotice},
+        {"a NUL byte", "write-text ab\\0cd\\r\\n", kHeading, "ab"},
+        {"bytes above 127", "write-hex e4f6fcff0d0a", kHeading, "\xe4\xf6\xfc\xff\r\n"},
+        {"exit code 3", "write-text E1\\r\\n\nexit 3", kHeading, "E1\r\n"},
+        {"killed by a signal", "write-text E2\\r\\n\nsignal 9", kHeading, "E2\r\n"},
+        {"message file removed", "write-text lost\ndelete-message-file", kTempError, ""},
+        {"message file unreadable", "write-text lost\nunreadable-message-file", kTempError, ""},
+    };
+    std::vector<std::string> journals;
+    for (const Case &c : cases) {
+        std::string name = c.name;
+        for (char &ch : name)
+            if (ch == ' ' || ch == ',') ch = '-';
+        journals.push_back(journal("books/" + name + ".jnl", c.script));
+    }
+    listJournals(journals);
+    for (std::size_t i = 0; i < journals.size(); ++i) {
+        const Case &c = cases[i];
+        post(journals[i]);
+        then([&, i] {
+            SCOPED_TRACE(c.name);
+            EXPECT_EQ(text(IDC_MESSAGES_LABEL), c.label == kHeading ? Heading(journals[i]) : "Temporary file error");
+            std::string shown = messages();
+            EXPECT_EQ(shown.size(), c.box.size());
+            EXPECT_TRUE(shown == c.box) << "shown ends with: "
+                                        << shown.substr(shown.size() > 60 ? shown.size() - 60 : 0);
+            EXPECT_FALSE(messageBoxOpen());
+            EXPECT_TRUE(tempEntries().empty());
+            EXPECT_EQ(selectedEntry(), journals[i]);
+        });
+    }
+    clickControl(IDC_CLOSE);
+    EXPECT_EQ(run(), 0);
+}
+
+TEST_F(PostingTest, HeadingShowsA35CharacterPathWholeAndShortensA36) {
+    // Short enough paths only exist near the root: a folder of our own in /tmp.
+    char root[] = "/tmp/zq-XXXXXX";  // 14 characters
+    ASSERT_NE(mkdtemp(root), nullptr);
+    const std::string base = std::string(root) + "/Journals/";  // 24
+    const std::string p35 = base + "general.jnl", p36 = base + "general1.jnl";
+    ASSERT_EQ(p35.size(), 35u);
+    ASSERT_EQ(p36.size(), 36u);
+    fs::create_directories(base);
+    writeFile(p35, "write-text ok\n");
+    writeFile(p36, "write-text ok\n");
+    listJournals({p35, p36});
+    post(p35);
+    then([&] { EXPECT_EQ(text(IDC_MESSAGES_LABEL), "Error messages for " + p35); });
+    post(p36);
+    // The cut falls inside "zq-XXXXXX", with no separator in the six places
+    // looked at: the tail starts right there, 4 characters dropped.
+    then([&] { EXPECT_EQ(text(IDC_MESSAGES_LABEL), "Error messages for /..." + p36.substr(5)); });
+    clickControl(IDC_CLOSE);
+    EXPECT_EQ(run(), 0);
+    fs::remove_all(root);
+}
+
+TEST_F(PostingTest, WithNoEngineToBeFoundTheBoxSaysSoAndTheFileIsGone) {
+    const std::string side = folder() + "/side";
+    // A copy in the journal's folder, which is neither ours nor on PATH,
+    // must not be taken for the engine.
+    const std::string j = journal("books/jan.jnl", recording(side));
+    fs::copy_file(kEngineDir + "/VURN.EXE", folder() + "/books/VURN.EXE");
+    fs::create_directory(folder() + "/nobin");
+    setenv("PATH", (folder() + "/nobin").c_str(), 1);
+    listJournals({j});
+    post(j);
+    then([&] {
+        EXPECT_TRUE(messageBoxOpen());
+        EXPECT_EQ(messageBoxText(), "Error in calling VURN.EXE");
+        EXPECT_EQ(display().surface(display().topmost())->title, "Quillfen 3.0");
+        EXPECT_EQ(text(IDC_MESSAGES_LABEL), "");
+        EXPECT_EQ(messages(), "");
+    });
+    clickBoxButton(IDOK);
+    then([&] {
+        EXPECT_FALSE(messageBoxOpen());
+        EXPECT_EQ(text(IDC_MESSAGES_LABEL), "");
+        EXPECT_EQ(messages(), "");
+        EXPECT_TRUE(tempEntries().empty());
+        EXPECT_FALSE(exists(side));
+    });
+    clickControl(IDC_CLOSE);
+    EXPECT_EQ(run(), 0);
+}
+
+TEST_F(PostingTest, WithoutATempFileNoEngineRunsAndNothingIsDeleted) {
+    const std::string side = folder() + "/side";
+    const std::string j = journal("books/jan.jnl", recording(side) + "write-text first run\n");
+    listJournals({j});
+    std::string earlier;
+    post(j);
+    then([&] {
+        // The name the first run used now belongs to someone else.
+        earlier = ReadRecord(side).text("arg2");
+        writeFile(earlier, "another program's file");
+        fs::remove(side);
+        platform::testing::SetTempFileNameFails(true);
+    });
+    clickControl(IDC_RUN);
+    then([&] {
+        EXPECT_EQ(text(IDC_MESSAGES_LABEL), "Temporary file error");
+        EXPECT_EQ(messages(), "");
+        EXPECT_FALSE(messageBoxOpen());
+        EXPECT_FALSE(exists(side));  // no engine ran
+        EXPECT_EQ(readFile(earlier), "another program's file");
+        EXPECT_EQ(tempEntries().size(), 1u);
+    });
+    clickControl(IDC_CLOSE);
+    EXPECT_EQ(run(), 0);
+}
+
+TEST_F(PostingTest, WithNothingSelectedPostChangesNothing) {
+    const std::string side = folder() + "/side";
+    const std::string a = journal("books/a.jnl", recording(side) + "write-text from a\\r\\n\n");
+    const std::string b = journal("books/b.jnl", recording(side) + "write-text from b\\r\\n\n");
+    listJournals({a, b});
+    post(b);
+    // Removing the selected last entry leaves nothing selected.
+    clickControl(IDC_REMOVE);
+    then([&] {
+        EXPECT_EQ(listSelection(), -1);
+        EXPECT_FALSE(enabled(IDC_RUN));
+        fs::remove(side);
+    });
+    // The disabled button takes no click; the command itself, were it sent,
+    // does nothing either.
+    clickControl(IDC_RUN);
+    alt('p');
+    then([&] {
+        SendMessageA(mainWindow(), WM_COMMAND, MAKEWPARAM(IDC_RUN, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(GetDlgItem(mainWindow(), IDC_RUN)));
+        EXPECT_EQ(text(IDC_MESSAGES_LABEL), Heading(b));
+        EXPECT_EQ(messages(), "from b\r\n");
+        EXPECT_FALSE(exists(side));
+        EXPECT_TRUE(tempEntries().empty());
+        EXPECT_FALSE(messageBoxOpen());
+    });
+    clickControl(IDC_CLOSE);
+    EXPECT_EQ(run(), 0);
+}
+
+}  // namespace
