@@ -266,6 +266,10 @@ TEST_F(PostingTest, HeadingShowsA35CharacterPathWholeAndShortensA36) {
     // Short enough paths only exist near the root: a folder of our own in /tmp.
     char root[] = "/tmp/zq-XXXXXX";  // 14 characters
     ASSERT_NE(mkdtemp(root), nullptr);
+    struct RemoveAtEnd {
+        std::string path;
+        ~RemoveAtEnd() { fs::remove_all(path); }
+    } removeRoot{root};
     const std::string base = std::string(root) + "/Journals/";  // 24
     const std::string p35 = base + "general.jnl", p36 = base + "general1.jnl";
     ASSERT_EQ(p35.size(), 35u);
@@ -282,7 +286,6 @@ TEST_F(PostingTest, HeadingShowsA35CharacterPathWholeAndShortensA36) {
     then([&] { EXPECT_EQ(text(IDC_MESSAGES_LABEL), "Error messages for /..." + p36.substr(5)); });
     clickControl(IDC_CLOSE);
     EXPECT_EQ(run(), 0);
-    fs::remove_all(root);
 }
 
 TEST_F(PostingTest, WithNoEngineToBeFoundTheBoxSaysSoAndTheFileIsGone) {
