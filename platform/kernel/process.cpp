@@ -9,7 +9,8 @@
 // is tried as written, with the same suffixes, and nowhere else.
 //
 // The child gets the arguments as the C runtime would split the command line,
-// stdin from /dev/null, our stdout and stderr, and no other descriptor. A
+// stdin from /dev/null, our stdout and stderr (/dev/null where we have none),
+// and no other descriptor. A
 // program that is found but cannot be executed is reported as not started:
 // the child sends exec's error back through a pipe that closes on a
 // successful exec, so the call returns FALSE instead of a process that dies
@@ -161,6 +162,10 @@ int aboveStandard(int fd) {
 
     if (directory && *directory && chdir(directory) != 0) error = errno;
     if (!error && dup2(nullFd, 0) < 0) error = errno;
+    // Were our stdout or stderr closed, the program's first file would take
+    // its number, and whatever it prints would land in that file.
+    for (int fd = 1; fd <= 2 && !error; ++fd)
+        if (fcntl(fd, F_GETFD) < 0 && dup2(nullFd, fd) < 0) error = errno;
     if (!error) {
         // Every descriptor above the standard three closes at exec; the report
         // pipe closes too, which tells the parent that exec went through.

@@ -126,6 +126,14 @@ TEST(CreateProcessA, PassesNoDescriptorButTheStandardThree) {
     close(pipeFds[0]);
     close(pipeFds[1]);
     CloseHandle(file);
+    // Without a stderr of ours the program still gets one, so that the
+    // first file it opens does not take the number 2.
+    int savedErr = dup(2);
+    close(2);
+    r = RunRecording(dir, kEngine);
+    dup2(savedErr, 2);
+    close(savedErr);
+    EXPECT_EQ(r.get("fds"), "0 1 2");
 }
 
 TEST(CreateProcessA, StartsTheProgramInTheFolderGiven) {
