@@ -352,6 +352,7 @@ LRESULT setSel(HWND hwnd, Edit &ed, INT_PTR start, INT_PTR end) {
         ed.caret = clampPos(hwnd, ed, bound(end));
         ed.caretAtLineEnd = false;
     }
+    ed.goalX = -1;
     repaint(hwnd);
     return 0;
 }

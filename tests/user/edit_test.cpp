@@ -1,0 +1,329 @@
+// The multi-line edit control as the message box uses it: wrapping, CR LF
+// breaks, scrolling, selection by mouse and keys, copying, read-only.
+//
+// Geometry on the headless display: bytes are 6 pixels wide and lines 13
+// high. The box below is 84 pixels wide: 2 of border and 2 of margin on each
+// side and a 16-pixel scroll bar leave 60 pixels, ten bytes, for the text.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <win32.h>
+
+#include "display/headless.h"
+#include "user/layer.h"
+
+namespace {
+
+constexpr int kEditId = 102;
+constexpr int kLeft = 10, kTop = 10, kWidth = 84;
+constexpr int kCharWidth = display::Headless::kCharWidth;
+constexpr int kLineHeight = display::Headless::kLineHeight;
+constexpr int kTextLeft = kLeft + 2 + 2;
+constexpr int kTextTop = kTop + 2;
+constexpr int kPage = 3;
+constexpr int kHeight = 2 * 2 + kPage * kLineHeight;
+constexpr DWORD kMessageBoxStyle =
+    WS_BORDER | WS_VSCROLL | WS_TABSTOP | ES_MULTILINE | ES_AUTOVSCROLL | ES_READONLY;
+
+std::vector<int> notices;  // WM_COMMAND codes from the edit control
+
+LRESULT CALLBACK ParentProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_COMMAND && LOWORD(wParam) == kEditId) notices.push_back(HIWORD(wParam));
+    return DefWindowProcA(hwnd, message, wParam, lParam);
+}
+
+using Selection = std::pair<DWORD, DWORD>;
+
+class EditTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        display::install(&screen);
+        user::resetLayer();
+        notices.clear();
+        WNDCLASSA wc{};
+        wc.lpfnWndProc = ParentProc;
+        wc.lpszClassName = "EditTestParent";
+        RegisterClassA(&wc);
+        parent = user::createWindow(user::findClass("EditTestParent"), "parent",
+                                    WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU, 0, {0, 0, 400, 300},
+                                    nullptr, 0);
+        ASSERT_NE(parent, nullptr);
+    }
+    void TearDown() override {
+        DestroyWindow(parent);
+        user::resetLayer();
+    }
+
+    void makeEdit(const char *text, int height = kHeight, DWORD style = kMessageBoxStyle) {
+        edit = user::createWindow(user::findClass("EDIT"), "", WS_CHILD | WS_VISIBLE | style, 0,
+                                  {kLeft, kTop, kLeft + kWidth, kTop + height}, parent, kEditId);
+        ASSERT_NE(edit, nullptr);
+        SetDlgItemTextA(parent, kEditId, text);
+    }
+    LRESULT send(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) {
+        return SendMessageA(edit, message, wParam, lParam);
+    }
+    Selection selection() {
+        DWORD start = 99, end = 99;
+        send(EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+        return {start, end};
+    }
+    std::string text() {
+        std::string buffer(static_cast<size_t>(send(WM_GETTEXTLENGTH)) + 1, '\0');
+        send(WM_GETTEXT, buffer.size(), reinterpret_cast<LPARAM>(buffer.data()));
+        return buffer.c_str();
+    }
+    int firstVisible() { return static_cast<int>(send(EM_GETFIRSTVISIBLELINE)); }
+    display::SurfaceId surface() { return user::lookup(parent)->surface; }
+    // The visible lines as painted, top to bottom, up to the last line of text.
+    std::vector<std::string> shownLines() {
+        UpdateWindow(parent);
+        std::map<int, std::map<int, std::string>> rows;  // row, then x
+        for (const auto &t : screen.surface(surface())->lastFrame)
+            if (t.x >= kTextLeft && t.x < kLeft + kWidth && t.y >= kTextTop)
+                rows[(t.y - kTextTop) / kLineHeight][t.x] += t.text;
+        int count = static_cast<int>(send(EM_GETLINECOUNT)) - firstVisible();
+        std::vector<std::string> lines;
+        for (int row = 0; row < count; ++row) {
+            std::string line;
+            for (auto &[x, run] : rows[row]) line += run;
+            lines.push_back(line);
+        }
+        return lines;
+    }
+    // The point of byte `column` on visible row `row`, in the parent's pixels.
+    int columnX(int column) { return kTextLeft + column * kCharWidth; }
+    int rowY(int row) { return kTextTop + row * kLineHeight + kLineHeight / 2; }
+    void mouse(display::Event::Kind kind, int x, int y, bool shift = false) {
+        display::Event e;
+        e.kind = kind;
+        e.surface = surface();
+        e.x = x;
+        e.y = y;
+        e.shift = shift;
+        screen.input(e);
+    }
+    void play(bool focusFirst = true) {
+        screen.call([] { PostQuitMessage(0); });
+        mouse(display::Event::Kind::MouseMove, 390, 290);  // for GetMessageA to return before the quit
+        if (focusFirst) SetFocus(edit);
+        MSG msg;
+        while (GetMessageA(&msg, nullptr, 0, 0))
+            if (!IsDialogMessageA(parent, &msg)) DispatchMessageA(&msg);
+        EXPECT_TRUE(screen.failures().empty());
+    }
+
+    display::Headless screen;
+    HWND parent = nullptr;
+    HWND edit = nullptr;
+};
+
+TEST_F(EditTest, LongLinesWrapAtWordsAndOnlyCrLfBreaksALine) {
+    struct Case {
+        const char *text;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"", {""}},
+        {"aaaa bbbb cccc", {"aaaa bbbb ", "cccc"}},
+        {"aaaa bbbbbb cc", {"aaaa ", "bbbbbb cc"}},
+        {"abcdefghijklmno", {"abcdefghij", "klmno"}},  // a word wider than the box is cut
+        {"aaaaaaaaaa   b", {"aaaaaaaaaa   ", "b"}},    // blanks at the edge stay on their line
+        {"ab\r\ncd", {"ab", "cd"}},
+        {"ab\r\n", {"ab", ""}},
+        {"a\r\n\r\nb", {"a", "", "b"}},
+        {"ab\ncd\re", {"ab\ncd\re"}},  // a bare LF or CR is a byte like any other
+        {"Error in line 12\r\nok", {"Error in ", "line 12", "ok"}},
+    };
+    for (const Case &c : cases) {
+        makeEdit(c.text, 2 * 2 + 8 * kLineHeight);
+        EXPECT_EQ(send(EM_GETLINECOUNT), static_cast<LRESULT>(c.lines.size())) << c.text;
+        EXPECT_EQ(shownLines(), c.lines) << c.text;
+        DestroyWindow(edit);
+    }
+}
+
+TEST_F(EditTest, TabsAdvanceToStopsOfThirtyTwoDialogUnits) {
+    makeEdit("a\tb");
+    UpdateWindow(parent);
+    // The average width of 6 makes a stop every 8 bytes, 48 pixels.
+    bool found = false;
+    for (const auto &t : screen.surface(surface())->lastFrame) found |= t.text == "b" && t.x == kTextLeft + 48;
+    EXPECT_TRUE(found);
+}
+
+TEST_F(EditTest, TextIsSetAndReadWhole) {
+    makeEdit("Error in line 1\r\nline 2\r\nline 3\r\nline 4");
+    EXPECT_EQ(send(WM_GETTEXTLENGTH), 39);
+    char small[6];
+    EXPECT_EQ(GetDlgItemTextA(parent, kEditId, small, sizeof small), 5u);
+    EXPECT_STREQ(small, "Error");
+    send(EM_LINESCROLL, 0, 1);
+    ASSERT_EQ(firstVisible(), 1);
+    send(EM_SETSEL, 3, 8);
+    SetDlgItemTextA(parent, kEditId, "new");
+    EXPECT_EQ(text(), "new");
+    EXPECT_EQ(selection(), Selection(0, 0));  // new text starts unselected, at the top
+    EXPECT_EQ(firstVisible(), 0);
+    EXPECT_TRUE(send(WM_SETTEXT, 0, 0));
+    EXPECT_EQ(text(), "");
+}
+
+TEST_F(EditTest, SetSelClampsToTheTextAndNeverSplitsALineBreak) {
+    makeEdit("ab\r\ncd");
+    struct Case {
+        INT_PTR start, end;
+        Selection expected;
+    };
+    const Case cases[] = {
+        {0, -1, {0, 6}}, {1, 3, {1, 2}}, {4, 100, {4, 6}}, {5, 1, {1, 5}}, {-1, 0, {1, 1}},
+    };
+    for (const Case &c : cases) {
+        send(EM_SETSEL, static_cast<WPARAM>(c.start), c.end);
+        EXPECT_EQ(selection(), c.expected) << c.start << ", " << c.end;
+    }
+    send(EM_SETSEL, 1, 5);
+    EXPECT_EQ(send(EM_GETSEL), MAKELONG(1, 5));
+}
+
+TEST_F(EditTest, ScrollsByMessagesScrollBarWheelAndKeys) {
+    makeEdit("l0\r\nl1\r\nl2\r\nl3\r\nl4\r\nl5\r\nl6\r\nl7\r\nl8\r\nl9");
+    EXPECT_EQ(send(EM_GETLINECOUNT), 10);
+    EXPECT_TRUE(send(EM_LINESCROLL, 0, 4));
+    EXPECT_EQ(firstVisible(), 4);
+    send(EM_LINESCROLL, 0, 100);
+    EXPECT_EQ(firstVisible(), 7);  // no further than a full last page
+    EXPECT_EQ(send(EM_SCROLL, SB_PAGEUP), MAKELONG(static_cast<WORD>(-3), TRUE));
+    EXPECT_EQ(firstVisible(), 4);
+    EXPECT_EQ(send(EM_SCROLL, SB_LINEDOWN), MAKELONG(1, TRUE));
+    EXPECT_EQ(send(EM_SCROLL, SB_THUMBTRACK), FALSE);
+    std::vector<std::string> shown = shownLines();
+    shown.resize(kPage);
+    EXPECT_EQ(shown, (std::vector<std::string>{"l5", "l6", "l7"}));
+    send(EM_LINESCROLL, 0, -100);
+    EXPECT_EQ(firstVisible(), 0);
+
+    int barX = kLeft + kWidth - 2 - 8;
+    screen.click(barX, kTop + kHeight - 2 - 8);  // the down arrow
+    screen.call([&] { EXPECT_EQ(firstVisible(), 1); });
+    screen.wheel(columnX(1), rowY(1), -WHEEL_DELTA);
+    screen.call([&] { EXPECT_EQ(firstVisible(), 4); });
+    screen.key(VK_END, 0, {false, true, false});
+    screen.call([&] {
+        EXPECT_EQ(firstVisible(), 7);
+        EXPECT_EQ(selection(), Selection(38, 38));
+    });
+    screen.key(VK_HOME, 0, {false, true, false});
+    screen.call([&] { EXPECT_EQ(firstVisible(), 0); });
+    screen.key(VK_NEXT);
+    screen.call([&] {
+        EXPECT_EQ(firstVisible(), 3);
+        EXPECT_EQ(selection(), Selection(12, 12));  // the caret a page down, on "l3"
+    });
+    screen.key(VK_DOWN);
+    screen.key(VK_DOWN);
+    screen.key(VK_DOWN);
+    screen.call([&] { EXPECT_EQ(firstVisible(), 4); });  // the caret keeps itself in view
+    play();
+    EXPECT_NE(std::find(notices.begin(), notices.end(), EN_VSCROLL), notices.end());
+}
+
+TEST_F(EditTest, MouseSelectsByClickDragShiftClickAndDoubleClick) {
+    makeEdit("alpha beta gamma\r\ndelta");  // shown as "alpha beta ", "gamma", "delta"
+    using Kind = display::Event::Kind;
+    screen.click(columnX(2), rowY(0));
+    screen.call([&] {
+        EXPECT_EQ(GetFocus(), edit);
+        EXPECT_EQ(selection(), Selection(2, 2));
+    });
+    mouse(Kind::MouseDown, columnX(2), rowY(0));
+    mouse(Kind::MouseMove, columnX(3), rowY(1));
+    mouse(Kind::MouseUp, columnX(3), rowY(1));
+    screen.call([&] { EXPECT_EQ(selection(), Selection(2, 14)); });
+    mouse(Kind::MouseDown, columnX(1), rowY(2), true);
+    mouse(Kind::MouseUp, columnX(1), rowY(2), true);
+    screen.call([&] { EXPECT_EQ(selection(), Selection(2, 19)); });
+    screen.doubleClick(columnX(7), rowY(0));
+    screen.call([&] { EXPECT_EQ(selection(), Selection(6, 10)); });
+    screen.doubleClick(columnX(2), rowY(1));
+    screen.call([&] { EXPECT_EQ(selection(), Selection(11, 16)); });
+    screen.click(columnX(9), rowY(1));  // past a line's end: its end
+    screen.call([&] { EXPECT_EQ(selection(), Selection(16, 16)); });
+    play(false);
+    EXPECT_EQ(notices.front(), EN_SETFOCUS);
+}
+
+TEST_F(EditTest, ShiftWithCaretKeysExtendsTheSelection) {
+    makeEdit("one two\r\nthree four\r\nfive");
+    struct Case {
+        INT_PTR anchor, caret;
+        int vk;
+        display::KeyModifiers mods;
+        int times;
+        Selection expected;
+    };
+    const display::KeyModifiers shift{true, false, false}, none{}, shiftCtrl{true, true, false};
+    const Case cases[] = {
+        {0, 0, VK_RIGHT, shift, 3, {0, 3}},
+        {7, 7, VK_RIGHT, shift, 1, {7, 9}},  // a line break is one step
+        {2, 2, VK_DOWN, shift, 1, {2, 11}},
+        {23, 23, VK_UP, shift, 1, {11, 23}},
+        {11, 11, VK_END, shift, 1, {11, 19}},
+        {11, 11, VK_HOME, shift, 1, {9, 11}},
+        {3, 3, VK_END, shiftCtrl, 1, {3, 25}},
+        {0, 3, VK_RIGHT, none, 1, {3, 3}},  // without Shift the selection collapses
+        {9, 13, VK_LEFT, shift, 2, {9, 11}},
+    };
+    for (const Case &c : cases) {
+        screen.call([&] { send(EM_SETSEL, static_cast<WPARAM>(c.anchor), c.caret); });
+        for (int i = 0; i < c.times; ++i) screen.key(c.vk, 0, c.mods);
+        screen.call([&] { EXPECT_EQ(selection(), c.expected) << "key " << c.vk << " from " << c.caret; });
+    }
+    play();
+}
+
+TEST_F(EditTest, CtrlASelectsAllAndCtrlCOrWmCopyCopies) {
+    makeEdit("first line\r\nsecond");
+    const display::KeyModifiers ctrl{false, true, false};
+    screen.key('A', 0x01, ctrl);
+    screen.call([&] { EXPECT_EQ(selection(), Selection(0, 18)); });
+    screen.key('C', 0x03, ctrl);
+    screen.call([&] { EXPECT_EQ(screen.clipboard(), "first line\r\nsecond"); });
+    play();
+    send(EM_SETSEL, 6, 14);
+    send(WM_COPY);
+    EXPECT_EQ(screen.clipboard(), "line\r\nse");
+    send(EM_SETSEL, 3, 3);
+    send(WM_COPY);  // an empty selection copies nothing
+    EXPECT_EQ(screen.clipboard(), "line\r\nse");
+}
+
+TEST_F(EditTest, ReadOnlyIgnoresTypingUntilMadeWritable) {
+    makeEdit("a\r\nbc");
+    screen.type('x');
+    screen.key(VK_BACK, 0x08);
+    screen.key(VK_DELETE);
+    screen.call([&] {
+        EXPECT_EQ(text(), "a\r\nbc");
+        EXPECT_TRUE(send(EM_SETREADONLY, FALSE));
+        send(EM_SETSEL, 3, 3);
+    });
+    screen.key(VK_BACK, 0x08);  // the whole line break goes
+    screen.type('x');
+    screen.key(VK_DELETE);
+    screen.call([&] {
+        EXPECT_EQ(text(), "axc");
+        send(EM_SETSEL, 0, 2);
+    });
+    screen.type('Z');  // typing replaces the selection
+    play();
+    EXPECT_EQ(text(), "Zc");
+    EXPECT_EQ(std::count(notices.begin(), notices.end(), EN_CHANGE), 4);
+}
+
+}  // namespace
