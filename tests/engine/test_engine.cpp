@@ -15,6 +15,7 @@
 //                              arg<i> <hex of argv[i]>        (i = 0 .. n-1)
 //                              exe <hex of the program file that runs>
 //                              cwd <hex of the working directory>
+//                              env <hex of the environment, entries NUL-separated>
 //                              fds <open descriptors, ascending, blank-separated>
 //                              stdin <what descriptor 0 is open on>
 //                              message-exists 0|1
@@ -51,6 +52,8 @@
 #include <time.h>
 #include <unistd.h>
 #include <vector>
+
+extern char **environ;
 
 namespace {
 
@@ -122,6 +125,12 @@ void record(const std::string &sideFile, int argc, char **argv, const StartState
     char *cwd = getcwd(nullptr, 0);
     std::fprintf(out, "cwd %s\n", cwd ? hex(cwd).c_str() : "");
     std::free(cwd);
+    std::string env;
+    for (char **entry = environ; *entry; ++entry) {
+        if (entry != environ) env += '\0';
+        env += *entry;
+    }
+    std::fprintf(out, "env %s\n", hex(env).c_str());
     std::fprintf(out, "fds");
     for (int fd : s.fds) std::fprintf(out, " %d", fd);
     std::fprintf(out, "\nstdin %s\n", s.stdinTarget.c_str());

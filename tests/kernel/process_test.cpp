@@ -302,6 +302,29 @@ TEST_F(ProgramSearch, AProgramThatCannotBeExecutedIsNotStarted) {
     EXPECT_EQ(RunRecording(dir, "VURN").exe(), fs::canonical(dir / "p2/VURN.EXE").string());
 }
 
+TEST(CreateProcessA, GivesOurEnvironmentOrTheBlockPassed) {
+    TempDir dir;
+    ScopedEnv probe("ZELVANE_PROBE", "ours");
+    const std::string journal = dir / "journal", side = dir / "side";
+    WriteBytes(journal, "record " + side + "\n");
+    std::string line = kEngine + " " + journal + " m";
+    Started s = Start(line);
+    ASSERT_TRUE(s.ok);
+    Finish(s);
+    EXPECT_NE(kerneltest::FromHex(ReadRecord(side).get("env")).find("ZELVANE_PROBE=ours"), std::string::npos);
+
+    char block[] = "A=1\0B=two words\0";  // and the string's own NUL ends the block
+    STARTUPINFOA si;
+    std::memset(&si, 0, sizeof si);
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi;
+    ASSERT_TRUE(CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, block, nullptr, &si, &pi));
+    Started passed;
+    passed.pi = pi;
+    Finish(passed);
+    EXPECT_EQ(kerneltest::FromHex(ReadRecord(side).get("env")), std::string("A=1\0B=two words", 15));
+}
+
 TEST(CreateProcessA, AcceptsBothSizesOfStartupInfo) {
     TempDir dir;
     WriteBytes(dir / "journal", "exit 4\n");
