@@ -1,0 +1,290 @@
+// The dialog manager: templates to windows and pixels, the order of
+// creation and destruction messages, and the keyboard interface.
+#include <string>
+
+#include "layer_fixture.h"
+
+namespace user_test {
+namespace {
+
+using Mods = display::KeyModifiers;
+
+class DialogTest : public LayerTest {};
+
+TEST_F(DialogTest, TemplateUnitsBecomePixelsFromTheFontsBaseUnits) {
+    HWND dlg = openTestDialog();
+    const display::Headless::Surface *s = screen.surface(surfaceOf(dlg));
+    // x 10 y 20, 100 x 60 units at base units 6 x 13, rounded as MulDiv does.
+    EXPECT_EQ(s->x, 15);
+    EXPECT_EQ(s->y, 33);
+    EXPECT_EQ(s->clientWidth, 150);
+    EXPECT_EQ(s->clientHeight, 98);
+    EXPECT_EQ(s->title, "Test");
+    EXPECT_EQ(s->state, display::ShowState::Normal);
+    struct Placed {
+        int id;
+        RECT rect;  // in the dialog's client pixels
+    };
+    const Placed placed[] = {
+        {kNameLabel, {6, 7, 66, 23}},  // 4, 4, 40 x 10
+        {kFirst, {6, 26, 51, 46}},     // 4, 16, 30 x 12
+        {IDOK, {54, 49, 99, 69}},      // 36, 30, 30 x 12
+    };
+    RECT d;
+    GetWindowRect(dlg, &d);
+    for (const Placed &p : placed) {
+        RECT r;
+        ASSERT_TRUE(GetWindowRect(GetDlgItem(dlg, p.id), &r));
+        EXPECT_EQ(r.left - d.left, p.rect.left) << p.id;
+        EXPECT_EQ(r.top - d.top, p.rect.top) << p.id;
+        EXPECT_EQ(r.right - d.left, p.rect.right) << p.id;
+        EXPECT_EQ(r.bottom - d.top, p.rect.bottom) << p.id;
+    }
+    char text[32];
+    GetDlgItemTextA(dlg, kThird, text, sizeof text);
+    EXPECT_STREQ(text, "&Third");
+    EXPECT_EQ(GetWindowLongA(GetDlgItem(dlg, kSecond), GWL_STYLE) & (WS_CHILD | WS_DISABLED),
+              WS_CHILD | WS_DISABLED);
+    EXPECT_FALSE(IsWindowVisible(GetDlgItem(dlg, kHidden)));
+    EXPECT_EQ(GetFocus(), GetDlgItem(dlg, kFirst));  // the first tab stop
+    EXPECT_EQ(SendMessageA(dlg, DM_GETDEFID, 0, 0), MAKELONG(IDOK, DC_HASDEFID));
+}
+
+TEST_F(DialogTest, BrokenTemplatesAndUnfitClassesMakeNoDialog) {
+    const std::vector<unsigned char> whole = buildTemplate(keyboardDialogSpec());
+    for (std::size_t n = 0; n < whole.size(); ++n)
+        EXPECT_EQ(user::createDialogFromTemplate(nullptr, whole.data(), n, nullptr, nullptr, 0), nullptr) << n;
+    EXPECT_TRUE(user::topLevelWindows().empty());
+    // A private class must reserve the dialog manager's extra bytes.
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = DefDlgProcA;
+    wc.cbWndExtra = DLGWINDOWEXTRA - 1;
+    wc.lpszClassName = kSmallExtraClass;
+    ASSERT_NE(RegisterClassA(&wc), 0);
+    EXPECT_EQ(CreateDialogParamA(GetModuleHandleA(nullptr), "SMALLEXTRADIALOG", nullptr, nullptr, 0), nullptr);
+    // The recorder class is not registered in this test.
+    EXPECT_EQ(CreateDialogParamA(GetModuleHandleA(nullptr), "RECORDEDDIALOG", nullptr, nullptr, 0), nullptr);
+    EXPECT_EQ(CreateDialogParamA(GetModuleHandleA(nullptr), "NOSUCHDIALOG", nullptr, nullptr, 0), nullptr);
+}
+
+// What the recorder class heard, with how many controls existed then.
+struct Heard {
+    UINT message;
+    std::size_t children;
+};
+std::vector<Heard> heard;
+
+LRESULT CALLBACK RecorderProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    user::Window *w = user::lookup(hwnd);
+    std::size_t alive = 0;
+    for (HWND child : w->children) alive += IsWindow(child) ? 1 : 0;
+    if (message == WM_CREATE || message == WM_SETFONT || message == WM_INITDIALOG ||
+        message == WM_SHOWWINDOW || message == WM_DESTROY || message == WM_NCDESTROY)
+        heard.push_back({message, alive});
+    return DefDlgProcA(hwnd, message, wParam, lParam);
+}
+
+TEST_F(DialogTest, CreationAndDestructionMessagesComeInWindowsOrder) {
+    heard.clear();
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = RecorderProc;
+    wc.cbWndExtra = DLGWINDOWEXTRA;
+    wc.lpszClassName = kRecorderClass;
+    ASSERT_NE(RegisterClassA(&wc), 0);
+    HWND dlg = CreateDialogParamA(GetModuleHandleA(nullptr), "RECORDEDDIALOG", nullptr, nullptr, 0);
+    ASSERT_NE(dlg, nullptr);
+    EXPECT_TRUE(IsWindowVisible(dlg));
+    HWND first = GetDlgItem(dlg, kFirst);
+    EXPECT_EQ(GetFocus(), first);
+    DestroyWindow(dlg);
+    const std::vector<std::pair<UINT, std::size_t>> expected = {
+        {WM_CREATE, 0}, {WM_SETFONT, 7}, {WM_INITDIALOG, 7}, {WM_SHOWWINDOW, 7},
+        {WM_DESTROY, 7}, {WM_NCDESTROY, 0}};
+    std::vector<std::pair<UINT, std::size_t>> actual;
+    for (const Heard &h : heard) actual.emplace_back(h.message, h.children);
+    EXPECT_EQ(actual, expected);
+    // Stale handles are refused, never followed.
+    EXPECT_FALSE(IsWindow(dlg));
+    EXPECT_FALSE(IsWindow(first));
+    EXPECT_EQ(SendMessageA(first, WM_GETTEXTLENGTH, 0, 0), 0);
+    EXPECT_FALSE(DestroyWindow(first));
+    EXPECT_FALSE(EnableWindow(first, FALSE));
+    EXPECT_EQ(SetFocus(first), nullptr);
+    EXPECT_EQ(GetFocus(), nullptr);
+    EXPECT_FALSE(PostMessageA(first, WM_USER, 0, 0));
+    // DestroyWindow posted nothing: the quit request is the next message.
+    PostQuitMessage(7);
+    MSG msg;
+    EXPECT_EQ(GetMessageA(&msg, nullptr, 0, 0), FALSE);
+    EXPECT_EQ(msg.wParam, 7u);
+}
+
+TEST_F(DialogTest, TabAndArrowsMoveOverEnabledVisibleStopsInTemplateOrder) {
+    HWND dlg = openTestDialog();
+    struct Step {
+        const char *name;
+        int vk;
+        bool shift;
+        int focusAfter;
+    };
+    // From First: Second is disabled, "plain" is no tab stop, Hidden is not shown.
+    const Step steps[] = {
+        {"Tab", VK_TAB, false, kThird},  {"Tab", VK_TAB, false, IDOK},
+        {"Tab wraps", VK_TAB, false, kFirst}, {"Shift+Tab wraps", VK_TAB, true, IDOK},
+        {"Shift+Tab", VK_TAB, true, kThird}, {"Up in the group", VK_UP, false, kFirst},
+        {"Up wraps in the group", VK_UP, false, kThird}, {"Down wraps", VK_DOWN, false, kFirst},
+        {"Right", VK_RIGHT, false, kThird},
+    };
+    for (const Step &s : steps) {
+        screen.key(s.vk, s.vk == VK_TAB ? '\t' : 0, Mods{s.shift, false, false});
+        screen.call([dlg, s] { EXPECT_EQ(GetDlgCtrlID(GetFocus()), s.focusAfter) << s.name; });
+    }
+    play(dlg);
+    EXPECT_TRUE(commands.empty());
+}
+
+TEST_F(DialogTest, KeysGiveCommands) {
+    struct Case {
+        const char *name;
+        int focus;  // 0: nothing has the focus
+        int vk;
+        unsigned char ch;
+        Mods mods;
+        std::vector<std::pair<int, int>> commands;
+        int focusAfter;
+    };
+    const Case cases[] = {
+        {"Alt+mnemonic clicks a button, focus stays", kFirst, 'T', 't', {false, false, true}, {{kThird, BN_CLICKED}}, kFirst},
+        {"a letter where the focus takes none", kFirst, 'T', 't', {}, {{kThird, BN_CLICKED}}, kFirst},
+        {"a disabled button's mnemonic", kFirst, 'S', 's', {false, false, true}, {}, kFirst},
+        {"a label's mnemonic focuses the next stop", kThird, 'N', 'n', {false, false, true}, {}, kFirst},
+        {"Enter on a push button", kThird, VK_RETURN, '\r', {}, {{kThird, BN_CLICKED}}, kThird},
+        {"Enter with no focus: the default button", 0, VK_RETURN, '\r', {}, {{IDOK, BN_CLICKED}}, 0},
+        {"Esc", kFirst, VK_ESCAPE, 0x1B, {}, {{IDCANCEL, BN_CLICKED}}, kFirst},
+        {"Space", kThird, VK_SPACE, ' ', {}, {{kThird, BN_CLICKED}}, kThird},
+        {"Alt+F4 closes as Cancel", kFirst, VK_F4, 0, {false, false, true}, {{IDCANCEL, BN_CLICKED}}, kFirst},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        HWND dlg = openTestDialog();
+        SetFocus(c.focus ? GetDlgItem(dlg, c.focus) : nullptr);
+        screen.key(c.vk, c.ch, c.mods);
+        play(dlg);
+        EXPECT_EQ(commands, c.commands);
+        EXPECT_EQ(GetDlgCtrlID(GetFocus()), c.focusAfter);
+    }
+}
+
+TEST_F(DialogTest, SpacePressesOnKeyDownAndClicksOnKeyUp) {
+    HWND dlg = openTestDialog();
+    HWND first = GetDlgItem(dlg, kFirst);
+    screen.keyDown(VK_SPACE, ' ');
+    screen.call([&] {
+        EXPECT_TRUE(commands.empty());
+        EXPECT_TRUE(SendMessageA(first, BM_GETSTATE, 0, 0) & BST_PUSHED);
+    });
+    screen.keyUp(VK_SPACE, ' ');
+    play(dlg);
+    EXPECT_EQ(commands, (std::vector<std::pair<int, int>>{{kFirst, BN_CLICKED}}));
+    EXPECT_FALSE(SendMessageA(first, BM_GETSTATE, 0, 0) & BST_PUSHED);
+}
+
+TEST_F(DialogTest, MouseClicksOnlyEnabledButtonsAndOnlyWhenReleasedOverThem) {
+    HWND dlg = openTestDialog();
+    auto [fx, fy] = centreOf(GetDlgItem(dlg, kFirst));
+    auto [sx, sy] = centreOf(GetDlgItem(dlg, kSecond));
+    screen.click(sx, sy);  // disabled: nothing
+    screen.click(fx, fy);
+    // Pressed on First, released elsewhere: no click, although First has
+    // the mouse until then.
+    display::Event down;
+    down.kind = display::Event::Kind::MouseDown;
+    down.x = fx;
+    down.y = fy;
+    down.surface = surfaceOf(dlg);
+    display::Event up = down;
+    up.kind = display::Event::Kind::MouseUp;
+    up.x = 1;
+    up.y = 1;
+    screen.input(down);
+    screen.input(up);
+    play(dlg);
+    EXPECT_EQ(commands, (std::vector<std::pair<int, int>>{{kFirst, BN_CLICKED}}));
+}
+
+TEST_F(DialogTest, FocusMovesAtOnceAndLeavesAControlThatIsDisabled) {
+    HWND dlg = openTestDialog();
+    HWND first = GetDlgItem(dlg, kFirst), third = GetDlgItem(dlg, kThird);
+    EXPECT_EQ(SetFocus(third), first);  // WM_KILLFOCUS and WM_SETFOCUS are sent, not posted
+    EXPECT_EQ(GetFocus(), third);
+    EXPECT_EQ(SendMessageA(third, BM_GETSTATE, 0, 0) & BST_FOCUS, BST_FOCUS);
+    EXPECT_FALSE(EnableWindow(third, FALSE));
+    EXPECT_EQ(GetFocus(), nullptr);
+    EXPECT_EQ(SetFocus(third), nullptr);  // a disabled control takes no focus
+    EXPECT_EQ(GetFocus(), nullptr);
+    EXPECT_TRUE(EnableWindow(third, TRUE));  // it was disabled
+    EXPECT_TRUE(IsWindowEnabled(third));
+    // Keys and clicks for a disabled dialog are dropped; so is its close box.
+    EnableWindow(dlg, FALSE);
+    auto [x, y] = centreOf(first);
+    screen.click(x, y);
+    screen.key(VK_RETURN, '\r');
+    screen.closeBox(surfaceOf(dlg));
+    play(dlg);
+    EXPECT_TRUE(commands.empty());
+    EXPECT_TRUE(IsWindow(dlg));
+}
+
+TEST_F(DialogTest, PostedMessagesComeFirstInOrderThenPaintsThenInput) {
+    HWND dlg = openTestDialog();
+    MSG msg;
+    // The dialog was just shown: it waits for a paint.
+    PostMessageA(dlg, WM_USER + 1, 1, 0);
+    PostMessageA(dlg, WM_USER + 2, 2, 0);
+    ASSERT_TRUE(GetMessageA(&msg, nullptr, 0, 0));
+    EXPECT_EQ(msg.message, WM_USER + 1u);
+    ASSERT_TRUE(GetMessageA(&msg, nullptr, 0, 0));
+    EXPECT_EQ(msg.message, WM_USER + 2u);
+    ASSERT_TRUE(GetMessageA(&msg, nullptr, 0, 0));
+    EXPECT_EQ(msg.message, static_cast<UINT>(WM_PAINT));
+    DispatchMessageA(&msg);
+    EXPECT_TRUE(screen.painted(surfaceOf(dlg), "Third"));  // the controls paint on the frame
+    EXPECT_TRUE(screen.painted(surfaceOf(dlg), "Name:"));
+    EXPECT_FALSE(screen.painted(surfaceOf(dlg), "Hidden"));
+    screen.key('X', 'x');
+    ASSERT_TRUE(GetMessageA(&msg, nullptr, 0, 0));
+    EXPECT_EQ(msg.message, static_cast<UINT>(WM_KEYDOWN));
+    EXPECT_EQ(msg.hwnd, GetDlgItem(dlg, kFirst));  // to the focus
+    EXPECT_EQ((msg.lParam >> 16) & 0xFF, 'x');       // the character it types
+    EXPECT_EQ(GetMessageTime(), msg.time);
+    PostQuitMessage(3);
+    PostMessageA(nullptr, WM_USER + 3, 0, 0);
+    ASSERT_TRUE(GetMessageA(&msg, nullptr, 0, 0));  // posted before the quit
+    EXPECT_EQ(msg.message, WM_USER + 3u);
+    EXPECT_FALSE(GetMessageA(&msg, nullptr, 0, 0));
+    EXPECT_EQ(msg.message, static_cast<UINT>(WM_QUIT));
+    EXPECT_EQ(msg.wParam, 3u);
+}
+
+TEST_F(DialogTest, TheClassIconIsDecodedForTheSurface) {
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = RecorderProc;
+    wc.cbWndExtra = DLGWINDOWEXTRA;
+    wc.hIcon = LoadIconA(GetModuleHandleA(nullptr), "TestIcon");
+    wc.lpszClassName = kRecorderClass;
+    ASSERT_NE(wc.hIcon, nullptr);
+    EXPECT_EQ(LoadIconA(GetModuleHandleA(nullptr), "TESTICON"), wc.hIcon);
+    EXPECT_EQ(LoadIconA(GetModuleHandleA(nullptr), "NOSUCHICON"), nullptr);
+    ASSERT_NE(RegisterClassA(&wc), 0);
+    EXPECT_EQ(RegisterClassA(&wc), 0);  // one class of a name
+    HWND dlg = CreateDialogParamA(GetModuleHandleA(nullptr), "RECORDEDDIALOG", nullptr, nullptr, 0);
+    const display::Headless::Surface *s = screen.surface(surfaceOf(dlg));
+    ASSERT_EQ(s->iconSize, 32);
+    EXPECT_EQ(s->icon[0], 0u);               // the mask's transparent top-left pixel
+    EXPECT_EQ(s->icon[1], 0xFF0000FFu);      // palette 12: blue
+    EXPECT_EQ(s->icon[32 * 32 - 1], 0xFF0000FFu);
+}
+
+}  // namespace
+}  // namespace user_test
