@@ -298,6 +298,25 @@ TEST_F(ListBoxTest, MouseSelectsReportsAndScrolls) {
         EXPECT_EQ(send(LB_GETTOPINDEX), 2);
         EXPECT_EQ(send(LB_GETCURSEL), 3);  // scrolling moves no selection
     });
+    // The thumb (16 of the track's 33 pixels, 6 down at top 2), dragged to
+    // either end and beyond: the pointer may leave the box while held.
+    auto drag = [&](display::Event::Kind kind, int y) {
+        display::Event e;
+        e.kind = kind;
+        e.surface = surface();
+        e.x = barX;
+        e.y = y;
+        screen.input(e);
+    };
+    int thumbY = kTop + 2 + 16 + 6 + 8;
+    drag(display::Event::Kind::MouseDown, thumbY);
+    drag(display::Event::Kind::MouseMove, thumbY + 200);
+    screen.call([&] { EXPECT_EQ(send(LB_GETTOPINDEX), 5); });
+    drag(display::Event::Kind::MouseMove, thumbY - 6 + 8);  // half way: 17 pixels of travel for 5 lines
+    screen.call([&] { EXPECT_EQ(send(LB_GETTOPINDEX), 2); });
+    drag(display::Event::Kind::MouseMove, -50);
+    drag(display::Event::Kind::MouseUp, -50);
+    screen.call([&] { EXPECT_EQ(send(LB_GETTOPINDEX), 0); });
     play(false);
 }
 
