@@ -107,7 +107,10 @@ HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD /*dwSh
         SetLastError(ERROR_ACCESS_DENIED);
         return INVALID_HANDLE_VALUE;
     }
-    if (truncate && S_ISREG(st.st_mode) && ftruncate(fd, 0) != 0) {
+    // CREATE_ALWAYS empties the file even for a handle that only reads.
+    bool emptied = !truncate || !S_ISREG(st.st_mode) ||
+                   (writing ? ftruncate(fd, 0) : ::truncate(lpFileName, 0)) == 0;
+    if (!emptied) {
         SetLastErrorFromErrno(errno);
         close(fd);
         return INVALID_HANDLE_VALUE;

@@ -44,6 +44,15 @@ TEST(CreateFileA, EachDispositionFindsMakesOrEmptiesTheFile) {
         {"TRUNCATE_EXISTING, present", TRUNCATE_EXISTING, true, true, ERROR_SUCCESS, "new"},
         {"no such disposition", 77, true, false, ERROR_INVALID_PARAMETER, "oldtext"},
     };
+    // Reading only, CREATE_ALWAYS still empties the file.
+    {
+        TempDir dir;
+        WriteBytes(dir / "f", "oldtext");
+        HANDLE h = CreateFileA((dir / "f").c_str(), GENERIC_READ, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        ASSERT_NE(h, INVALID_HANDLE_VALUE);
+        CloseHandle(h);
+        EXPECT_EQ(ReadBytes(dir / "f"), "");
+    }
     for (const Case &c : cases) {
         TempDir dir;
         const std::string path = dir / "f";
