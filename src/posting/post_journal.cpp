@@ -11,6 +11,9 @@
 
 static const char szTempFileError[] = "Temporary file error";
 
+/* The message file's name behind the folder: "qlf", four hex digits, ".TMP". */
+#define MESSAGE_FILE_NAME_LENGTH 11
+
 /* Starts the engine and waits for its end, however long it takes. FALSE
  * when it could not be started. */
 static BOOL RunEngine(void) {
@@ -46,10 +49,11 @@ static void ShowMessages(HWND hwndMain) {
     fclose(fpMessages);
 }
 
-/* Creates the empty message file; FALSE when no such file could be made. */
+/* Creates the empty message file; FALSE when no such file could be made,
+ * or when its full path would not fit szMessageFile. */
 static BOOL CreateMessageFile(void) {
     DWORD cchTempDir = GetTempPathA(PATH_TEXT_SIZE, szTempDir);
-    if (cchTempDir == 0 || cchTempDir > PATH_TEXT_MAX) return FALSE;
+    if (cchTempDir == 0 || cchTempDir + MESSAGE_FILE_NAME_LENGTH > PATH_TEXT_MAX) return FALSE;
     return GetTempFileNameA(szTempDir, "qlf", 0, szMessageFile) != 0;
 }
 

@@ -343,6 +343,40 @@ TEST_F(PostingTest, WithoutATempFileNoEngineRunsAndNothingIsDeleted) {
     EXPECT_EQ(run(), 0);
 }
 
+TEST_F(PostingTest, ATempFolderTooLongForTheMessageFilesPathIsATempFileError) {
+    const std::string side = folder() + "/side";
+    const std::string j = journal("books/jan.jnl", recording(side) + "write-text posted\n");
+    listJournals({j});
+    // The temp folder comes with a trailing separator, and the file's name
+    // adds 11 characters: a folder of 245 gives a path of the longest 256.
+    auto tempFolderOf = [&](std::size_t length) {
+        std::string dir = folder() + "/" + std::string(length - folder().size() - 2, 'x');
+        fs::create_directory(dir);
+        return dir;
+    };
+    const std::string fits = tempFolderOf(PATH_TEXT_MAX - 11);
+    const std::string tooLong = tempFolderOf(PATH_TEXT_MAX - 10);
+    selectJournal(j);
+    then([&] { setenv("TMPDIR", tooLong.c_str(), 1); });
+    clickControl(IDC_RUN);
+    then([&] {
+        EXPECT_EQ(text(IDC_MESSAGES_LABEL), "Temporary file error");
+        EXPECT_EQ(messages(), "");
+        EXPECT_FALSE(exists(side));  // no engine ran
+        EXPECT_TRUE(fs::is_empty(tooLong));
+        setenv("TMPDIR", fits.c_str(), 1);
+    });
+    clickControl(IDC_RUN);
+    then([&] {
+        EXPECT_EQ(text(IDC_MESSAGES_LABEL), Heading(j));
+        EXPECT_EQ(messages(), "posted");
+        EXPECT_EQ(ReadRecord(side).text("arg2").size(), static_cast<std::size_t>(PATH_TEXT_MAX));
+        EXPECT_TRUE(fs::is_empty(fits));
+    });
+    clickControl(IDC_CLOSE);
+    EXPECT_EQ(run(), 0);
+}
+
 TEST_F(PostingTest, WithNothingSelectedPostChangesNothing) {
     const std::string side = folder() + "/side";
     const std::string a = journal("books/a.jnl", recording(side) + "write-text from a\\r\\n\n");
