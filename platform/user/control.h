@@ -47,4 +47,9 @@ void setClipboardText(std::string_view bytes);
 // The mouse: the window that received WM_LBUTTONDOWN receives every mouse
 // message until WM_LBUTTONUP, wherever the pointer is.
 
+// Keys: WM_KEYDOWN and WM_SYSKEYDOWN carry, in lParam's bits 16 to 23 (where
+// Windows keeps the scan code), the character byte the key types, or 0. The
+// dialog manager makes WM_CHAR / WM_SYSCHAR from it; a control reads
+// characters only from those.
+
 }  // namespace user
