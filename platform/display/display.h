@@ -132,7 +132,7 @@ public:
     virtual int textWidth(std::string_view bytes) = 0;
     virtual FontMetrics fontMetrics() = 0;
 
-    virtual SurfaceId createSurface(const SurfaceSpec &spec) = 0;
+    virtual SurfaceId createSurface(const SurfaceSpec &request) = 0;
     virtual void setTitle(SurfaceId surface, std::string_view title) = 0;
     virtual void show(SurfaceId surface, ShowState state) = 0;
     virtual void destroySurface(SurfaceId surface) = 0;

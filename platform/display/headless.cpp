@@ -206,19 +206,19 @@ int Headless::textWidth(std::string_view bytes) { return kCharWidth * static_cas
 
 FontMetrics Headless::fontMetrics() { return FontMetrics{kLineHeight, kAscent}; }
 
-SurfaceId Headless::createSurface(const SurfaceSpec &spec) {
+SurfaceId Headless::createSurface(const SurfaceSpec &request) {
     Surface s;
     s.id = nextId_++;
-    s.title = spec.title;
-    s.x = spec.x;
-    s.y = spec.y;
-    s.clientWidth = spec.clientWidth;
-    s.clientHeight = spec.clientHeight;
-    s.owner = spec.owner;
-    s.closeBox = spec.closeBox;
-    if (spec.iconArgb && spec.iconSize > 0) {
-        s.iconSize = spec.iconSize;
-        s.icon.assign(spec.iconArgb, spec.iconArgb + spec.iconSize * spec.iconSize);
+    s.title = request.title;
+    s.x = request.x;
+    s.y = request.y;
+    s.clientWidth = request.clientWidth;
+    s.clientHeight = request.clientHeight;
+    s.owner = request.owner;
+    s.closeBox = request.closeBox;
+    if (request.iconArgb && request.iconSize > 0) {
+        s.iconSize = request.iconSize;
+        s.icon.assign(request.iconArgb, request.iconArgb + request.iconSize * request.iconSize);
     }
     surfaces_[s.id] = s;
     return s.id;

@@ -119,7 +119,7 @@ public:
     // ---- Display ------------------------------------------------------------------
     int textWidth(std::string_view bytes) override;
     FontMetrics fontMetrics() override;
-    SurfaceId createSurface(const SurfaceSpec &spec) override;
+    SurfaceId createSurface(const SurfaceSpec &request) override;
     void setTitle(SurfaceId surface, std::string_view title) override;
     void show(SurfaceId surface, ShowState state) override;
     void destroySurface(SurfaceId surface) override;

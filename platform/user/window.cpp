@@ -262,19 +262,19 @@ HWND createWindow(const WindowClass *cls, std::string_view text, DWORD style, DW
     } else {
         Window *owner = topLevelOf(lookup(parentOrOwner));
         w->owner = owner ? owner->handle : nullptr;
-        display::SurfaceSpec spec;
-        spec.x = rect.left;
-        spec.y = rect.top;
-        spec.clientWidth = rect.width();
-        spec.clientHeight = rect.height();
-        spec.title = w->text;
+        display::SurfaceSpec request;
+        request.x = rect.left;
+        request.y = rect.top;
+        request.clientWidth = rect.width();
+        request.clientHeight = rect.height();
+        request.title = w->text;
         if (const IconImage *icon = iconImage(cls->icon)) {
-            spec.iconArgb = icon->argb.data();
-            spec.iconSize = icon->size;
+            request.iconArgb = icon->argb.data();
+            request.iconSize = icon->size;
         }
-        spec.owner = owner ? owner->surface : display::kNoSurface;
-        spec.closeBox = (style & WS_SYSMENU) != 0;
-        w->surface = display::current().createSurface(spec);
+        request.owner = owner ? owner->surface : display::kNoSurface;
+        request.closeBox = (style & WS_SYSMENU) != 0;
+        w->surface = display::current().createSurface(request);
         s.topLevels.push_back(hwnd);
     }
     s.windows[hwnd] = std::move(w);

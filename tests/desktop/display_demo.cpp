@@ -56,15 +56,15 @@ int main(int argc, char **argv) {
 
     std::uint32_t icon[16 * 16];
     for (int i = 0; i < 16 * 16; ++i) icon[i] = (i / 16 + i % 16) % 2 ? 0xFF000080u : 0xFFFFFF00u;
-    display::SurfaceSpec spec;
-    spec.x = 40;
-    spec.y = 30;
-    spec.clientWidth = 320;
-    spec.clientHeight = 120;
-    spec.title = "Display Demo";
-    spec.iconArgb = icon;
-    spec.iconSize = 16;
-    const display::SurfaceId surface = screen->createSurface(spec);
+    display::SurfaceSpec request;
+    request.x = 40;
+    request.y = 30;
+    request.clientWidth = 320;
+    request.clientHeight = 120;
+    request.title = "Display Demo";
+    request.iconArgb = icon;
+    request.iconSize = 16;
+    const display::SurfaceId surface = screen->createSurface(request);
     const display::FontMetrics metrics = screen->fontMetrics();
     std::printf("font height=%d ascent=%d letters=%d\n", metrics.height, metrics.ascent,
                 screen->textWidth("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));

@@ -14,8 +14,7 @@
 
 #include <win32.h>
 
-#include "display/headless.h"
-#include "user/layer.h"
+#include "layer_fixture.h"
 
 namespace {
 
@@ -39,11 +38,10 @@ LRESULT CALLBACK ParentProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
 
 using Selection = std::pair<DWORD, DWORD>;
 
-class EditTest : public ::testing::Test {
+class EditTest : public user_test::LayerTest {
 protected:
     void SetUp() override {
-        display::install(&screen);
-        user::resetLayer();
+        LayerTest::SetUp();
         notices.clear();
         WNDCLASSA wc{};
         wc.lpfnWndProc = ParentProc;
@@ -56,7 +54,7 @@ protected:
     }
     void TearDown() override {
         DestroyWindow(parent);
-        user::resetLayer();
+        LayerTest::TearDown();
     }
 
     void makeEdit(const char *text, int height = kHeight, DWORD style = kMessageBoxStyle) {
@@ -79,7 +77,7 @@ protected:
         return buffer.c_str();
     }
     int firstVisible() { return static_cast<int>(send(EM_GETFIRSTVISIBLELINE)); }
-    display::SurfaceId surface() { return user::lookup(parent)->surface; }
+    display::SurfaceId surface() { return surfaceOf(parent); }
     // The visible lines as painted, top to bottom, up to the last line of text.
     std::vector<std::string> shownLines() {
         UpdateWindow(parent);
@@ -108,17 +106,13 @@ protected:
         e.shift = shift;
         screen.input(e);
     }
+    // Plays the script through the dialog manager's keyboard interface, as
+    // the program's message loop does; the windows stay.
     void play(bool focusFirst = true) {
-        screen.call([] { PostQuitMessage(0); });
-        mouse(display::Event::Kind::MouseMove, 390, 290);  // for GetMessageA to return before the quit
         if (focusFirst) SetFocus(edit);
-        MSG msg;
-        while (GetMessageA(&msg, nullptr, 0, 0))
-            if (!IsDialogMessageA(parent, &msg)) DispatchMessageA(&msg);
-        EXPECT_TRUE(screen.failures().empty());
+        LayerTest::play(parent);
     }
 
-    display::Headless screen;
     HWND parent = nullptr;
     HWND edit = nullptr;
 };

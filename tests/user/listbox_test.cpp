@@ -10,8 +10,7 @@
 
 #include <win32.h>
 
-#include "display/headless.h"
-#include "user/layer.h"
+#include "layer_fixture.h"
 
 namespace {
 
@@ -35,11 +34,10 @@ int count(int code) {
     return n;
 }
 
-class ListBoxTest : public ::testing::Test {
+class ListBoxTest : public user_test::LayerTest {
 protected:
     void SetUp() override {
-        display::install(&screen);
-        user::resetLayer();
+        LayerTest::SetUp();
         notices.clear();
         WNDCLASSA wc{};
         wc.lpfnWndProc = ParentProc;
@@ -52,7 +50,7 @@ protected:
     }
     void TearDown() override {
         DestroyWindow(parent);
-        user::resetLayer();
+        LayerTest::TearDown();
     }
 
     HWND makeList(DWORD style = LBS_SORT | LBS_NOTIFY, int height = kHeight) {
@@ -81,7 +79,7 @@ protected:
     // The centre of entry `row` of the view, in the parent's pixels.
     int rowY(int row) { return kTop + 2 + row * kItemHeight + kItemHeight / 2; }
     int itemX() { return kLeft + 20; }
-    display::SurfaceId surface() { return user::lookup(parent)->surface; }
+    display::SurfaceId surface() { return surfaceOf(parent); }
     // Lets at least `ms` milliseconds of message time pass in the script.
     void pause(int ms) {
         for (int i = 0; i < ms / 10 + 1; ++i) {
@@ -95,17 +93,13 @@ protected:
     }
     // Plays the script through the dialog manager's keyboard interface, as
     // the program's message loop does, and leaves the windows alive.
+    // Plays the script through the dialog manager's keyboard interface, as
+    // the program's message loop does; the windows stay.
     void play(bool focusFirst = true) {
-        screen.call([] { PostQuitMessage(0); });
-        pause(0);  // an event for GetMessageA to return before it sees the quit
         if (focusFirst) SetFocus(list);
-        MSG msg;
-        while (GetMessageA(&msg, nullptr, 0, 0))
-            if (!IsDialogMessageA(parent, &msg)) DispatchMessageA(&msg);
-        EXPECT_TRUE(screen.failures().empty());
+        LayerTest::play(parent);
     }
 
-    display::Headless screen;
     HWND parent = nullptr;
     HWND list = nullptr;
 };

@@ -63,17 +63,17 @@ const std::vector<unsigned char> &keyboardDialog() {
 }
 const std::vector<unsigned char> &recordedDialog() {
     static const std::vector<unsigned char> bytes = [] {
-        DialogSpec spec = keyboardDialogSpec();
-        spec.className = kRecorderClass;
-        return buildTemplate(spec);
+        DialogSpec request = keyboardDialogSpec();
+        request.className = kRecorderClass;
+        return buildTemplate(request);
     }();
     return bytes;
 }
 const std::vector<unsigned char> &smallExtraDialog() {
     static const std::vector<unsigned char> bytes = [] {
-        DialogSpec spec = keyboardDialogSpec();
-        spec.className = kSmallExtraClass;
-        return buildTemplate(spec);
+        DialogSpec request = keyboardDialogSpec();
+        request.className = kSmallExtraClass;
+        return buildTemplate(request);
     }();
     return bytes;
 }
@@ -88,26 +88,26 @@ const std::vector<unsigned char> &iconGroup() {
 
 }  // namespace
 
-std::vector<unsigned char> buildTemplate(const DialogSpec &spec) {
+std::vector<unsigned char> buildTemplate(const DialogSpec &request) {
     std::vector<unsigned char> out;
-    putDword(out, spec.style);
+    putDword(out, request.style);
     putDword(out, 0);
-    putWord(out, static_cast<unsigned>(spec.items.size()));
-    putWord(out, static_cast<unsigned>(spec.x));
-    putWord(out, static_cast<unsigned>(spec.y));
-    putWord(out, static_cast<unsigned>(spec.cx));
-    putWord(out, static_cast<unsigned>(spec.cy));
+    putWord(out, static_cast<unsigned>(request.items.size()));
+    putWord(out, static_cast<unsigned>(request.x));
+    putWord(out, static_cast<unsigned>(request.y));
+    putWord(out, static_cast<unsigned>(request.cx));
+    putWord(out, static_cast<unsigned>(request.cy));
     putWord(out, 0);  // no menu
-    if (spec.className.empty())
+    if (request.className.empty())
         putWord(out, 0);
     else
-        putText(out, spec.className);
-    putText(out, spec.title);
-    if (spec.style & DS_SETFONT) {
+        putText(out, request.className);
+    putText(out, request.title);
+    if (request.style & DS_SETFONT) {
         putWord(out, 8);
         putText(out, "MS Sans Serif");
     }
-    for (const ItemSpec &item : spec.items) {
+    for (const ItemSpec &item : request.items) {
         alignTo(out, 4);
         putDword(out, item.style);
         putDword(out, 0);
@@ -126,14 +126,14 @@ std::vector<unsigned char> buildTemplate(const DialogSpec &spec) {
 
 DialogSpec keyboardDialogSpec() {
     const DWORD child = WS_CHILD | WS_VISIBLE;
-    DialogSpec spec;
-    spec.style = WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | DS_SETFONT;
-    spec.x = 10;
-    spec.y = 20;
-    spec.cx = 100;
-    spec.cy = 60;
-    spec.title = "Test";
-    spec.items = {
+    DialogSpec request;
+    request.style = WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | DS_SETFONT;
+    request.x = 10;
+    request.y = 20;
+    request.cx = 100;
+    request.cy = 60;
+    request.title = "Test";
+    request.items = {
         {kNameLabel, 0x0082, "&Name:", child | SS_LEFT, 4, 4, 40, 10},
         {kFirst, 0x0080, "&First", child | WS_TABSTOP | WS_GROUP, 4, 16, 30, 12},
         {kSecond, 0x0080, "&Second", child | WS_TABSTOP | WS_DISABLED, 36, 16, 30, 12},
@@ -142,7 +142,7 @@ DialogSpec keyboardDialogSpec() {
         {IDOK, 0x0080, "OK", child | WS_TABSTOP | WS_GROUP | BS_DEFPUSHBUTTON, 36, 30, 30, 12},
         {kHidden, 0x0080, "&Hidden", WS_CHILD | WS_TABSTOP, 68, 30, 20, 12},
     };
-    return spec;
+    return request;
 }
 
 }  // namespace user_test

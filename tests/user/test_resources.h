@@ -25,7 +25,7 @@ struct DialogSpec {
     std::vector<ItemSpec> items;
 };
 
-std::vector<unsigned char> buildTemplate(const DialogSpec &spec);
+std::vector<unsigned char> buildTemplate(const DialogSpec &request);
 
 // "TESTDIALOG": a label "&Name:", buttons "&First", "&Second" (disabled),
 // a label "plain", "&Third", "OK" (the default), and "&Hidden" (not shown).

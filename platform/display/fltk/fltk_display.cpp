@@ -59,7 +59,7 @@ void SetColor(Color color) { fl_color(color.r, color.g, color.b); }
 
 class SurfaceWindow final : public Fl_Window {
 public:
-    SurfaceWindow(FltkDisplay &owner, SurfaceId surfaceId, const SurfaceSpec &spec);
+    SurfaceWindow(FltkDisplay &owner, SurfaceId surfaceId, const SurfaceSpec &request);
     ~SurfaceWindow() override;
 
     int handle(int event) override;
@@ -113,7 +113,7 @@ public:
     int textWidth(std::string_view bytes) override;
     FontMetrics fontMetrics() override;
 
-    SurfaceId createSurface(const SurfaceSpec &spec) override;
+    SurfaceId createSurface(const SurfaceSpec &request) override;
     void setTitle(SurfaceId surface, std::string_view title) override;
     void show(SurfaceId surface, ShowState state) override;
     void destroySurface(SurfaceId surface) override;
@@ -168,27 +168,27 @@ void OnWindowCallback(Fl_Widget *widget, void *) {
     window->display.queue(event);
 }
 
-SurfaceWindow::SurfaceWindow(FltkDisplay &owner, SurfaceId surfaceId, const SurfaceSpec &spec)
-    : Fl_Window(spec.x, spec.y, spec.clientWidth > 0 ? spec.clientWidth : 1,
-                spec.clientHeight > 0 ? spec.clientHeight : 1),
-      display(owner), id(surfaceId), ownerId(spec.owner), closeBox(spec.closeBox), titleBytes(spec.title) {
+SurfaceWindow::SurfaceWindow(FltkDisplay &owner, SurfaceId surfaceId, const SurfaceSpec &request)
+    : Fl_Window(request.x, request.y, request.clientWidth > 0 ? request.clientWidth : 1,
+                request.clientHeight > 0 ? request.clientHeight : 1),
+      display(owner), id(surfaceId), ownerId(request.owner), closeBox(request.closeBox), titleBytes(request.title) {
     end();
-    copy_label(BytesToUtf8(spec.title).c_str());
+    copy_label(BytesToUtf8(request.title).c_str());
     xclass("zelvane");
     // Fixed size: minimum and maximum are the same, so no resize and no maximise.
     size_range(w(), h(), w(), h());
     callback(OnWindowCallback);
-    if (spec.iconArgb && spec.iconSize > 0) {
-        const int count = spec.iconSize * spec.iconSize;
+    if (request.iconArgb && request.iconSize > 0) {
+        const int count = request.iconSize * request.iconSize;
         iconPixels.resize(static_cast<std::size_t>(count) * 4);
         for (int i = 0; i < count; ++i) {
-            const std::uint32_t argb = spec.iconArgb[i];
+            const std::uint32_t argb = request.iconArgb[i];
             iconPixels[i * 4 + 0] = static_cast<unsigned char>(argb >> 16);
             iconPixels[i * 4 + 1] = static_cast<unsigned char>(argb >> 8);
             iconPixels[i * 4 + 2] = static_cast<unsigned char>(argb);
             iconPixels[i * 4 + 3] = static_cast<unsigned char>(argb >> 24);
         }
-        iconImage = std::make_unique<Fl_RGB_Image>(iconPixels.data(), spec.iconSize, spec.iconSize, 4);
+        iconImage = std::make_unique<Fl_RGB_Image>(iconPixels.data(), request.iconSize, request.iconSize, 4);
         icon(iconImage.get());
     }
     buffer = fl_create_offscreen(w(), h());
@@ -391,9 +391,9 @@ FontMetrics FltkDisplay::fontMetrics() {
     return metrics;
 }
 
-SurfaceId FltkDisplay::createSurface(const SurfaceSpec &spec) {
+SurfaceId FltkDisplay::createSurface(const SurfaceSpec &request) {
     const SurfaceId id = ++lastId;
-    windows.emplace(id, std::make_unique<SurfaceWindow>(*this, id, spec));
+    windows.emplace(id, std::make_unique<SurfaceWindow>(*this, id, request));
     if (dumping()) writeDump();
     return id;
 }
