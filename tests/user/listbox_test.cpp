@@ -92,8 +92,6 @@ protected:
         }
     }
     // Plays the script through the dialog manager's keyboard interface, as
-    // the program's message loop does, and leaves the windows alive.
-    // Plays the script through the dialog manager's keyboard interface, as
     // the program's message loop does; the windows stay.
     void play(bool focusFirst = true) {
         if (focusFirst) SetFocus(list);
