@@ -12,8 +12,10 @@
 // Positions (EM_GETSEL, EM_SETSEL) count bytes from the start of the text;
 // a position never falls between the CR and the LF of a line break. Without
 // ES_READONLY the user can type, and Backspace and Delete work; the text is
-// never changed by typing while read-only. Without ES_MULTILINE the text is
-// one line, neither wrapped nor scrolled sideways.
+// never changed by typing while read-only. Typing scrolls the caret into view
+// with ES_AUTOVSCROLL; without it, typing that would run past the last
+// visible line is refused. Without ES_MULTILINE the text is one line,
+// neither wrapped nor scrolled sideways.
 //
 // Geometry: a WS_BORDER box draws the sunken two-pixel edge a dialog gives
 // its bordered fields; the text sits two pixels in from the sides; with
@@ -418,7 +420,19 @@ LRESULT getText(const Edit &ed, WPARAM size, char *buffer) {
 }
 
 // The user typed or deleted: [start, end) becomes `bytes`. The parent hears last.
+// Without ES_AUTOVSCROLL a multi-line box takes no typing that would run
+// past its last visible line.
+bool fitsWithout(HWND hwnd, const Edit &ed, size_t start, size_t end, std::string_view bytes) {
+    if ((styleOf(hwnd) & ES_AUTOVSCROLL) || !isMultiline(hwnd)) return true;
+    Edit trial;
+    trial.text = ed.text;
+    trial.text.replace(start, end - start, bytes);
+    Layout l = layout(hwnd, trial);
+    return lineCount(trial) <= l.page;
+}
+
 void replaceRange(HWND hwnd, Edit &ed, size_t start, size_t end, std::string_view bytes) {
+    if (!fitsWithout(hwnd, ed, start, end, bytes)) return;
     ed.text.replace(start, end - start, bytes);
     ed.wrapped = false;
     ed.anchor = ed.caret = start + bytes.size();

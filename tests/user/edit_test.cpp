@@ -320,4 +320,17 @@ TEST_F(EditTest, ReadOnlyIgnoresTypingUntilMadeWritable) {
     EXPECT_EQ(std::count(notices.begin(), notices.end(), EN_CHANGE), 4);
 }
 
+TEST_F(EditTest, WithoutAutoVScrollTypingStopsAtTheLastVisibleLine) {
+    for (DWORD autoScroll : {DWORD{0}, DWORD{ES_AUTOVSCROLL}}) {
+        // Three full lines of ten fill the three-line box.
+        makeEdit("aaaaaaaaaabbbbbbbbbbcccccccccc", kHeight, WS_BORDER | WS_VSCROLL | ES_MULTILINE | autoScroll);
+        send(EM_SETSEL, 30, 30);
+        screen.type('d');
+        play();
+        EXPECT_EQ(text().size(), autoScroll ? 31u : 30u) << "ES_AUTOVSCROLL " << (autoScroll != 0);
+        EXPECT_EQ(firstVisible(), autoScroll ? 1 : 0);
+        DestroyWindow(edit);
+    }
+}
+
 }  // namespace
