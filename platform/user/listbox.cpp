@@ -428,6 +428,25 @@ void paintItem(display::Canvas &canvas, const ListBox &box, const Rect &area, in
     canvas.text(area.left + kTextIndent, area.top, box.items[index], ink);
 }
 
+// The focus rectangle. On a selected entry it is dotted in the highlight's
+// text colour: the classic rectangle inverts what it covers, so it shows
+// light on the dark highlight.
+void paintFocus(display::Canvas &canvas, const Rect &area, bool onHighlight) {
+    if (!onHighlight) {
+        display::drawFocusRect(canvas, area);
+        return;
+    }
+    display::Color ink = display::kHighlightText;
+    for (int x = area.left; x < area.right; x += 2) {
+        canvas.line(x, area.top, x + 1, area.top, ink);
+        canvas.line(x, area.bottom - 1, x + 1, area.bottom - 1, ink);
+    }
+    for (int y = area.top; y < area.bottom; y += 2) {
+        canvas.line(area.left, y, area.left, y + 1, ink);
+        canvas.line(area.right - 1, y, area.right - 1, y + 1, ink);
+    }
+}
+
 void onPaint(HWND hwnd, ListBox &box) {
     Layout l = layout(hwnd, box);
     bool enabled = IsWindowEnabled(hwnd);
@@ -447,7 +466,8 @@ void onPaint(HWND hwnd, ListBox &box) {
     }
     int caretY = l.items.top + (box.caret - box.top) * l.itemHeight;
     if (box.focused && caretY >= l.items.top && caretY < l.items.bottom)
-        display::drawFocusRect(canvas, {l.items.left, caretY, l.items.right, caretY + l.itemHeight});
+        paintFocus(canvas, {l.items.left, caretY, l.items.right, caretY + l.itemHeight},
+                   enabled && box.caret == box.selected);
     canvas.unclip();
 
     if (l.hasBar) box.bar.paint(canvas, enabled);
