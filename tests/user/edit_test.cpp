@@ -152,6 +152,14 @@ TEST_F(EditTest, TabsAdvanceToStopsOfThirtyTwoDialogUnits) {
 }
 
 TEST_F(EditTest, TextIsSetAndReadWhole) {
+    HWND created = user::createWindow(user::findClass("EDIT"), "from the template", WS_CHILD | kMessageBoxStyle,
+                                      0, {0, 0, kWidth, kHeight}, parent, kEditId + 1);
+    EXPECT_EQ(GetDlgItemTextA(parent, kEditId + 1, nullptr, 0), 0u);
+    char initial[32];
+    EXPECT_EQ(GetDlgItemTextA(parent, kEditId + 1, initial, sizeof initial), 17u);
+    EXPECT_STREQ(initial, "from the template");
+    DestroyWindow(created);
+
     makeEdit("Error in line 1\r\nline 2\r\nline 3\r\nline 4");
     EXPECT_EQ(send(WM_GETTEXTLENGTH), 39);
     char small[6];
