@@ -44,9 +44,9 @@ static void ShowMessages(HWND hwndMain) {
     if (pBlock != NULL) {
         ReadMessages(pBlock, ReadFileByte, fpMessages);
         SetDlgItemTextA(hwndMain, IDC_MESSAGES, pBlock);
-        free(pBlock);
     }
     fclose(fpMessages);
+    free(pBlock);
 }
 
 /* Creates the empty message file; FALSE when no such file could be made,

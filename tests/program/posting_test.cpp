@@ -302,8 +302,11 @@ TEST_F(PostingTest, WithNoEngineToBeFoundTheBoxSaysSoAndTheFileIsGone) {
         EXPECT_TRUE(messageBoxOpen());
         EXPECT_EQ(messageBoxText(), "Error in calling VURN.EXE");
         EXPECT_EQ(display().surface(display().topmost())->title, "Quillfen 3.0");
+        EXPECT_FALSE(IsWindowEnabled(mainWindow()));  // the box belongs to the main window
         EXPECT_EQ(text(IDC_MESSAGES_LABEL), "");
         EXPECT_EQ(messages(), "");
+        // The message file goes only once the box is closed.
+        EXPECT_EQ(tempEntries().size(), 1u);
     });
     clickBoxButton(IDOK);
     then([&] {
