@@ -87,6 +87,14 @@ typedef HINSTANCE HMODULE;
 #define RT_DIALOG MAKEINTRESOURCEA(5)
 #define RT_GROUP_ICON MAKEINTRESOURCEA(14)
 
+/* Language identifiers: a primary language and a sublanguage. */
+#define MAKELANGID(p, s) ((((WORD)(s)) << 10) | (WORD)(p))
+#define LANG_NEUTRAL 0x00
+#define LANG_ENGLISH 0x09
+#define SUBLANG_NEUTRAL 0x00
+#define SUBLANG_DEFAULT 0x01
+#define SUBLANG_ENGLISH_US 0x01
+
 /* ---- Structures ----------------------------------------------------------- */
 typedef struct tagPOINT {
     LONG x;

@@ -15,6 +15,8 @@ struct ResourceEntry {
     unsigned id;                // the number, when `name` is nullptr
     const unsigned char *data;  // the resource's bytes, exactly as Windows holds them
     std::size_t size;
+    unsigned language = 0;      // MAKELANGID(primary, sub); 0 is neutral. Lookups ignore it:
+                                // the program holds each resource in one language only.
 };
 
 // Defined by the file that zelvane-rc generates for the executable.

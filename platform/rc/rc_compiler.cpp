@@ -13,6 +13,7 @@
 #include <cctype>
 #include <cstdio>
 #include <fstream>
+#include <iomanip>
 #include <map>
 #include <set>
 #include <sstream>
@@ -71,6 +72,9 @@ const NamedValue kWin32Names[] = {
     ZELVANE_RC_NAME(LBS_NOINTEGRALHEIGHT), ZELVANE_RC_NAME(BS_PUSHBUTTON),
     ZELVANE_RC_NAME(BS_DEFPUSHBUTTON), ZELVANE_RC_NAME(IDOK),
     ZELVANE_RC_NAME(IDCANCEL),
+    ZELVANE_RC_NAME(LANG_NEUTRAL),    ZELVANE_RC_NAME(LANG_ENGLISH),
+    ZELVANE_RC_NAME(SUBLANG_NEUTRAL), ZELVANE_RC_NAME(SUBLANG_DEFAULT),
+    ZELVANE_RC_NAME(SUBLANG_ENGLISH_US),
 };
 #undef ZELVANE_RC_NAME
 
@@ -757,7 +761,11 @@ private:
         if (name.kind != Kind::Identifier && name.kind != Kind::Number) {
             Fail(name.place, "expected a resource name, found " + Show(name));
         }
-        for (const char *keyword : {"STRINGTABLE", "LANGUAGE", "VERSION", "CHARACTERISTICS"}) {
+        if (name.kind == Kind::Identifier && EqualsKeyword(name.text, "LANGUAGE")) {
+            language(name.place);
+            return;
+        }
+        for (const char *keyword : {"STRINGTABLE", "VERSION", "CHARACTERISTICS"}) {
             if (name.kind == Kind::Identifier && EqualsKeyword(name.text, keyword)) {
                 Fail(name.place, "the " + std::string(keyword) + " statement is not understood by this compiler");
             }
@@ -768,6 +776,7 @@ private:
         Token type = take();
         Resource resource;
         resource.origin = Describe(name.place);
+        resource.language = language_;
         if (name.kind == Kind::Number) {
             if (name.number == 0 || name.number > 0xFFFF) Fail(name.place, "a resource number must be from 1 to 65535");
             resource.id = name.number;
@@ -787,6 +796,16 @@ private:
         } else {
             Fail(type.place, "the resource type '" + type.text + "' is not understood (DIALOG and ICON are)");
         }
+    }
+
+    // LANGUAGE primary, sub: the language of every resource after it, up to
+    // the next LANGUAGE statement.
+    void language(const Place &place) {
+        std::uint32_t primary = expression();
+        expectPunct(",", "between the language and the sublanguage");
+        std::uint32_t sub = expression();
+        if (primary > 0x3FF || sub > 0x3F) Fail(place, "a language is 10 bits and a sublanguage 6 bits");
+        language_ = static_cast<std::uint16_t>(MAKELANGID(primary, sub));
     }
 
     void add(const Resource &resource, const Place &place) {
@@ -988,6 +1007,7 @@ private:
             image.type = kTypeIcon;
             image.id = nextIconId_++;
             image.origin = Describe(place);
+            image.language = group.language;
             image.data.assign(bytes.begin() + offset, bytes.begin() + offset + size);
             for (int b = 0; b < 4; ++b) group.data.push_back(static_cast<unsigned char>(bytes[entry + b]));
             Put16(group.data, planes);
@@ -1005,6 +1025,7 @@ private:
     Preprocessor &files_;
     Result &result_;
     unsigned nextIconId_ = 1;
+    std::uint16_t language_ = kDefaultLanguage;
 };
 
 /* ---- C++ output -------------------------------------------------------------------- */
@@ -1075,14 +1096,15 @@ std::string EmitCpp(const std::vector<Resource> &resources, const std::string &s
     }
     out << "\n}  // namespace\n\nnamespace platform {\n\n";
     if (resources.empty()) {
-        out << "const ResourceEntry kModuleResources[1] = {{0, nullptr, 0, nullptr, 0}};\n"
+        out << "const ResourceEntry kModuleResources[1] = {{0, nullptr, 0, nullptr, 0, 0}};\n"
             << "const std::size_t kModuleResourceCount = 0;\n";
     } else {
         out << "const ResourceEntry kModuleResources[] = {\n";
         for (std::size_t i = 0; i < resources.size(); ++i) {
             const Resource &r = resources[i];
             out << "    {" << r.type << ", " << (r.name.empty() ? "nullptr" : CppString(r.name)) << ", "
-                << r.id << ", kResource" << i << ", sizeof kResource" << i << "},\n";
+                << r.id << ", kResource" << i << ", sizeof kResource" << i << ", 0x" << std::hex
+                << std::setw(4) << std::setfill('0') << r.language << std::dec << "},\n";
         }
         out << "};\n"
             << "const std::size_t kModuleResourceCount = " << resources.size() << ";\n";

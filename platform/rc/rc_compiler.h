@@ -19,6 +19,12 @@ constexpr unsigned kTypeIcon = 3;
 constexpr unsigned kTypeDialog = 5;
 constexpr unsigned kTypeGroupIcon = 14;
 
+/* The language of resources that no LANGUAGE statement names: US English,
+   as the platform's own compiler marks them on an English system. A script
+   that means its resources for every language says LANGUAGE LANG_NEUTRAL,
+   SUBLANG_NEUTRAL. */
+constexpr std::uint16_t kDefaultLanguage = 0x0409;
+
 /* Nesting of #include beyond this is taken for a loop. */
 constexpr int kMaxIncludeDepth = 32;
 
@@ -28,6 +34,7 @@ struct Resource {
     std::string name;  // upper-case name; empty when the resource is numbered
     unsigned id = 0;   // the number, when `name` is empty
     std::vector<unsigned char> data;
+    std::uint16_t language = kDefaultLanguage;  // MAKELANGID(primary, sub)
     std::string origin;  // "file:line" of the statement, for messages
 };
 

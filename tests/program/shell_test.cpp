@@ -306,6 +306,53 @@ TEST_F(ShellTest, StartUpShowCommandReachesTheWindowButMaximisedBecomesAPlainSho
     }
 }
 
+// The Add dialog takes an existing file whose path fits the 257-byte
+// buffer: 256 characters. A longer path, or one that names no file, is
+// refused in a box and the dialog asks again; giving up then leaves the
+// list and the earlier pick as they were.
+TEST_F(ShellTest, AddTakesAnExistingPathOfUpTo256CharactersAndRefusesTheRest) {
+    struct Case {
+        const char *name;
+        std::size_t length;  // of the whole path; 0 for a missing file
+        const char *refusal;  // nullptr when the pick is taken
+    };
+    const Case cases[] = {
+        {"256 characters", 256, nullptr},
+        {"257 characters", 257, "too long"},
+        {"no such file", 0, "does not exist"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        freshRun();
+        std::string earlier = makeFile("earlier.txt");
+        writeConfig(configBytes(earlier, {}));
+        std::string picked = folder() + "/missing.txt";
+        if (c.length) {
+            ASSERT_LT(folder().size() + 1, c.length);
+            picked = makeFile(std::string(c.length - folder().size() - 1, 'j'));
+            ASSERT_EQ(picked.size(), c.length);
+        }
+        clickControl(IDC_ADD);
+        choose(picked);
+        if (c.refusal) {
+            then([&] {
+                ASSERT_TRUE(messageBoxOpen());
+                EXPECT_NE(messageBoxText().find(c.refusal), std::string::npos) << messageBoxText();
+            });
+            enter();
+            cancelChooser();
+        }
+        then([&] {
+            EXPECT_EQ(listEntries(), c.refusal ? std::vector<std::string>{} : std::vector<std::string>{picked});
+            expectCommandsEnabled(c.refusal == nullptr);
+        });
+        clickControl(IDC_CLOSE);
+        EXPECT_EQ(run(), 0);
+        EXPECT_EQ(display().chooserQuestions().size(), c.refusal ? 2u : 1u);
+        EXPECT_EQ(readConfig(), c.refusal ? configBytes(earlier, {}) : configBytes(picked, {picked}));
+    }
+}
+
 TEST_F(ShellTest, APickedPathWithALineBreakIsRefusedWithAMessage) {
     std::string earlier = makeFile("earlier.txt");
     writeConfig(configBytes(earlier, {}));

@@ -180,6 +180,26 @@ TEST(ResourceCompiler, SplitsAnIconFileIntoNumberedImagesAndAGroup) {
     EXPECT_EQ(result.dependencies, (std::vector<std::string>{"t.rc", "inc/app.ico"}));
 }
 
+// LANGUAGE marks every resource after it, up to the next one; before the
+// first, resources carry the compiler's default language.
+TEST(ResourceCompiler, LanguageStatementMarksTheResourcesThatFollowIt) {
+    zelvane_rc::Result result = Compile({{"t.rc",
+                                          "A DIALOG 0, 0, 9, 9 BEGIN END\n"
+                                          "LANGUAGE LANG_NEUTRAL, SUBLANG_NEUTRAL\n"
+                                          "B DIALOG 0, 0, 9, 9 BEGIN END\n"
+                                          "C DIALOG 0, 0, 9, 9 BEGIN END\n"
+                                          "LANGUAGE 0x07, 2\n"
+                                          "D DIALOG 0, 0, 9, 9 BEGIN END\n"}});
+    ASSERT_EQ(result.error, "");
+    ASSERT_EQ(result.resources.size(), 4u);
+    const std::uint16_t kExpected[] = {0x0409, 0x0000, 0x0000, 0x0807};
+    for (std::size_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(result.resources[i].name);
+        EXPECT_EQ(result.resources[i].language, kExpected[i]);
+    }
+    EXPECT_NE(zelvane_rc::EmitCpp(result.resources, "t.rc").find("sizeof kResource3, 0x0807}"), std::string::npos);
+}
+
 TEST(ResourceCompiler, ReportsTheFileAndLineOfWhatItDoesNotUnderstand) {
     struct Case {
         std::string script;
@@ -199,6 +219,7 @@ TEST(ResourceCompiler, ReportsTheFileAndLineOfWhatItDoesNotUnderstand) {
         {"D DIALOG 0, 0, 9, 9\nBEGIN\n", "", "t.rc:3:", "never closed with END"},
         {"A ICON \"nowhere.ico\"\n", "", "t.rc:1:", "cannot find the icon file"},
         {"\nSTRINGTABLE\nBEGIN\nEND\n", "", "t.rc:2:", "STRINGTABLE statement is not understood"},
+        {"\nLANGUAGE 0x400, 0\n", "", "t.rc:2:", "10 bits"},
         {"D DIALOG 0, 0, 9, 9 BEGIN END\nD DIALOG 0, 0, 9, 9 BEGIN END\n", "", "t.rc:2:", "already defined at t.rc:1"},
     };
     for (const Case &c : kCases) {

@@ -63,6 +63,18 @@ std::string Narrow(const std::u16string &text) {
     return out;
 }
 
+// One window and one icon for every user: all three resources are marked
+// LANG_NEUTRAL, SUBLANG_NEUTRAL.
+TEST(ProgramResources, AreLanguageNeutral) {
+    const platform::ResourceEntry *const kResources[] = {
+        Find(5, "ZELVANEDIALOG", 0), Find(14, "QUILLFENICON", 0), Find(3, nullptr, 1)};
+    for (const platform::ResourceEntry *r : kResources) {
+        ASSERT_NE(r, nullptr);
+        SCOPED_TRACE(r->name ? r->name : "RT_ICON 1");
+        EXPECT_EQ(r->language, 0u);
+    }
+}
+
 TEST(DialogTemplate, HeaderCarriesTheWindowValues) {
     const platform::ResourceEntry *dialog = Find(5, "ZELVANEDIALOG", 0);
     ASSERT_NE(dialog, nullptr) << "no RT_DIALOG named ZELVANEDIALOG";
