@@ -86,6 +86,28 @@ TEST_F(ConfigFileTest, AConfigurationPathThatIsAFolderIsNeitherReadNorReplaced) 
     EXPECT_EQ(folderEntries(), std::vector<std::string>{"ZELVANE.CFG"});
 }
 
+TEST_F(ConfigFileTest, ASaveKeepsTheFilesPermissions) {
+    // The new content replaces the old file, but whoever could read or write
+    // it before still can: the save changes the bytes, nothing else.
+    for (mode_t mode : {0640, 0666, 0600, 0200}) {
+        SCOPED_TRACE(mode);
+        freshRun();
+        std::string a = makeFile("a.txt");
+        writeConfig("\r\n");
+        ASSERT_EQ(chmod(configPath().c_str(), mode), 0);
+        clickControl(IDC_ADD);
+        choose(a);
+        clickControl(IDC_CLOSE);
+        EXPECT_EQ(run(), 0);
+        struct stat st;
+        ASSERT_EQ(stat(configPath().c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, mode);
+        chmod(configPath().c_str(), 0600);
+        EXPECT_EQ(readConfig(), a + "\r\n" + a + "\r\n");
+        EXPECT_EQ(folderEntries(), (std::vector<std::string>{"ZELVANE.CFG", "a.txt"}));
+    }
+}
+
 TEST_F(ConfigFileTest, AReadOnlyFileIsLoadedAndLeftAsItWas) {
     std::string a = makeFile("a.txt"), b = makeFile("b.txt");
     const std::string original = "\r\n" + a + "\r\n";
