@@ -65,6 +65,35 @@ TEST_F(ConfigFileTest, AnExecutableNameWithoutExeHasNoConfiguration) {
     EXPECT_EQ(folderEntries(), (std::vector<std::string>{"a.txt", "zelvane.CFG"}));
 }
 
+TEST_F(ConfigFileTest, TheLongestExecutablePathHasAConfigurationALongerOneHasNone) {
+    // 254 characters are the most the executable's path may have. One more,
+    // and the path comes back cut to 254, which here ends in ".EXE" and
+    // would name a file beside it that is not ours.
+    struct Case {
+        const char *executable;
+        bool loaded;
+    } cases[] = {
+        {"ZELVANE.EXE", true},
+        {"ZELVANE.EXEX", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.executable);
+        freshRun();
+        const std::size_t folderLength = 254 - std::string("/ZELVANE.EXE").size();
+        if (folder().size() + 2 > folderLength) GTEST_SKIP() << "temp folder too long";
+        const std::string app = folder() + "/" + std::string(folderLength - folder().size() - 1, 'd');
+        ASSERT_EQ(mkdir(app.c_str(), 0700), 0);
+        setExecutablePath(app + "/" + c.executable);
+        writeFile(app + "/ZELVANE.CFG", "p\nq\n");
+        then([&] {
+            EXPECT_EQ(listEntries(), c.loaded ? std::vector<std::string>{"q"} : std::vector<std::string>{});
+        });
+        clickControl(IDC_CLOSE);
+        EXPECT_EQ(run(), 0);
+        EXPECT_EQ(readFile(app + "/ZELVANE.CFG"), c.loaded ? "p\r\nq\r\n" : "p\nq\n");
+    }
+}
+
 TEST_F(ConfigFileTest, AnUnreadableFileStartsEmptyAndIsLeftAsItWas) {
     if (!permissionsBind()) GTEST_SKIP() << "running as the superuser";
     writeConfig("p\r\nq\r\n");
