@@ -41,6 +41,19 @@ TEST_F(ConfigFileTest, LoadsEditsAndWritesTheListSortedWithCrLf) {
     EXPECT_EQ(readConfig(), d + "\r\n" + "\r\n" + b + "\r\n" + d + "\r\n" + folder() + "/xy.txt\r\n");
 }
 
+TEST_F(ConfigFileTest, EveryByteOfALineComesThroughTheFileAndRepeatsAreKept) {
+    using namespace std::string_literals;
+    // 0xFF is a character like any other, a NUL ends its entry's text, and
+    // the same entry twice, or in another letter case, is listed each time.
+    writeConfig("P\xff\nA\xff" "B\na\xff" "b\nA\xff" "B\nC\0D\nC\n"s);
+    then([&] {
+        EXPECT_EQ(listEntries(), (std::vector<std::string>{"A\xff" "B", "a\xff" "b", "A\xff" "B", "C", "C"}));
+    });
+    clickControl(IDC_CLOSE);
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(readConfig(), "P\xff\r\nA\xff" "B\r\na\xff" "b\r\nA\xff" "B\r\nC\r\nC\r\n");
+}
+
 TEST_F(ConfigFileTest, AMissingFileStartsEmptyAndIsCreatedAtShutdown) {
     then([&] { EXPECT_TRUE(listEntries().empty()); });
     clickControl(IDC_ADD);
