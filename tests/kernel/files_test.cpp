@@ -1,8 +1,10 @@
-// Opening, writing, renaming and deleting files, with the read-only rule and
+// Opening, writing, renaming, replacing and deleting files, with the read-only rule and
 // the full-disk seam.
 #include "kernel_test_support.h"
 
+#include <algorithm>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <win32.h>
 
 #include "kernel/testing.h"
@@ -225,6 +227,31 @@ TEST(ReplaceFileA, TheReplacementTakesTheNameAndTheRightsOfTheReplaced) {
         EXPECT_EQ(ReadBytes(replaced), "fresh") << mode;
         EXPECT_FALSE(Exists(replacement)) << mode;
     }
+}
+
+TEST(ReplaceFileA, TheReplacementTakesTheGroupOfTheReplacedWhereItMay) {
+    // A group other than ours that we may give: any for the superuser, else
+    // one we belong to besides our own.
+    gid_t other = getegid() + 1;
+    if (geteuid() != 0) {
+        gid_t groups[64];
+        int count = getgroups(64, groups);
+        auto found = std::find_if(groups, groups + std::max(count, 0), [](gid_t g) { return g != getegid(); });
+        if (found == groups + std::max(count, 0)) GTEST_SKIP() << "no second group to give";
+        other = *found;
+    }
+    TempDir dir;
+    const std::string replaced = dir / "cfg", replacement = dir / "new";
+    WriteBytes(replaced, "stale");
+    WriteBytes(replacement, "fresh");
+    ASSERT_EQ(chown(replaced.c_str(), static_cast<uid_t>(-1), other), 0);
+    ASSERT_EQ(chmod(replaced.c_str(), 0660), 0);
+    EXPECT_TRUE(ReplaceFileA(replaced.c_str(), replacement.c_str(), nullptr, 0, nullptr, nullptr));
+    struct stat st;
+    ASSERT_EQ(stat(replaced.c_str(), &st), 0);
+    EXPECT_EQ(st.st_gid, other);
+    EXPECT_EQ(st.st_mode & 07777, 0660u);
+    EXPECT_EQ(ReadBytes(replaced), "fresh");
 }
 
 TEST(ReplaceFileA, NeedsAFileToReplace) {
