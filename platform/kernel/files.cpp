@@ -1,4 +1,4 @@
-// files.cpp: opening, writing, syncing, deleting and renaming files, with the
+// files.cpp: opening, writing, syncing, deleting, renaming and replacing files, with the
 // Windows rule that a read-only file (no write bit at all) may not be
 // written, replaced or truncated, whoever asks.
 #include "kernel/kernel_internal.h"
@@ -254,5 +254,66 @@ BOOL WINAPI MoveFileExA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, DWORD d
             return FALSE;
         }
     }
+    return TRUE;
+}
+
+// The replacement takes the replaced file's place and its permissions (and
+// its group, where the caller may give it), as the replaced file keeps its
+// attributes and access rights on Windows; its owner stays the caller. Ours
+// always makes the new entry lasting, flag or not: Windows leaves
+// REPLACEFILE_WRITE_THROUGH unsupported, and its file system journals the
+// rename. No backup file is made.
+BOOL WINAPI ReplaceFileA(LPCSTR lpReplacedFileName, LPCSTR lpReplacementFileName,
+                         LPCSTR lpBackupFileName, DWORD dwReplaceFlags, LPVOID lpExclude,
+                         LPVOID lpReserved) {
+    if (!lpReplacedFileName || !lpReplacementFileName || !*lpReplacedFileName ||
+        !*lpReplacementFileName || lpBackupFileName || lpExclude || lpReserved ||
+        (dwReplaceFlags & ~(REPLACEFILE_WRITE_THROUGH | REPLACEFILE_IGNORE_MERGE_ERRORS))) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    struct stat old;
+    if (stat(lpReplacedFileName, &old) != 0) {
+        SetLastErrorFromErrno(errno, lpReplacedFileName);
+        return FALSE;
+    }
+    if (!S_ISREG(old.st_mode) || isReadOnly(old)) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    int fd;
+    do fd = open(lpReplacementFileName, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        SetLastErrorFromErrno(errno, lpReplacementFileName);
+        return FALSE;
+    }
+    struct stat fresh;
+    if (fstat(fd, &fresh) != 0 || !S_ISREG(fresh.st_mode)) {
+        close(fd);
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    if (fresh.st_gid != old.st_gid && fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
+        // A group the caller is no member of stays out of reach: not an error.
+    }
+    // After the group, whose change may clear the set-group bit.
+    int rc = fchmod(fd, old.st_mode & 07777);
+    int saved = errno;
+    close(fd);
+    if (rc != 0) {
+        SetLastErrorFromErrno(saved, lpReplacementFileName);
+        return FALSE;
+    }
+    if (rename(lpReplacementFileName, lpReplacedFileName) != 0) {
+        SetLastError(ERROR_UNABLE_TO_MOVE_REPLACEMENT);
+        return FALSE;
+    }
+    std::string target = folderOf(lpReplacedFileName), source = folderOf(lpReplacementFileName);
+    if (!syncFolder(target) || (source != target && !syncFolder(source))) {
+        SetLastErrorFromErrno(errno);
+        return FALSE;
+    }
+    SetLastError(ERROR_SUCCESS);
     return TRUE;
 }

@@ -63,6 +63,14 @@ static BOOL WriteWholeFile(const char *szPath, const std::string &bytes) {
     return fWritten;
 }
 
+/* The new file takes the configuration file's name. An existing file is
+ * replaced so that it keeps its attributes and who may read or write it. */
+static BOOL PutInPlace(const char *szNewConfig) {
+    if (GetFileAttributesA(szConfigPath) != INVALID_FILE_ATTRIBUTES)
+        return ReplaceFileA(szConfigPath, szNewConfig, NULL, 0, NULL, NULL);
+    return MoveFileExA(szNewConfig, szConfigPath, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+}
+
 /* SaveConfig: szLastPicked and the list, in the list's order. The new
  * content goes to a new file beside the old one, which it replaces only once
  * it is whole on the disk: a full disk or a crash never leaves a short file. */
@@ -77,7 +85,5 @@ void SaveConfig(HWND hwndMain) {
     BuildWorkDir(szFolder, szConfigPath); /* the folder the file lies in */
     if (GetTempFileNameA(szFolder, "zlv", 0, szNewConfig) == 0) return;
 
-    if (!WriteWholeFile(szNewConfig, bytes) ||
-        !MoveFileExA(szNewConfig, szConfigPath, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        DeleteFileA(szNewConfig);
+    if (!WriteWholeFile(szNewConfig, bytes) || !PutInPlace(szNewConfig)) DeleteFileA(szNewConfig);
 }

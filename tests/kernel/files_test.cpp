@@ -1,8 +1,10 @@
-// Opening, writing, renaming and deleting files, with the read-only rule and
+// Opening, writing, renaming, replacing and deleting files, with the read-only rule and
 // the full-disk seam.
 #include "kernel_test_support.h"
 
+#include <algorithm>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <win32.h>
 
 #include "kernel/testing.h"
@@ -114,6 +116,8 @@ TEST(ReadOnlyFile, IsNeverWrittenReplacedOrEmptied) {
         }
         EXPECT_FALSE(MoveFileExA(other.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) << mode;
         EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED)) << mode;
+        EXPECT_FALSE(ReplaceFileA(path.c_str(), other.c_str(), nullptr, 0, nullptr, nullptr)) << mode;
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED)) << mode;
         EXPECT_EQ(ReadBytes(path), "precious") << mode;
         EXPECT_EQ(ReadBytes(other), "intruder") << mode;
         // Reading is still allowed (as root even with mode 0).
@@ -205,6 +209,69 @@ TEST(MoveFileExA, ReplacesOnlyWhenAskedAndNeverAFolder) {
     TempDir dir;
     EXPECT_FALSE(MoveFileExA((dir / "none").c_str(), (dir / "to").c_str(), MOVEFILE_REPLACE_EXISTING));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+}
+
+TEST(ReplaceFileA, TheReplacementTakesTheNameAndTheRightsOfTheReplaced) {
+    for (mode_t mode : {0640, 0604, 0200}) {
+        TempDir dir;
+        const std::string replaced = dir / "cfg", replacement = dir / "new";
+        WriteBytes(replaced, "stale");
+        WriteBytes(replacement, "fresh");
+        ASSERT_EQ(chmod(replaced.c_str(), mode), 0);
+        ASSERT_EQ(chmod(replacement.c_str(), 0600), 0);
+        EXPECT_TRUE(ReplaceFileA(replaced.c_str(), replacement.c_str(), nullptr, 0, nullptr, nullptr)) << mode;
+        struct stat st;
+        ASSERT_EQ(stat(replaced.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, mode);
+        chmod(replaced.c_str(), 0600);
+        EXPECT_EQ(ReadBytes(replaced), "fresh") << mode;
+        EXPECT_FALSE(Exists(replacement)) << mode;
+    }
+}
+
+TEST(ReplaceFileA, TheReplacementTakesTheGroupOfTheReplacedWhereItMay) {
+    // A group other than ours that we may give: any for the superuser, else
+    // one we belong to besides our own.
+    gid_t other = getegid() + 1;
+    if (geteuid() != 0) {
+        gid_t groups[64];
+        int count = getgroups(64, groups);
+        auto found = std::find_if(groups, groups + std::max(count, 0), [](gid_t g) { return g != getegid(); });
+        if (found == groups + std::max(count, 0)) GTEST_SKIP() << "no second group to give";
+        other = *found;
+    }
+    TempDir dir;
+    const std::string replaced = dir / "cfg", replacement = dir / "new";
+    WriteBytes(replaced, "stale");
+    WriteBytes(replacement, "fresh");
+    ASSERT_EQ(chown(replaced.c_str(), static_cast<uid_t>(-1), other), 0);
+    ASSERT_EQ(chmod(replaced.c_str(), 0660), 0);
+    EXPECT_TRUE(ReplaceFileA(replaced.c_str(), replacement.c_str(), nullptr, 0, nullptr, nullptr));
+    struct stat st;
+    ASSERT_EQ(stat(replaced.c_str(), &st), 0);
+    EXPECT_EQ(st.st_gid, other);
+    EXPECT_EQ(st.st_mode & 07777, 0660u);
+    EXPECT_EQ(ReadBytes(replaced), "fresh");
+}
+
+TEST(ReplaceFileA, NeedsAFileToReplace) {
+    struct Case {
+        const char *name;
+        bool replacedIsFolder;
+        DWORD error;
+    } cases[] = {
+        {"nothing to replace", false, ERROR_FILE_NOT_FOUND},
+        {"a folder", true, ERROR_ACCESS_DENIED},
+    };
+    for (const Case &c : cases) {
+        TempDir dir;
+        const std::string replaced = dir / "cfg", replacement = dir / "new";
+        if (c.replacedIsFolder) mkdir(replaced.c_str(), 0700);
+        WriteBytes(replacement, "fresh");
+        EXPECT_FALSE(ReplaceFileA(replaced.c_str(), replacement.c_str(), nullptr, 0, nullptr, nullptr)) << c.name;
+        EXPECT_EQ(GetLastError(), c.error) << c.name;
+        EXPECT_EQ(ReadBytes(replacement), "fresh") << c.name;
+    }
 }
 
 TEST(DeleteFileA, RemovesFilesOnly) {

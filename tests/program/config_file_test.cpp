@@ -41,6 +41,19 @@ TEST_F(ConfigFileTest, LoadsEditsAndWritesTheListSortedWithCrLf) {
     EXPECT_EQ(readConfig(), d + "\r\n" + "\r\n" + b + "\r\n" + d + "\r\n" + folder() + "/xy.txt\r\n");
 }
 
+TEST_F(ConfigFileTest, EveryByteOfALineComesThroughTheFileAndRepeatsAreKept) {
+    using namespace std::string_literals;
+    // 0xFF is a character like any other, a NUL ends its entry's text, and
+    // the same entry twice, or in another letter case, is listed each time.
+    writeConfig("P\xff\nA\xff" "B\na\xff" "b\nA\xff" "B\nC\0D\nC\n"s);
+    then([&] {
+        EXPECT_EQ(listEntries(), (std::vector<std::string>{"A\xff" "B", "a\xff" "b", "A\xff" "B", "C", "C"}));
+    });
+    clickControl(IDC_CLOSE);
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(readConfig(), "P\xff\r\nA\xff" "B\r\na\xff" "b\r\nA\xff" "B\r\nC\r\nC\r\n");
+}
+
 TEST_F(ConfigFileTest, AMissingFileStartsEmptyAndIsCreatedAtShutdown) {
     then([&] { EXPECT_TRUE(listEntries().empty()); });
     clickControl(IDC_ADD);
@@ -65,6 +78,35 @@ TEST_F(ConfigFileTest, AnExecutableNameWithoutExeHasNoConfiguration) {
     EXPECT_EQ(folderEntries(), (std::vector<std::string>{"a.txt", "zelvane.CFG"}));
 }
 
+TEST_F(ConfigFileTest, TheLongestExecutablePathHasAConfigurationALongerOneHasNone) {
+    // 254 characters are the most the executable's path may have. One more,
+    // and the path comes back cut to 254, which here ends in ".EXE" and
+    // would name a file beside it that is not ours.
+    struct Case {
+        const char *executable;
+        bool loaded;
+    } cases[] = {
+        {"ZELVANE.EXE", true},
+        {"ZELVANE.EXEX", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.executable);
+        freshRun();
+        const std::size_t folderLength = 254 - std::string("/ZELVANE.EXE").size();
+        if (folder().size() + 2 > folderLength) GTEST_SKIP() << "temp folder too long";
+        const std::string app = folder() + "/" + std::string(folderLength - folder().size() - 1, 'd');
+        ASSERT_EQ(mkdir(app.c_str(), 0700), 0);
+        setExecutablePath(app + "/" + c.executable);
+        writeFile(app + "/ZELVANE.CFG", "p\nq\n");
+        then([&] {
+            EXPECT_EQ(listEntries(), c.loaded ? std::vector<std::string>{"q"} : std::vector<std::string>{});
+        });
+        clickControl(IDC_CLOSE);
+        EXPECT_EQ(run(), 0);
+        EXPECT_EQ(readFile(app + "/ZELVANE.CFG"), c.loaded ? "p\r\nq\r\n" : "p\nq\n");
+    }
+}
+
 TEST_F(ConfigFileTest, AnUnreadableFileStartsEmptyAndIsLeftAsItWas) {
     if (!permissionsBind()) GTEST_SKIP() << "running as the superuser";
     writeConfig("p\r\nq\r\n");
@@ -84,6 +126,28 @@ TEST_F(ConfigFileTest, AConfigurationPathThatIsAFolderIsNeitherReadNorReplaced) 
     EXPECT_EQ(run(), 0);
     EXPECT_EQ(readFile(configPath() + "/inside.txt"), "kept");
     EXPECT_EQ(folderEntries(), std::vector<std::string>{"ZELVANE.CFG"});
+}
+
+TEST_F(ConfigFileTest, ASaveKeepsTheFilesPermissions) {
+    // The new content replaces the old file, but whoever could read or write
+    // it before still can: the save changes the bytes, nothing else.
+    for (mode_t mode : {0640, 0666, 0600, 0200}) {
+        SCOPED_TRACE(mode);
+        freshRun();
+        std::string a = makeFile("a.txt");
+        writeConfig("\r\n");
+        ASSERT_EQ(chmod(configPath().c_str(), mode), 0);
+        clickControl(IDC_ADD);
+        choose(a);
+        clickControl(IDC_CLOSE);
+        EXPECT_EQ(run(), 0);
+        struct stat st;
+        ASSERT_EQ(stat(configPath().c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, mode);
+        chmod(configPath().c_str(), 0600);
+        EXPECT_EQ(readConfig(), a + "\r\n" + a + "\r\n");
+        EXPECT_EQ(folderEntries(), (std::vector<std::string>{"ZELVANE.CFG", "a.txt"}));
+    }
 }
 
 TEST_F(ConfigFileTest, AReadOnlyFileIsLoadedAndLeftAsItWas) {

@@ -4,6 +4,7 @@
 #include "harness.h"
 
 #include "ui/resource.h"
+#include "ui/ui.h"
 #include "user/layer.h"
 
 namespace {
@@ -351,6 +352,22 @@ TEST_F(ShellTest, AddTakesAnExistingPathOfUpTo256CharactersAndRefusesTheRest) {
         EXPECT_EQ(display().chooserQuestions().size(), c.refusal ? 2u : 1u);
         EXPECT_EQ(readConfig(), c.refusal ? configBytes(earlier, {}) : configBytes(picked, {picked}));
     }
+}
+
+TEST_F(ShellTest, WithoutItsWindowTheProgramSaysSoAndEndsWithOne) {
+    // Given an earlier instance, the class is not registered again; here
+    // there is none, so the template's class is missing and no window can
+    // be made. Nothing could ever end the loop: the program stops instead.
+    writeConfig("p\nq\n");
+    then([&] {
+        EXPECT_EQ(mainWindow(), nullptr);
+        ASSERT_TRUE(messageBoxOpen());
+        EXPECT_EQ(messageBoxText(), "The program's window could not be created.");
+    });
+    enter();
+    char commandLine[] = "";
+    EXPECT_EQ(WinMain(GetModuleHandleA(nullptr), GetModuleHandleA(nullptr), commandLine, SW_SHOWDEFAULT), 1);
+    EXPECT_EQ(readConfig(), "p\nq\n");  // neither loaded nor saved
 }
 
 TEST_F(ShellTest, APickedPathWithALineBreakIsRefusedWithAMessage) {
