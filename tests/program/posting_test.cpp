@@ -16,7 +16,6 @@
 #include "kernel/testing.h"
 #include "posting/posting.h"
 #include "ui/resource.h"
-#include "user/layer.h"
 
 namespace {
 
@@ -105,20 +104,13 @@ protected:
     // Clicks the journal's entry in the list, scrolled into view first.
     void selectJournal(const std::string &path) {
         display().clickWhere([this, path]() -> std::optional<display::Headless::Point> {
-            HWND main = mainWindow();
-            HWND list = GetDlgItem(main, IDC_JOURNAL_LIST);
+            HWND list = GetDlgItem(mainWindow(), IDC_JOURNAL_LIST);
             LRESULT index = SendMessageA(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
                                          reinterpret_cast<LPARAM>(path.c_str()));
             if (!list || index < 0) return std::nullopt;
             SendMessageA(list, LB_SETTOPINDEX, static_cast<WPARAM>(index), 0);
             LRESULT top = SendMessageA(list, LB_GETTOPINDEX, 0, 0);
-            const int line = display::Headless::kLineHeight;
-            RECT r, m;
-            GetWindowRect(list, &r);
-            GetWindowRect(main, &m);
-            return display::Headless::Point{(r.left + r.right) / 2 - m.left,
-                                            r.top - m.top + 2 + static_cast<int>(index - top) * line + line / 2,
-                                            user::lookup(main)->surface};
+            return listRowPoint(static_cast<int>(index - top));
         });
     }
     void post(const std::string &path) {
