@@ -74,20 +74,12 @@ struct Layout {
     int page = 1;  // whole lines that fit
 };
 
-DWORD styleOf(HWND hwnd) { return static_cast<DWORD>(GetWindowLongA(hwnd, GWL_STYLE)); }
 bool isMultiline(HWND hwnd) { return (styleOf(hwnd) & ES_MULTILINE) != 0; }
 
 int lineCount(const Edit &ed) { return static_cast<int>(ed.lines.size()); }
 int maxTop(const Edit &ed, const Layout &l) { return std::max(lineCount(ed) - l.page, 0); }
 
 void repaint(HWND hwnd) { InvalidateRect(hwnd, nullptr, FALSE); }
-
-void notify(HWND hwnd, int code) {
-    HWND parent = GetParent(hwnd);
-    if (parent)
-        SendMessageA(parent, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(hwnd), code),
-                     reinterpret_cast<LPARAM>(hwnd));
-}
 
 // The text given at creation, as the window manager holds it.
 std::string creationText(HWND hwnd) {
@@ -303,7 +295,7 @@ void scrollCaretIntoView(HWND hwnd, Edit &ed) {
 void userScroll(HWND hwnd, Edit &ed, int top) {
     int before = ed.top;
     scrollTo(hwnd, ed, top);
-    if (ed.top != before) notify(hwnd, EN_VSCROLL);
+    if (ed.top != before) notifyParent(hwnd, EN_VSCROLL);
 }
 
 void onVScroll(HWND hwnd, Edit &ed, WPARAM request) {
@@ -440,7 +432,7 @@ void replaceRange(HWND hwnd, Edit &ed, size_t start, size_t end, std::string_vie
     ed.goalX = -1;
     scrollCaretIntoView(hwnd, ed);
     repaint(hwnd);
-    notify(hwnd, EN_CHANGE);
+    notifyParent(hwnd, EN_CHANGE);
 }
 
 void onChar(HWND hwnd, Edit &ed, unsigned char ch) {
@@ -572,7 +564,7 @@ void onFocus(HWND hwnd, Edit &ed, bool gained) {
         ed.bar.cancel();
     }
     repaint(hwnd);
-    notify(hwnd, gained ? EN_SETFOCUS : EN_KILLFOCUS);
+    notifyParent(hwnd, gained ? EN_SETFOCUS : EN_KILLFOCUS);
 }
 
 struct Ink {

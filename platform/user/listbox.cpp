@@ -56,8 +56,6 @@ struct Layout {
     bool hasBar = false;
 };
 
-DWORD styleOf(HWND hwnd) { return static_cast<DWORD>(GetWindowLongA(hwnd, GWL_STYLE)); }
-
 ListBox &state(HWND hwnd) {
     auto *box = static_cast<ListBox *>(controlData(hwnd));
     if (!box) {
@@ -119,13 +117,6 @@ Layout layout(HWND hwnd, ListBox &box) {
 
 void repaint(HWND hwnd) { InvalidateRect(hwnd, nullptr, FALSE); }
 
-void notify(HWND hwnd, int code) {
-    HWND parent = GetParent(hwnd);
-    if (parent)
-        SendMessageA(parent, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(hwnd), code),
-                     reinterpret_cast<LPARAM>(hwnd));
-}
-
 // ---- Comparing texts --------------------------------------------------------------------
 
 unsigned char fold(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c; }
@@ -162,7 +153,7 @@ LRESULT insertAt(HWND hwnd, ListBox &box, int index, const char *text) {
         if (box.items.size() >= static_cast<size_t>(INT_MAX)) throw std::bad_alloc();
         box.items.insert(box.items.begin() + index, std::string(text));
     } catch (const std::bad_alloc &) {
-        notify(hwnd, LBN_ERRSPACE);
+        notifyParent(hwnd, LBN_ERRSPACE);
         return LB_ERRSPACE;
     }
     shiftForInsert(box, index, wasEmpty);
@@ -292,7 +283,7 @@ void userSelect(HWND hwnd, ListBox &box, int index) {
     index = std::clamp(index, 0, count(box) - 1);
     bool changed = index != box.selected;
     select(hwnd, box, index);
-    if (changed && (styleOf(hwnd) & LBS_NOTIFY)) notify(hwnd, LBN_SELCHANGE);
+    if (changed && (styleOf(hwnd) & LBS_NOTIFY)) notifyParent(hwnd, LBN_SELCHANGE);
 }
 
 // ---- Keyboard ------------------------------------------------------------------------
@@ -367,7 +358,7 @@ void onLButtonDown(HWND hwnd, ListBox &box, int x, int y, bool dblclk) {
     int index = itemAt(box, l, y);
     if (index < 0) return;
     userSelect(hwnd, box, index);
-    if (dblclk && IsWindow(hwnd) && (styleOf(hwnd) & LBS_NOTIFY)) notify(hwnd, LBN_DBLCLK);
+    if (dblclk && IsWindow(hwnd) && (styleOf(hwnd) & LBS_NOTIFY)) notifyParent(hwnd, LBN_DBLCLK);
 }
 
 // Dragging with the button held moves the selection; beyond the top or the
@@ -412,7 +403,7 @@ void onFocus(HWND hwnd, ListBox &box, bool gained) {
         box.bar.cancel();
     }
     repaint(hwnd);
-    notify(hwnd, gained ? LBN_SETFOCUS : LBN_KILLFOCUS);
+    notifyParent(hwnd, gained ? LBN_SETFOCUS : LBN_KILLFOCUS);
 }
 
 void paintItem(display::Canvas &canvas, const ListBox &box, const Rect &area, int index,
