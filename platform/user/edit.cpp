@@ -37,7 +37,6 @@ using display::Rect;
 
 constexpr int kBorder = 2;      // the sunken edge of a bordered field
 constexpr int kMargin = 2;      // text's distance from the left and right of the field
-constexpr int kWheelLines = 3;  // lines per wheel notch, the desktop's usual setting
 constexpr int kTabStopDlu = 32;  // the default tab stop spacing, in horizontal dialog units
 
 // ---- State --------------------------------------------------------------------------
@@ -183,13 +182,10 @@ Layout layout(HWND hwnd, Edit &ed) {
     DWORD style = styleOf(hwnd);
     int edge = (style & WS_BORDER) ? kBorder : 0;
     l.field = {client.left + edge, client.top + edge, client.right - edge, client.bottom - edge};
-    if (style & WS_VSCROLL) {
-        int barLeft = std::max(l.field.right - kScrollBarWidth, l.field.left);
-        ed.bar.setArea({barLeft, l.field.top, l.field.right, l.field.bottom});
-        l.field.right = barLeft;
-    } else {
+    if (style & WS_VSCROLL)
+        ed.bar.dockRight(l.field);
+    else
         ed.bar.setArea({});
-    }
     l.text = {l.field.left + kMargin, l.field.top, std::max(l.field.right - kMargin, l.field.left + kMargin),
               l.field.bottom};
     l.lineHeight = std::max(fontMetrics().height, 1);
@@ -304,10 +300,7 @@ void onVScroll(HWND hwnd, Edit &ed, WPARAM request) {
 }
 
 void onWheel(HWND hwnd, Edit &ed, int delta) {
-    ed.wheelRest += delta;
-    int notches = ed.wheelRest / WHEEL_DELTA;
-    ed.wheelRest %= WHEEL_DELTA;
-    if (notches != 0) userScroll(hwnd, ed, ed.top - notches * kWheelLines);
+    if (int lines = wheelLines(ed.wheelRest, delta)) userScroll(hwnd, ed, ed.top - lines);
 }
 
 // EM_LINESCROLL: lines down (negative: up); only a multi-line box scrolls.

@@ -30,7 +30,6 @@ using display::Rect;
 
 constexpr int kBorder = 2;          // the sunken edge of a bordered field
 constexpr int kTextIndent = 2;      // item text's distance from the item's left edge
-constexpr int kWheelLines = 3;      // lines per wheel notch, the desktop's usual setting
 constexpr DWORD kTypeAheadMs = 1000;  // characters closer together than this build a prefix
 
 // ---- State --------------------------------------------------------------------------
@@ -103,13 +102,10 @@ Layout layout(HWND hwnd, ListBox &box) {
     l.page = std::max(inner.height() / l.itemHeight, 1);
     l.hasBar = (styleOf(hwnd) & WS_VSCROLL) && count(box) > l.page;
     l.items = inner;
-    if (l.hasBar) {
-        int barLeft = std::max(inner.right - kScrollBarWidth, inner.left);
-        l.items.right = barLeft;
-        box.bar.setArea({barLeft, inner.top, inner.right, inner.bottom});
-    } else {
+    if (l.hasBar)
+        box.bar.dockRight(l.items);
+    else
         box.bar.setArea({});
-    }
     box.top = std::clamp(box.top, 0, std::max(count(box) - l.page, 0));
     box.bar.setRange(count(box), l.page, box.top);
     return l;
@@ -383,10 +379,7 @@ void onLButtonUp(HWND hwnd, ListBox &box) {
 }
 
 void onWheel(HWND hwnd, ListBox &box, int delta) {
-    box.wheelRest += delta;
-    int notches = box.wheelRest / WHEEL_DELTA;
-    box.wheelRest %= WHEEL_DELTA;
-    if (notches != 0) scrollTo(hwnd, box, box.top - notches * kWheelLines);
+    if (int lines = wheelLines(box.wheelRest, delta)) scrollTo(hwnd, box, box.top - lines);
 }
 
 void onVScroll(HWND hwnd, ListBox &box, WPARAM request) {
