@@ -416,19 +416,7 @@ void paintItem(display::Canvas &canvas, const ListBox &box, const Rect &area, in
 // text colour: the classic rectangle inverts what it covers, so it shows
 // light on the dark highlight.
 void paintFocus(display::Canvas &canvas, const Rect &area, bool onHighlight) {
-    if (!onHighlight) {
-        display::drawFocusRect(canvas, area);
-        return;
-    }
-    display::Color ink = display::kHighlightText;
-    for (int x = area.left; x < area.right; x += 2) {
-        canvas.line(x, area.top, x + 1, area.top, ink);
-        canvas.line(x, area.bottom - 1, x + 1, area.bottom - 1, ink);
-    }
-    for (int y = area.top; y < area.bottom; y += 2) {
-        canvas.line(area.left, y, area.left, y + 1, ink);
-        canvas.line(area.right - 1, y, area.right - 1, y + 1, ink);
-    }
+    display::drawFocusRect(canvas, area, onHighlight ? display::kHighlightText : display::kWindowText);
 }
 
 void onPaint(HWND hwnd, ListBox &box) {
