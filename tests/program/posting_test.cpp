@@ -13,6 +13,7 @@
 #include <regex>
 #include <sstream>
 
+#include "engine_record.h"
 #include "kernel/testing.h"
 #include "posting/posting.h"
 #include "ui/resource.h"
@@ -25,35 +26,7 @@ using zelvane_test::ProgramTest;
 const std::string kEngineDir = ZELVANE_TEST_ENGINE_DIR;
 const std::string kNotice = "\r\nAdditional message(s) omitted\r\n";
 
-std::string FromHex(const std::string &hex) {
-    if (hex.size() % 2 || hex.find_first_not_of("0123456789abcdef") != std::string::npos) return hex;
-    std::string out;
-    for (std::size_t i = 0; i < hex.size(); i += 2)
-        out += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
-    return out;
-}
-
-// What the test engine's "record" wrote, texts decoded.
-struct Record {
-    std::map<std::string, std::string> values;
-    std::string get(const std::string &key) const {
-        auto it = values.find(key);
-        return it == values.end() ? "<missing>" : it->second;
-    }
-    std::string text(const std::string &key) const { return FromHex(get(key)); }
-};
-
-Record ReadRecord(const std::string &path) {
-    Record r;
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream lines;
-    lines << in.rdbuf();
-    for (std::string line; std::getline(lines, line);) {
-        std::size_t blank = line.find(' ');
-        r.values[line.substr(0, blank)] = blank == std::string::npos ? "" : line.substr(blank + 1);
-    }
-    return r;
-}
+using test_engine::ReadRecord;
 
 std::string Heading(const std::string &journal) {
     char heading[HEADING_SIZE];
@@ -165,7 +138,7 @@ TEST_F(PostingTest, TheEngineGetsItsArgumentsWholeInTheJournalsFolderWithNothing
         post(journals[i]);
         then([&, i] {
             SCOPED_TRACE(folders[i]);
-            Record r = ReadRecord(sides[i]);
+            test_engine::EngineRecord r = ReadRecord(sides[i]);
             EXPECT_EQ(r.get("argc"), "3");
             EXPECT_EQ(r.text("arg0"), "VURN");
             EXPECT_EQ(r.text("arg1"), journals[i]);
