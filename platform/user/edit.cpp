@@ -404,10 +404,10 @@ LRESULT getText(const Edit &ed, WPARAM size, char *buffer) {
     return static_cast<LRESULT>(n);
 }
 
-// The user typed or deleted: [start, end) becomes `bytes`. The parent hears last.
-// Without ES_AUTOVSCROLL a multi-line box takes no typing that would run
-// past its last visible line.
-bool fitsWithout(HWND hwnd, const Edit &ed, size_t start, size_t end, std::string_view bytes) {
+// Whether the box takes [start, end) becoming `bytes`: without
+// ES_AUTOVSCROLL a multi-line box takes no typing that would run past its
+// last visible line.
+bool takesChange(HWND hwnd, const Edit &ed, size_t start, size_t end, std::string_view bytes) {
     if ((styleOf(hwnd) & ES_AUTOVSCROLL) || !isMultiline(hwnd)) return true;
     Edit trial;
     trial.text = ed.text;
@@ -416,8 +416,9 @@ bool fitsWithout(HWND hwnd, const Edit &ed, size_t start, size_t end, std::strin
     return lineCount(trial) <= l.page;
 }
 
+// The user typed or deleted: [start, end) becomes `bytes`. The parent hears last.
 void replaceRange(HWND hwnd, Edit &ed, size_t start, size_t end, std::string_view bytes) {
-    if (!fitsWithout(hwnd, ed, start, end, bytes)) return;
+    if (!takesChange(hwnd, ed, start, end, bytes)) return;
     ed.text.replace(start, end - start, bytes);
     ed.wrapped = false;
     ed.anchor = ed.caret = start + bytes.size();
