@@ -15,7 +15,6 @@ namespace user {
 namespace {
 
 // Win32 error codes the layer reports that win32.h has no name for.
-constexpr DWORD kErrorInvalidWindowHandle = 1400;
 constexpr DWORD kErrorClassAlreadyExists = 1410;
 constexpr DWORD kErrorInvalidIndex = 1413;
 
