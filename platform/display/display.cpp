@@ -44,15 +44,15 @@ void drawEdge(Canvas &canvas, const Rect &outer, Edge edge) {
     }
 }
 
-void drawFocusRect(Canvas &canvas, const Rect &area) {
+void drawFocusRect(Canvas &canvas, const Rect &area, Color ink) {
     // Dotted: every other pixel, as the classic look draws it.
     for (int x = area.left; x < area.right; x += 2) {
-        canvas.line(x, area.top, x + 1, area.top, kWindowText);
-        canvas.line(x, area.bottom - 1, x + 1, area.bottom - 1, kWindowText);
+        canvas.line(x, area.top, x + 1, area.top, ink);
+        canvas.line(x, area.bottom - 1, x + 1, area.bottom - 1, ink);
     }
     for (int y = area.top; y < area.bottom; y += 2) {
-        canvas.line(area.left, y, area.left, y + 1, kWindowText);
-        canvas.line(area.right - 1, y, area.right - 1, y + 1, kWindowText);
+        canvas.line(area.left, y, area.left, y + 1, ink);
+        canvas.line(area.right - 1, y, area.right - 1, y + 1, ink);
     }
 }
 

@@ -66,7 +66,8 @@ enum class Edge {
 
 // Shared drawing helpers, built on the primitives above (display.cpp).
 void drawEdge(Canvas &canvas, const Rect &outer, Edge edge);
-void drawFocusRect(Canvas &canvas, const Rect &area);
+// The dotted focus rectangle, in the window text's colour unless told.
+void drawFocusRect(Canvas &canvas, const Rect &area, Color ink = kWindowText);
 
 // ---- Fonts ---------------------------------------------------------------------
 

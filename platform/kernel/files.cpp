@@ -14,15 +14,6 @@ namespace {
 
 bool isReadOnly(const struct stat &st) { return (st.st_mode & 0222) == 0; }
 
-std::string folderOf(const std::string &path) {
-    std::string p(path);
-    while (p.size() > 1 && p.back() == '/') p.pop_back();
-    std::size_t slash = p.rfind('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return p.substr(0, slash);
-}
-
 // Makes a rename lasting: the folder's entry is on the disk once this returns.
 bool syncFolder(const std::string &folder) {
     int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -47,6 +38,15 @@ platform::kernel::FileObject *fileFor(HANDLE handle) {
 }
 
 }  // namespace
+
+std::string platform::kernel::FolderOf(const std::string &path) {
+    std::string p(path);
+    while (p.size() > 1 && p.back() == '/') p.pop_back();
+    std::size_t slash = p.rfind('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return p.substr(0, slash);
+}
 
 using namespace platform::kernel;
 
@@ -247,7 +247,7 @@ BOOL WINAPI MoveFileExA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, DWORD d
         return FALSE;
     }
     if (dwFlags & MOVEFILE_WRITE_THROUGH) {
-        std::string target = folderOf(lpNewFileName), source = folderOf(lpExistingFileName);
+        std::string target = FolderOf(lpNewFileName), source = FolderOf(lpExistingFileName);
         bool synced = syncFolder(target) && (source == target || syncFolder(source));
         if (!synced) {
             SetLastErrorFromErrno(errno);

@@ -27,16 +27,6 @@ std::unordered_map<HANDLE, std::unique_ptr<KernelObject>> &table() {
     return objects;
 }
 
-// The folder part of a path ("." when it has none).
-std::string folderOf(const char *path) {
-    std::string p(path);
-    while (p.size() > 1 && p.back() == '/') p.pop_back();
-    std::size_t slash = p.rfind('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return p.substr(0, slash);
-}
-
 std::vector<pid_t> &orphans() {
     static std::vector<pid_t> pids;
     return pids;
@@ -84,7 +74,7 @@ void SetLastErrorFromErrno(int error, const char *path) {
     DWORD code = Win32ErrorFromErrno(error);
     if (code == ERROR_FILE_NOT_FOUND && path) {
         struct stat st;
-        if (stat(folderOf(path).c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        if (stat(FolderOf(path).c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
             code = ERROR_PATH_NOT_FOUND;
     }
     lastError = code;

@@ -28,6 +28,11 @@ DWORD Win32ErrorFromErrno(int error);
 // (ERROR_PATH_NOT_FOUND) from a missing name in a folder that exists.
 void SetLastErrorFromErrno(int error, const char *path = nullptr);
 
+// ---- Paths (files.cpp) ------------------------------------------------------
+// The folder part of a path, trailing separators aside: "." when the path
+// names no folder, "/" for a name in the root.
+std::string FolderOf(const std::string &path);
+
 // ---- Handles ----------------------------------------------------------------
 // A HANDLE is the address of one of these; the table of live objects lets a
 // stale or foreign handle be refused instead of followed.

@@ -1,5 +1,6 @@
 // module.cpp: the program's own module (its executable's path and handle)
 // and the start-up information it was given.
+#include "kernel/ascii_text.h"
 #include "kernel/kernel_internal.h"
 
 #include <cerrno>
@@ -26,17 +27,6 @@ std::string readExecutableLink() {
         }
         path.resize(path.size() * 2);
     }
-}
-
-bool sameTextIgnoringCase(const std::string &a, const std::string &b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-        if (x >= 'a' && x <= 'z') x = static_cast<unsigned char>(x - 32);
-        if (y >= 'a' && y <= 'z') y = static_cast<unsigned char>(y - 32);
-        if (x != y) return false;
-    }
-    return true;
 }
 
 }  // namespace
@@ -82,7 +72,7 @@ HMODULE WINAPI GetModuleHandleA(LPCSTR lpModuleName) {
     // The one module there is, asked for by its file name.
     std::string path = ModulePath();
     std::string base = path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
-    if (sameTextIgnoringCase(base, lpModuleName)) return self;
+    if (platform::SameTextIgnoringCase(base, lpModuleName)) return self;
     SetLastError(kErrorModNotFound);
     return nullptr;
 }

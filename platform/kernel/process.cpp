@@ -94,9 +94,9 @@ std::string findProgram(const std::string &word) {
         return std::string();
     }
     std::vector<std::string> folders;
+    // The executable's own folder first.
     std::string self = platform::kernel::ModulePath();
-    std::size_t slash = self.rfind('/');
-    if (slash != std::string::npos) folders.push_back(slash == 0 ? "/" : self.substr(0, slash));
+    if (self.find('/') != std::string::npos) folders.push_back(platform::kernel::FolderOf(self));
     if (const char *path = std::getenv("PATH")) {
         std::string list(path);
         std::size_t start = 0;

@@ -1,6 +1,7 @@
 // resources.cpp: the resources linked into the executable, found by type and
 // by name or number. Kept apart so that only executables that look for a
 // resource need the table that zelvane-rc generates.
+#include "kernel/ascii_text.h"
 #include "kernel/kernel_internal.h"
 #include "kernel/resources.h"
 
@@ -11,14 +12,6 @@ namespace {
 using platform::ResourceEntry;
 
 bool isOurModule(HMODULE module) { return !module || module == GetModuleHandleA(nullptr); }
-
-char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
-
-bool sameNameIgnoringCase(const char *a, const char *b) {
-    for (; *a && *b; ++a, ++b)
-        if (upper(*a) != upper(*b)) return false;
-    return *a == *b;
-}
 
 // A resource named by number: MAKEINTRESOURCEA(n), or the text "#n".
 bool numberOf(LPCSTR key, unsigned &number) {
@@ -37,7 +30,7 @@ bool numberOf(LPCSTR key, unsigned &number) {
 bool matchesName(const ResourceEntry &entry, LPCSTR name) {
     unsigned number = 0;
     if (numberOf(name, number)) return !entry.name && entry.id == number;
-    return entry.name && sameNameIgnoringCase(entry.name, name);
+    return entry.name && platform::SameTextIgnoringCase(entry.name, name);
 }
 
 // The table entry behind a resource handle, or nullptr for anything else.

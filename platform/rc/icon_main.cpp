@@ -3,36 +3,12 @@
 //
 //   zelvane-icon drawing.txt icon.ico icon.png
 #include "icon_image.h"
+#include "write_whole.h"
 
 #include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <sstream>
-
-namespace {
-
-// Written beside the final name and renamed, so a failed run leaves no
-// half-written file for the next build step to pick up.
-bool WriteWhole(const std::string &path, const std::vector<unsigned char> &bytes) {
-    std::string temporary = path + ".part";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        out.flush();
-        if (!out) {
-            out.close();
-            std::remove(temporary.c_str());
-            return false;
-        }
-    }
-    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-        std::remove(temporary.c_str());
-        return false;
-    }
-    return true;
-}
-
-}  // namespace
 
 int main(int argc, char **argv) {
     if (argc != 4) {
@@ -55,7 +31,9 @@ int main(int argc, char **argv) {
     }
     for (int i = 2; i <= 3; ++i) {
         bool ico = i == 2;
-        if (!WriteWhole(argv[i], ico ? zelvane_rc::EncodeIco(picture) : zelvane_rc::EncodePng(picture))) {
+        std::vector<unsigned char> bytes = ico ? zelvane_rc::EncodeIco(picture) : zelvane_rc::EncodePng(picture);
+        std::string_view written(reinterpret_cast<const char *>(bytes.data()), bytes.size());
+        if (!zelvane_rc::WriteWhole(argv[i], written)) {
             std::cerr << "zelvane-icon: cannot write " << argv[i] << "\n";
             if (!ico) std::remove(argv[2]);
             return 1;

@@ -6,6 +6,7 @@
 // The output appears whole or not at all: it is written beside its final
 // name and renamed into place, and removed again on any failure.
 #include "rc_compiler.h"
+#include "write_whole.h"
 
 #include <cstdio>
 #include <fstream>
@@ -28,25 +29,6 @@ std::string DepfileName(const std::string &path) {
         out += c;
     }
     return out;
-}
-
-bool WriteWhole(const std::string &path, const std::string &text) {
-    std::string temporary = path + ".part";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out << text;
-        out.flush();
-        if (!out) {
-            out.close();
-            std::remove(temporary.c_str());
-            return false;
-        }
-    }
-    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-        std::remove(temporary.c_str());
-        return false;
-    }
-    return true;
 }
 
 std::string BaseName(const std::string &path) {
@@ -86,14 +68,14 @@ int main(int argc, char **argv) {
         std::remove(output.c_str());  // a stale output would hide the failure from the build
         return 1;
     }
-    if (!WriteWhole(output, zelvane_rc::EmitCpp(result.resources, BaseName(script)))) {
+    if (!zelvane_rc::WriteWhole(output, zelvane_rc::EmitCpp(result.resources, BaseName(script)))) {
         std::cerr << "zelvane-rc: cannot write " << output << "\n";
         return 1;
     }
     if (!depfile.empty()) {
         std::string rule = DepfileName(output) + ":";
         for (const std::string &dependency : result.dependencies) rule += " \\\n  " + DepfileName(dependency);
-        if (!WriteWhole(depfile, rule + "\n")) {
+        if (!zelvane_rc::WriteWhole(depfile, rule + "\n")) {
             std::cerr << "zelvane-rc: cannot write " << depfile << "\n";
             std::remove(output.c_str());
             return 1;

@@ -20,20 +20,20 @@ struct ButtonState {
 
 ButtonState *stateOf(HWND hwnd) { return static_cast<ButtonState *>(controlData(hwnd)); }
 
-bool isDefault(HWND hwnd) { return (static_cast<DWORD>(GetWindowLongA(hwnd, GWL_STYLE)) & kButtonTypeMask) == BS_DEFPUSHBUTTON; }
+bool isDefault(HWND hwnd) { return (styleOf(hwnd) & kButtonTypeMask) == BS_DEFPUSHBUTTON; }
+
+// Whether the pointer of a mouse message is over the button.
+bool isOver(HWND hwnd, LPARAM lParam) {
+    RECT r;
+    GetClientRect(hwnd, &r);
+    int x = GET_X_LPARAM(lParam), y = GET_Y_LPARAM(lParam);
+    return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+}
 
 void setPushed(HWND hwnd, ButtonState *s, bool pushed) {
     if (s->pushed == pushed) return;
     s->pushed = pushed;
     InvalidateRect(hwnd, nullptr, TRUE);
-}
-
-// Last of all: the parent may destroy the button when it hears of the click.
-void notifyClicked(HWND hwnd) {
-    HWND parent = GetParent(hwnd);
-    if (parent)
-        SendMessageA(parent, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(GetDlgCtrlID(hwnd)), BN_CLICKED),
-                     reinterpret_cast<LPARAM>(hwnd));
 }
 
 void paintButton(HWND hwnd) {
@@ -96,22 +96,14 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
         setPushed(hwnd, s, true);
         return 0;
     case WM_MOUSEMOVE:
-        if (s && s->mouseDown) {
-            RECT r;
-            GetClientRect(hwnd, &r);
-            int x = GET_X_LPARAM(lParam), y = GET_Y_LPARAM(lParam);
-            setPushed(hwnd, s, x >= r.left && x < r.right && y >= r.top && y < r.bottom);
-        }
+        if (s && s->mouseDown) setPushed(hwnd, s, isOver(hwnd, lParam));
         return 0;
     case WM_LBUTTONUP:
         if (s && s->mouseDown) {
-            RECT r;
-            GetClientRect(hwnd, &r);
-            int x = GET_X_LPARAM(lParam), y = GET_Y_LPARAM(lParam);
-            bool over = x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+            bool over = isOver(hwnd, lParam);
             s->mouseDown = false;
             setPushed(hwnd, s, false);
-            if (over) notifyClicked(hwnd);
+            if (over) notifyParent(hwnd, BN_CLICKED);
         }
         return 0;
     case WM_KEYDOWN:
@@ -124,7 +116,7 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
         if (s && wParam == VK_SPACE && s->spaceDown) {
             s->spaceDown = false;
             setPushed(hwnd, s, false);
-            notifyClicked(hwnd);
+            notifyParent(hwnd, BN_CLICKED);
         }
         return 0;
     case WM_SETFOCUS:
@@ -146,13 +138,13 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
         if (s) setPushed(hwnd, s, wParam != 0);
         return 0;
     case BM_SETSTYLE: {
-        DWORD style = static_cast<DWORD>(GetWindowLongA(hwnd, GWL_STYLE));
+        DWORD style = styleOf(hwnd);
         setWindowStyle(hwnd, (style & ~kButtonTypeMask) | (static_cast<DWORD>(wParam) & kButtonTypeMask));
         return 0;
     }
     case BM_CLICK:
         // A disabled button gives no command, from the keyboard or from code.
-        if (IsWindowEnabled(hwnd)) notifyClicked(hwnd);
+        if (IsWindowEnabled(hwnd)) notifyParent(hwnd, BN_CLICKED);
         return 0;
     }
     return DefWindowProcA(hwnd, message, wParam, lParam);

@@ -33,6 +33,18 @@ LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
 void setControlData(HWND hwnd, void *data);
 void *controlData(HWND hwnd);
 
+// ---- The window's style and the parent -------------------------------------------
+inline DWORD styleOf(HWND hwnd) { return static_cast<DWORD>(GetWindowLongA(hwnd, GWL_STYLE)); }
+
+// WM_COMMAND to the parent with the control's ID and a notification code.
+// The parent may do anything when it hears, even destroy the control: send
+// it last.
+inline void notifyParent(HWND hwnd, int code) {
+    if (HWND parent = GetParent(hwnd))
+        SendMessageA(parent, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(hwnd), code),
+                     reinterpret_cast<LPARAM>(hwnd));
+}
+
 // ---- Painting ----------------------------------------------------------------------
 // Only inside WM_PAINT: a canvas whose origin is the window's top-left corner
 // and which is clipped to the window. Every WM_PAINT paints the whole window.

@@ -37,7 +37,6 @@ using display::Rect;
 
 constexpr int kBorder = 2;      // the sunken edge of a bordered field
 constexpr int kMargin = 2;      // text's distance from the left and right of the field
-constexpr int kWheelLines = 3;  // lines per wheel notch, the desktop's usual setting
 constexpr int kTabStopDlu = 32;  // the default tab stop spacing, in horizontal dialog units
 
 // ---- State --------------------------------------------------------------------------
@@ -74,20 +73,12 @@ struct Layout {
     int page = 1;  // whole lines that fit
 };
 
-DWORD styleOf(HWND hwnd) { return static_cast<DWORD>(GetWindowLongA(hwnd, GWL_STYLE)); }
 bool isMultiline(HWND hwnd) { return (styleOf(hwnd) & ES_MULTILINE) != 0; }
 
 int lineCount(const Edit &ed) { return static_cast<int>(ed.lines.size()); }
 int maxTop(const Edit &ed, const Layout &l) { return std::max(lineCount(ed) - l.page, 0); }
 
 void repaint(HWND hwnd) { InvalidateRect(hwnd, nullptr, FALSE); }
-
-void notify(HWND hwnd, int code) {
-    HWND parent = GetParent(hwnd);
-    if (parent)
-        SendMessageA(parent, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(hwnd), code),
-                     reinterpret_cast<LPARAM>(hwnd));
-}
 
 // The text given at creation, as the window manager holds it.
 std::string creationText(HWND hwnd) {
@@ -191,13 +182,10 @@ Layout layout(HWND hwnd, Edit &ed) {
     DWORD style = styleOf(hwnd);
     int edge = (style & WS_BORDER) ? kBorder : 0;
     l.field = {client.left + edge, client.top + edge, client.right - edge, client.bottom - edge};
-    if (style & WS_VSCROLL) {
-        int barLeft = std::max(l.field.right - kScrollBarWidth, l.field.left);
-        ed.bar.setArea({barLeft, l.field.top, l.field.right, l.field.bottom});
-        l.field.right = barLeft;
-    } else {
+    if (style & WS_VSCROLL)
+        ed.bar.dockRight(l.field);
+    else
         ed.bar.setArea({});
-    }
     l.text = {l.field.left + kMargin, l.field.top, std::max(l.field.right - kMargin, l.field.left + kMargin),
               l.field.bottom};
     l.lineHeight = std::max(fontMetrics().height, 1);
@@ -303,7 +291,7 @@ void scrollCaretIntoView(HWND hwnd, Edit &ed) {
 void userScroll(HWND hwnd, Edit &ed, int top) {
     int before = ed.top;
     scrollTo(hwnd, ed, top);
-    if (ed.top != before) notify(hwnd, EN_VSCROLL);
+    if (ed.top != before) notifyParent(hwnd, EN_VSCROLL);
 }
 
 void onVScroll(HWND hwnd, Edit &ed, WPARAM request) {
@@ -312,10 +300,7 @@ void onVScroll(HWND hwnd, Edit &ed, WPARAM request) {
 }
 
 void onWheel(HWND hwnd, Edit &ed, int delta) {
-    ed.wheelRest += delta;
-    int notches = ed.wheelRest / WHEEL_DELTA;
-    ed.wheelRest %= WHEEL_DELTA;
-    if (notches != 0) userScroll(hwnd, ed, ed.top - notches * kWheelLines);
+    if (int lines = wheelLines(ed.wheelRest, delta)) userScroll(hwnd, ed, ed.top - lines);
 }
 
 // EM_LINESCROLL: lines down (negative: up); only a multi-line box scrolls.
@@ -419,10 +404,10 @@ LRESULT getText(const Edit &ed, WPARAM size, char *buffer) {
     return static_cast<LRESULT>(n);
 }
 
-// The user typed or deleted: [start, end) becomes `bytes`. The parent hears last.
-// Without ES_AUTOVSCROLL a multi-line box takes no typing that would run
-// past its last visible line.
-bool fitsWithout(HWND hwnd, const Edit &ed, size_t start, size_t end, std::string_view bytes) {
+// Whether the box takes [start, end) becoming `bytes`: without
+// ES_AUTOVSCROLL a multi-line box takes no typing that would run past its
+// last visible line.
+bool takesChange(HWND hwnd, const Edit &ed, size_t start, size_t end, std::string_view bytes) {
     if ((styleOf(hwnd) & ES_AUTOVSCROLL) || !isMultiline(hwnd)) return true;
     Edit trial;
     trial.text = ed.text;
@@ -431,8 +416,9 @@ bool fitsWithout(HWND hwnd, const Edit &ed, size_t start, size_t end, std::strin
     return lineCount(trial) <= l.page;
 }
 
+// The user typed or deleted: [start, end) becomes `bytes`. The parent hears last.
 void replaceRange(HWND hwnd, Edit &ed, size_t start, size_t end, std::string_view bytes) {
-    if (!fitsWithout(hwnd, ed, start, end, bytes)) return;
+    if (!takesChange(hwnd, ed, start, end, bytes)) return;
     ed.text.replace(start, end - start, bytes);
     ed.wrapped = false;
     ed.anchor = ed.caret = start + bytes.size();
@@ -440,7 +426,7 @@ void replaceRange(HWND hwnd, Edit &ed, size_t start, size_t end, std::string_vie
     ed.goalX = -1;
     scrollCaretIntoView(hwnd, ed);
     repaint(hwnd);
-    notify(hwnd, EN_CHANGE);
+    notifyParent(hwnd, EN_CHANGE);
 }
 
 void onChar(HWND hwnd, Edit &ed, unsigned char ch) {
@@ -572,7 +558,7 @@ void onFocus(HWND hwnd, Edit &ed, bool gained) {
         ed.bar.cancel();
     }
     repaint(hwnd);
-    notify(hwnd, gained ? EN_SETFOCUS : EN_KILLFOCUS);
+    notifyParent(hwnd, gained ? EN_SETFOCUS : EN_KILLFOCUS);
 }
 
 struct Ink {

@@ -23,6 +23,7 @@ inline constexpr WPARAM kActivateActive = 1;    // WA_ACTIVE
 inline constexpr UINT kActivateMessage = WM_ACTIVATE;
 inline constexpr DWORD kStaticNoPrefix = 0x80;  // SS_NOPREFIX: '&' is an ordinary character
 inline constexpr int kVkF10 = 0x79;             // VK_F10: a system key even without Alt
+inline constexpr DWORD kErrorInvalidWindowHandle = 1400;  // ERROR_INVALID_WINDOW_HANDLE
 
 // ---- Classes ---------------------------------------------------------------------
 struct WindowClass {

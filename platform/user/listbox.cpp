@@ -30,7 +30,6 @@ using display::Rect;
 
 constexpr int kBorder = 2;          // the sunken edge of a bordered field
 constexpr int kTextIndent = 2;      // item text's distance from the item's left edge
-constexpr int kWheelLines = 3;      // lines per wheel notch, the desktop's usual setting
 constexpr DWORD kTypeAheadMs = 1000;  // characters closer together than this build a prefix
 
 // ---- State --------------------------------------------------------------------------
@@ -55,8 +54,6 @@ struct Layout {
     int page = 1;        // whole entries that fit
     bool hasBar = false;
 };
-
-DWORD styleOf(HWND hwnd) { return static_cast<DWORD>(GetWindowLongA(hwnd, GWL_STYLE)); }
 
 ListBox &state(HWND hwnd) {
     auto *box = static_cast<ListBox *>(controlData(hwnd));
@@ -105,26 +102,16 @@ Layout layout(HWND hwnd, ListBox &box) {
     l.page = std::max(inner.height() / l.itemHeight, 1);
     l.hasBar = (styleOf(hwnd) & WS_VSCROLL) && count(box) > l.page;
     l.items = inner;
-    if (l.hasBar) {
-        int barLeft = std::max(inner.right - kScrollBarWidth, inner.left);
-        l.items.right = barLeft;
-        box.bar.setArea({barLeft, inner.top, inner.right, inner.bottom});
-    } else {
+    if (l.hasBar)
+        box.bar.dockRight(l.items);
+    else
         box.bar.setArea({});
-    }
     box.top = std::clamp(box.top, 0, std::max(count(box) - l.page, 0));
     box.bar.setRange(count(box), l.page, box.top);
     return l;
 }
 
 void repaint(HWND hwnd) { InvalidateRect(hwnd, nullptr, FALSE); }
-
-void notify(HWND hwnd, int code) {
-    HWND parent = GetParent(hwnd);
-    if (parent)
-        SendMessageA(parent, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(hwnd), code),
-                     reinterpret_cast<LPARAM>(hwnd));
-}
 
 // ---- Comparing texts --------------------------------------------------------------------
 
@@ -162,7 +149,7 @@ LRESULT insertAt(HWND hwnd, ListBox &box, int index, const char *text) {
         if (box.items.size() >= static_cast<size_t>(INT_MAX)) throw std::bad_alloc();
         box.items.insert(box.items.begin() + index, std::string(text));
     } catch (const std::bad_alloc &) {
-        notify(hwnd, LBN_ERRSPACE);
+        notifyParent(hwnd, LBN_ERRSPACE);
         return LB_ERRSPACE;
     }
     shiftForInsert(box, index, wasEmpty);
@@ -292,7 +279,7 @@ void userSelect(HWND hwnd, ListBox &box, int index) {
     index = std::clamp(index, 0, count(box) - 1);
     bool changed = index != box.selected;
     select(hwnd, box, index);
-    if (changed && (styleOf(hwnd) & LBS_NOTIFY)) notify(hwnd, LBN_SELCHANGE);
+    if (changed && (styleOf(hwnd) & LBS_NOTIFY)) notifyParent(hwnd, LBN_SELCHANGE);
 }
 
 // ---- Keyboard ------------------------------------------------------------------------
@@ -367,7 +354,7 @@ void onLButtonDown(HWND hwnd, ListBox &box, int x, int y, bool dblclk) {
     int index = itemAt(box, l, y);
     if (index < 0) return;
     userSelect(hwnd, box, index);
-    if (dblclk && IsWindow(hwnd) && (styleOf(hwnd) & LBS_NOTIFY)) notify(hwnd, LBN_DBLCLK);
+    if (dblclk && IsWindow(hwnd) && (styleOf(hwnd) & LBS_NOTIFY)) notifyParent(hwnd, LBN_DBLCLK);
 }
 
 // Dragging with the button held moves the selection; beyond the top or the
@@ -392,10 +379,7 @@ void onLButtonUp(HWND hwnd, ListBox &box) {
 }
 
 void onWheel(HWND hwnd, ListBox &box, int delta) {
-    box.wheelRest += delta;
-    int notches = box.wheelRest / WHEEL_DELTA;
-    box.wheelRest %= WHEEL_DELTA;
-    if (notches != 0) scrollTo(hwnd, box, box.top - notches * kWheelLines);
+    if (int lines = wheelLines(box.wheelRest, delta)) scrollTo(hwnd, box, box.top - lines);
 }
 
 void onVScroll(HWND hwnd, ListBox &box, WPARAM request) {
@@ -412,7 +396,7 @@ void onFocus(HWND hwnd, ListBox &box, bool gained) {
         box.bar.cancel();
     }
     repaint(hwnd);
-    notify(hwnd, gained ? LBN_SETFOCUS : LBN_KILLFOCUS);
+    notifyParent(hwnd, gained ? LBN_SETFOCUS : LBN_KILLFOCUS);
 }
 
 void paintItem(display::Canvas &canvas, const ListBox &box, const Rect &area, int index,
@@ -432,19 +416,7 @@ void paintItem(display::Canvas &canvas, const ListBox &box, const Rect &area, in
 // text colour: the classic rectangle inverts what it covers, so it shows
 // light on the dark highlight.
 void paintFocus(display::Canvas &canvas, const Rect &area, bool onHighlight) {
-    if (!onHighlight) {
-        display::drawFocusRect(canvas, area);
-        return;
-    }
-    display::Color ink = display::kHighlightText;
-    for (int x = area.left; x < area.right; x += 2) {
-        canvas.line(x, area.top, x + 1, area.top, ink);
-        canvas.line(x, area.bottom - 1, x + 1, area.bottom - 1, ink);
-    }
-    for (int y = area.top; y < area.bottom; y += 2) {
-        canvas.line(area.left, y, area.left, y + 1, ink);
-        canvas.line(area.right - 1, y, area.right - 1, y + 1, ink);
-    }
+    display::drawFocusRect(canvas, area, onHighlight ? display::kHighlightText : display::kWindowText);
 }
 
 void onPaint(HWND hwnd, ListBox &box) {

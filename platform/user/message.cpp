@@ -19,7 +19,6 @@ namespace user {
 
 namespace {
 
-constexpr DWORD kErrorInvalidWindowHandle = 1400;
 constexpr int kVkLButton = 0x01;
 constexpr SHORT kKeyDown = static_cast<SHORT>(0x8000);
 constexpr SHORT kKeyToggled = 0x0001;

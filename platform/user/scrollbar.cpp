@@ -20,6 +20,12 @@ void sendScroll(HWND owner, int code, int position = 0) {
 
 }  // namespace
 
+void VScrollBar::dockRight(Rect &field) {
+    int left = std::max(field.right - kScrollBarWidth, field.left);
+    area_ = {left, field.top, field.right, field.bottom};
+    field.right = left;
+}
+
 void VScrollBar::setRange(int lines, int page, int top) {
     lines_ = std::max(lines, 0);
     page_ = std::max(page, 1);
@@ -149,6 +155,13 @@ int scrollTarget(WPARAM request, int top, int page, int maxTop) {
     default: break;  // SB_ENDSCROLL and anything unknown leave it where it is
     }
     return std::clamp(target, 0, std::max(maxTop, 0));
+}
+
+int wheelLines(int &rest, int delta) {
+    rest += delta;
+    int notches = rest / WHEEL_DELTA;
+    rest %= WHEEL_DELTA;
+    return notches * kWheelLines;
 }
 
 }  // namespace user

@@ -26,6 +26,9 @@ public:
 
     // Where the bar lies in its window's client pixels.
     void setArea(const display::Rect &area) { area_ = area; }
+    // Puts the bar along the right edge of `field`, no wider than the field,
+    // and takes its width off the field.
+    void dockRight(display::Rect &field);
     const display::Rect &area() const { return area_; }
 
     // `lines` in all, `page` of them visible, `top` the first visible one.
@@ -60,6 +63,13 @@ private:
     Part pressed_ = Part::None;
     int grabOffset_ = 0;  // pointer's distance below the thumb's top while dragging
 };
+
+// Lines per wheel notch, the desktop's usual setting.
+inline constexpr int kWheelLines = 3;
+
+// The lines a WM_MOUSEWHEEL turn of `delta` scrolls up (negative: down).
+// What falls short of a whole notch waits in `rest` for the next turn.
+int wheelLines(int &rest, int delta);
 
 // The first visible line that a WM_VSCROLL request asks for, from the current
 // `top`, `page` lines fitting and `maxTop` the largest allowed top line.

@@ -6,6 +6,7 @@
 #include <map>
 #include <unordered_map>
 
+#include "kernel/ascii_text.h"
 #include "user/control.h"
 #include "user/layer.h"
 
@@ -14,7 +15,6 @@ namespace user {
 namespace {
 
 // Win32 error codes the layer reports that win32.h has no name for.
-constexpr DWORD kErrorInvalidWindowHandle = 1400;
 constexpr DWORD kErrorClassAlreadyExists = 1410;
 constexpr DWORD kErrorInvalidIndex = 1413;
 
@@ -41,17 +41,6 @@ struct WindowState {
 WindowState &state() {
     static WindowState s;
     return s;
-}
-
-bool sameNameIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-        if (x >= 'a' && x <= 'z') x = static_cast<unsigned char>(x - 32);
-        if (y >= 'a' && y <= 'z') y = static_cast<unsigned char>(y - 32);
-        if (x != y) return false;
-    }
-    return true;
 }
 
 void addSystemClass(const char *name, WNDPROC proc, ATOM atom, int extra = 0) {
@@ -216,7 +205,7 @@ std::vector<HWND> topLevelWindows() { return state().topLevels; }
 const WindowClass *findClass(std::string_view name) {
     ensureSystemClasses();
     for (auto &cls : state().classes)
-        if (sameNameIgnoringCase(cls->name, name)) return cls.get();
+        if (platform::SameTextIgnoringCase(cls->name, name)) return cls.get();
     return nullptr;
 }
 

@@ -15,6 +15,8 @@
 
 #include <filesystem>
 
+#include "engine_record.h"
+
 namespace kerneltest {
 
 namespace fs = std::filesystem;
@@ -58,41 +60,10 @@ inline bool Exists(const std::string &path) {
     return lstat(path.c_str(), &st) == 0;
 }
 
-// The bytes a hex text stands for; what is not hex comes back as it is, so
-// that a missing value shows in a failure instead of throwing.
-inline std::string FromHex(const std::string &hex) {
-    if (hex.size() % 2 || hex.find_first_not_of("0123456789abcdef") != std::string::npos)
-        return hex;
-    std::string out;
-    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
-        out += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
-    return out;
-}
-
-// What the test engine's "record" command wrote, texts decoded.
-struct EngineRecord {
-    std::map<std::string, std::string> values;
-    std::string get(const std::string &key) const {
-        auto it = values.find(key);
-        return it == values.end() ? std::string("<missing>") : it->second;
-    }
-    int argc() const { return std::atoi(get("argc").c_str()); }
-    std::string arg(int i) const { return FromHex(get("arg" + std::to_string(i))); }
-    std::string cwd() const { return FromHex(get("cwd")); }
-    std::string exe() const { return FromHex(get("exe")); }
-};
-
-inline EngineRecord ReadRecord(const std::string &path) {
-    EngineRecord record;
-    std::istringstream lines(ReadBytes(path));
-    std::string line;
-    while (std::getline(lines, line)) {
-        std::size_t blank = line.find(' ');
-        record.values[line.substr(0, blank)] =
-            blank == std::string::npos ? std::string() : line.substr(blank + 1);
-    }
-    return record;
-}
+// What the test engine's "record" command wrote.
+using test_engine::EngineRecord;
+using test_engine::FromHex;
+using test_engine::ReadRecord;
 
 // Sets an environment variable for one test and puts the old value back.
 class ScopedEnv {

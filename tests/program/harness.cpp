@@ -109,64 +109,46 @@ int ProgramTest::run(int nCmdShow, const char *commandLine) {
 
 // ---- The script ---------------------------------------------------------------------
 
+// Where a point of the screen falls on the surface of the top-level window `top`.
+display::Headless::Point ProgramTest::onSurfaceOf(HWND top, int x, int y) {
+    RECT t;
+    GetWindowRect(top, &t);
+    return display::Headless::Point{x - t.left, y - t.top, user::lookup(top)->surface};
+}
+
+std::optional<display::Headless::Point> ProgramTest::centreOf(HWND top, int id) {
+    HWND control = GetDlgItem(top, id);
+    if (!control) return std::nullopt;
+    RECT r;
+    GetWindowRect(control, &r);
+    return onSurfaceOf(top, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+}
+
+std::optional<display::Headless::Point> ProgramTest::listRowPoint(int row) const {
+    constexpr int kListBorder = 2;
+    constexpr int kLine = display::Headless::kLineHeight;
+    HWND main = mainWindow();
+    HWND list = GetDlgItem(main, IDC_JOURNAL_LIST);
+    if (!list) return std::nullopt;
+    RECT r;
+    GetWindowRect(list, &r);
+    return onSurfaceOf(main, (r.left + r.right) / 2, r.top + kListBorder + row * kLine + kLine / 2);
+}
+
 void ProgramTest::clickControl(int id) {
-    display_->clickWhere([this, id]() -> std::optional<display::Headless::Point> {
-        HWND main = mainWindow();
-        HWND control = GetDlgItem(main, id);
-        if (!control) return std::nullopt;
-        RECT r, m;
-        GetWindowRect(control, &r);
-        GetWindowRect(main, &m);
-        user::Window *w = user::lookup(main);
-        return display::Headless::Point{(r.left + r.right) / 2 - m.left, (r.top + r.bottom) / 2 - m.top,
-                                        w->surface};
-    });
+    display_->clickWhere([this, id] { return centreOf(mainWindow(), id); });
 }
 
 void ProgramTest::doubleClickControl(int id) {
-    display_->clickWhere(
-        [this, id]() -> std::optional<display::Headless::Point> {
-            HWND main = mainWindow();
-            HWND control = GetDlgItem(main, id);
-            if (!control) return std::nullopt;
-            RECT r, m;
-            GetWindowRect(control, &r);
-            GetWindowRect(main, &m);
-            return display::Headless::Point{(r.left + r.right) / 2 - m.left, (r.top + r.bottom) / 2 - m.top,
-                                            user::lookup(main)->surface};
-        },
-        true);
+    display_->clickWhere([this, id] { return centreOf(mainWindow(), id); }, true);
 }
 
 void ProgramTest::clickListEntry(int index, bool twice) {
-    constexpr int kListBorder = 2;
-    display_->clickWhere(
-        [this, index]() -> std::optional<display::Headless::Point> {
-            HWND main = mainWindow();
-            HWND list = GetDlgItem(main, IDC_JOURNAL_LIST);
-            if (!list) return std::nullopt;
-            RECT r, m;
-            GetWindowRect(list, &r);
-            GetWindowRect(main, &m);
-            int y = r.top + kListBorder + index * display::Headless::kLineHeight +
-                    display::Headless::kLineHeight / 2;
-            return display::Headless::Point{(r.left + r.right) / 2 - m.left, y - m.top,
-                                            user::lookup(main)->surface};
-        },
-        twice);
+    display_->clickWhere([this, index] { return listRowPoint(index); }, twice);
 }
 
 void ProgramTest::clickBoxButton(int id) {
-    display_->clickWhere([this, id]() -> std::optional<display::Headless::Point> {
-        HWND box = boxOnTop(*display_, mainWindow());
-        HWND button = GetDlgItem(box, id);
-        if (!button) return std::nullopt;
-        RECT r, b;
-        GetWindowRect(button, &r);
-        GetWindowRect(box, &b);
-        return display::Headless::Point{(r.left + r.right) / 2 - b.left, (r.top + r.bottom) / 2 - b.top,
-                                        user::lookup(box)->surface};
-    });
+    display_->clickWhere([this, id] { return centreOf(boxOnTop(*display_, mainWindow()), id); });
 }
 
 void ProgramTest::key(int vk, unsigned char ch, display::KeyModifiers mods) { display_->key(vk, ch, mods); }

@@ -36,6 +36,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -90,6 +91,14 @@ protected:
     void then(std::function<void()> look) { display_->call(std::move(look)); }
     // The test expects the program to outlive its script.
     void allowScriptToRunOut() { scriptMayRunOut_ = true; }
+
+    // Where the clicks land, for a test's own clicks: worked out when the
+    // click is played, none when the window is not there.
+    static display::Headless::Point onSurfaceOf(HWND top, int x, int y);  // x, y on the screen
+    static std::optional<display::Headless::Point> centreOf(HWND top, int id);  // of a control of `top`
+    // The journal list's `row`th visible line: one line of the dialog font
+    // each, below the list's border.
+    std::optional<display::Headless::Point> listRowPoint(int row) const;
 
     // ---- Readers: what the user sees (during the run) -------------------------------------------
     HWND mainWindow() const;  // NULL when there is none

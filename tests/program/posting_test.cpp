@@ -13,10 +13,10 @@
 #include <regex>
 #include <sstream>
 
+#include "engine_record.h"
 #include "kernel/testing.h"
 #include "posting/posting.h"
 #include "ui/resource.h"
-#include "user/layer.h"
 
 namespace {
 
@@ -26,35 +26,7 @@ using zelvane_test::ProgramTest;
 const std::string kEngineDir = ZELVANE_TEST_ENGINE_DIR;
 const std::string kNotice = "\r\nAdditional message(s) omitted\r\n";
 
-std::string FromHex(const std::string &hex) {
-    if (hex.size() % 2 || hex.find_first_not_of("0123456789abcdef") != std::string::npos) return hex;
-    std::string out;
-    for (std::size_t i = 0; i < hex.size(); i += 2)
-        out += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
-    return out;
-}
-
-// What the test engine's "record" wrote, texts decoded.
-struct Record {
-    std::map<std::string, std::string> values;
-    std::string get(const std::string &key) const {
-        auto it = values.find(key);
-        return it == values.end() ? "<missing>" : it->second;
-    }
-    std::string text(const std::string &key) const { return FromHex(get(key)); }
-};
-
-Record ReadRecord(const std::string &path) {
-    Record r;
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream lines;
-    lines << in.rdbuf();
-    for (std::string line; std::getline(lines, line);) {
-        std::size_t blank = line.find(' ');
-        r.values[line.substr(0, blank)] = blank == std::string::npos ? "" : line.substr(blank + 1);
-    }
-    return r;
-}
+using test_engine::ReadRecord;
 
 std::string Heading(const std::string &journal) {
     char heading[HEADING_SIZE];
@@ -105,20 +77,13 @@ protected:
     // Clicks the journal's entry in the list, scrolled into view first.
     void selectJournal(const std::string &path) {
         display().clickWhere([this, path]() -> std::optional<display::Headless::Point> {
-            HWND main = mainWindow();
-            HWND list = GetDlgItem(main, IDC_JOURNAL_LIST);
+            HWND list = GetDlgItem(mainWindow(), IDC_JOURNAL_LIST);
             LRESULT index = SendMessageA(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
                                          reinterpret_cast<LPARAM>(path.c_str()));
             if (!list || index < 0) return std::nullopt;
             SendMessageA(list, LB_SETTOPINDEX, static_cast<WPARAM>(index), 0);
             LRESULT top = SendMessageA(list, LB_GETTOPINDEX, 0, 0);
-            const int line = display::Headless::kLineHeight;
-            RECT r, m;
-            GetWindowRect(list, &r);
-            GetWindowRect(main, &m);
-            return display::Headless::Point{(r.left + r.right) / 2 - m.left,
-                                            r.top - m.top + 2 + static_cast<int>(index - top) * line + line / 2,
-                                            user::lookup(main)->surface};
+            return listRowPoint(static_cast<int>(index - top));
         });
     }
     void post(const std::string &path) {
@@ -173,7 +138,7 @@ TEST_F(PostingTest, TheEngineGetsItsArgumentsWholeInTheJournalsFolderWithNothing
         post(journals[i]);
         then([&, i] {
             SCOPED_TRACE(folders[i]);
-            Record r = ReadRecord(sides[i]);
+            test_engine::EngineRecord r = ReadRecord(sides[i]);
             EXPECT_EQ(r.get("argc"), "3");
             EXPECT_EQ(r.text("arg0"), "VURN");
             EXPECT_EQ(r.text("arg1"), journals[i]);

@@ -29,33 +29,13 @@ constexpr int kHeight = 2 * 2 + kPage * kLineHeight;
 constexpr DWORD kMessageBoxStyle =
     WS_BORDER | WS_VSCROLL | WS_TABSTOP | ES_MULTILINE | ES_AUTOVSCROLL | ES_READONLY;
 
-std::vector<int> notices;  // WM_COMMAND codes from the edit control
-
-LRESULT CALLBACK ParentProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_COMMAND && LOWORD(wParam) == kEditId) notices.push_back(HIWORD(wParam));
-    return DefWindowProcA(hwnd, message, wParam, lParam);
-}
+using user_test::notices;
 
 using Selection = std::pair<DWORD, DWORD>;
 
-class EditTest : public user_test::LayerTest {
+class EditTest : public user_test::ControlTest {
 protected:
-    void SetUp() override {
-        LayerTest::SetUp();
-        notices.clear();
-        WNDCLASSA wc{};
-        wc.lpfnWndProc = ParentProc;
-        wc.lpszClassName = "EditTestParent";
-        RegisterClassA(&wc);
-        parent = user::createWindow(user::findClass("EditTestParent"), "parent",
-                                    WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU, 0, {0, 0, 400, 300},
-                                    nullptr, 0);
-        ASSERT_NE(parent, nullptr);
-    }
-    void TearDown() override {
-        DestroyWindow(parent);
-        LayerTest::TearDown();
-    }
+    EditTest() : ControlTest(kEditId) {}
 
     void makeEdit(const char *text, int height = kHeight, DWORD style = kMessageBoxStyle) {
         edit = user::createWindow(user::findClass("EDIT"), "", WS_CHILD | WS_VISIBLE | style, 0,
@@ -77,7 +57,6 @@ protected:
         return buffer.c_str();
     }
     int firstVisible() { return static_cast<int>(send(EM_GETFIRSTVISIBLELINE)); }
-    display::SurfaceId surface() { return surfaceOf(parent); }
     // The visible lines as painted, top to bottom, up to the last line of text.
     std::vector<std::string> shownLines() {
         UpdateWindow(parent);
@@ -113,7 +92,6 @@ protected:
         LayerTest::play(parent);
     }
 
-    HWND parent = nullptr;
     HWND edit = nullptr;
 };
 

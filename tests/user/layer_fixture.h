@@ -1,5 +1,6 @@
 // layer_fixture.h: the window layer on a fresh headless display, with the
-// test dialog's commands recorded and a message loop to play a script.
+// test dialog's commands recorded and a message loop to play a script; and a
+// plain parent window for a control's own tests.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -62,6 +63,46 @@ protected:
     }
 
     display::Headless screen;
+};
+
+// ---- A control on a plain parent --------------------------------------------------
+// The notification codes of the WM_COMMANDs the control under test sent.
+inline std::vector<int> notices;
+inline int noticedControl = 0;  // the ID of the control whose notices are kept
+
+inline LRESULT CALLBACK NoticeParentProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_COMMAND && LOWORD(wParam) == noticedControl) notices.push_back(HIWORD(wParam));
+    return DefWindowProcA(hwnd, message, wParam, lParam);
+}
+
+// A control's own tests: a shown top-level window, `parent`, to create the
+// control in, which keeps the notices of its child `controlId`.
+class ControlTest : public LayerTest {
+protected:
+    explicit ControlTest(int controlId) : controlId_(controlId) {}
+    void SetUp() override {
+        LayerTest::SetUp();
+        notices.clear();
+        noticedControl = controlId_;
+        WNDCLASSA wc{};
+        wc.lpfnWndProc = NoticeParentProc;
+        wc.lpszClassName = "ControlTestParent";
+        RegisterClassA(&wc);
+        parent = user::createWindow(user::findClass("ControlTestParent"), "parent",
+                                    WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU, 0, {0, 0, 400, 300},
+                                    nullptr, 0);
+        ASSERT_NE(parent, nullptr);
+    }
+    void TearDown() override {
+        DestroyWindow(parent);
+        LayerTest::TearDown();
+    }
+    display::SurfaceId surface() { return surfaceOf(parent); }
+
+    HWND parent = nullptr;
+
+private:
+    int controlId_;
 };
 
 }  // namespace user_test

@@ -20,13 +20,7 @@ constexpr int kItemHeight = display::Headless::kLineHeight;
 constexpr int kPage = 5;
 constexpr int kHeight = 2 * 2 + kPage * kItemHeight;
 
-// The WM_COMMAND notices the parent heard from the list.
-std::vector<int> notices;
-
-LRESULT CALLBACK ParentProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_COMMAND && LOWORD(wParam) == kListId) notices.push_back(HIWORD(wParam));
-    return DefWindowProcA(hwnd, message, wParam, lParam);
-}
+using user_test::notices;
 
 int count(int code) {
     int n = 0;
@@ -34,24 +28,9 @@ int count(int code) {
     return n;
 }
 
-class ListBoxTest : public user_test::LayerTest {
+class ListBoxTest : public user_test::ControlTest {
 protected:
-    void SetUp() override {
-        LayerTest::SetUp();
-        notices.clear();
-        WNDCLASSA wc{};
-        wc.lpfnWndProc = ParentProc;
-        wc.lpszClassName = "ListBoxTestParent";
-        RegisterClassA(&wc);
-        parent = user::createWindow(user::findClass("ListBoxTestParent"), "parent",
-                                    WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU, 0, {0, 0, 400, 300},
-                                    nullptr, 0);
-        ASSERT_NE(parent, nullptr);
-    }
-    void TearDown() override {
-        DestroyWindow(parent);
-        LayerTest::TearDown();
-    }
+    ListBoxTest() : ControlTest(kListId) {}
 
     HWND makeList(DWORD style = LBS_SORT | LBS_NOTIFY, int height = kHeight) {
         list = user::createWindow(user::findClass("LISTBOX"), "",
@@ -79,7 +58,6 @@ protected:
     // The centre of entry `row` of the view, in the parent's pixels.
     int rowY(int row) { return kTop + 2 + row * kItemHeight + kItemHeight / 2; }
     int itemX() { return kLeft + 20; }
-    display::SurfaceId surface() { return surfaceOf(parent); }
     // Lets at least `ms` milliseconds of message time pass in the script.
     void pause(int ms) {
         for (int i = 0; i < ms / 10 + 1; ++i) {
@@ -98,7 +76,6 @@ protected:
         LayerTest::play(parent);
     }
 
-    HWND parent = nullptr;
     HWND list = nullptr;
 };
 
