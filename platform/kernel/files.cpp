@@ -309,7 +309,7 @@ BOOL WINAPI ReplaceFileA(LPCSTR lpReplacedFileName, LPCSTR lpReplacementFileName
         SetLastError(ERROR_UNABLE_TO_MOVE_REPLACEMENT);
         return FALSE;
     }
-    std::string target = folderOf(lpReplacedFileName), source = folderOf(lpReplacementFileName);
+    std::string target = FolderOf(lpReplacedFileName), source = FolderOf(lpReplacementFileName);
     if (!syncFolder(target) || (source != target && !syncFolder(source))) {
         SetLastErrorFromErrno(errno);
         return FALSE;
