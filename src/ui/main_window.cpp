@@ -25,8 +25,10 @@ static void OnSelectionChange(HWND hwnd) {
 }
 
 /* The journal list keeps one entry per line of the configuration file, so a
- * name with a line break in it could not come back as it was. */
-static BOOL FitsTheJournalList(const char *szPath) { return strpbrk(szPath, "\r\n") == NULL; }
+ * name with a line break in it could not come back as it was; and reading
+ * the file stops at a 0x1A byte, so such a name would lose every line after
+ * it (all of the list, when it is the last pick on line 1). */
+static BOOL FitsTheJournalList(const char *szPath) { return strpbrk(szPath, "\r\n\x1A") == NULL; }
 
 /* AddJournal: the user picks a file; it joins the list unless a path equal
  * to it, letter case ignored, is there already, and is selected either way. */
@@ -52,8 +54,8 @@ static void AddJournal(HWND hwnd) {
             /* Keep the earlier pick, too: it is line 1 of the file. */
             memcpy(szLastPicked, szEarlierPick, sizeof szEarlierPick);
             MessageBoxA(hwnd,
-                        "This file cannot be added: its name contains a line break, "
-                        "which the journal list cannot keep.\r\n"
+                        "This file cannot be added: its name contains a line break or "
+                        "the character 0x1A, which the journal list cannot keep.\r\n"
                         "Rename the file, then add it again.",
                         szProgramCaption, MB_OK);
         } else {

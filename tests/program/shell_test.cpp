@@ -370,27 +370,33 @@ TEST_F(ShellTest, WithoutItsWindowTheProgramSaysSoAndEndsWithOne) {
     EXPECT_EQ(readConfig(), "p\nq\n");  // neither loaded nor saved
 }
 
-TEST_F(ShellTest, APickedPathWithALineBreakIsRefusedWithAMessage) {
-    std::string earlier = makeFile("earlier.txt");
-    writeConfig(configBytes(earlier, {}));
-    std::string odd = makeFile("two\nlines.txt");
-    clickControl(IDC_ADD);
-    choose(odd);
-    then([&] {
-        ASSERT_TRUE(messageBoxOpen());
-        EXPECT_NE(messageBoxText().find("line break"), std::string::npos);
-        EXPECT_FALSE(IsWindowEnabled(mainWindow()));  // modal to the main window
-    });
-    enter();
-    then([&] {
-        EXPECT_FALSE(messageBoxOpen());
-        EXPECT_TRUE(IsWindowEnabled(mainWindow()));
-        EXPECT_TRUE(listEntries().empty());
-        expectCommandsEnabled(false);
-    });
-    clickControl(IDC_CLOSE);
-    EXPECT_EQ(run(), 0);
-    EXPECT_EQ(readConfig(), configBytes(earlier, {}));
+// The configuration file could not give these names back: a line break
+// splits the entry, and reading stops at 0x1A.
+TEST_F(ShellTest, APickedPathTheListCannotKeepIsRefusedWithAMessage) {
+    for (const char *name : {"two\nlines.txt", "two\rlines.txt", "end\x1Aof.txt"}) {
+        SCOPED_TRACE(name);
+        freshRun();
+        std::string earlier = makeFile("earlier.txt");
+        writeConfig(configBytes(earlier, {}));
+        std::string odd = makeFile(name);
+        clickControl(IDC_ADD);
+        choose(odd);
+        then([&] {
+            ASSERT_TRUE(messageBoxOpen());
+            EXPECT_NE(messageBoxText().find("cannot be added"), std::string::npos);
+            EXPECT_FALSE(IsWindowEnabled(mainWindow()));  // modal to the main window
+        });
+        enter();
+        then([&] {
+            EXPECT_FALSE(messageBoxOpen());
+            EXPECT_TRUE(IsWindowEnabled(mainWindow()));
+            EXPECT_TRUE(listEntries().empty());
+            expectCommandsEnabled(false);
+        });
+        clickControl(IDC_CLOSE);
+        EXPECT_EQ(run(), 0);
+        EXPECT_EQ(readConfig(), configBytes(earlier, {}));
+    }
 }
 
 }  // namespace
