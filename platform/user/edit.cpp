@@ -405,15 +405,19 @@ LRESULT getText(const Edit &ed, WPARAM size, char *buffer) {
 }
 
 // Whether the box takes [start, end) becoming `bytes`: without
-// ES_AUTOVSCROLL a multi-line box takes no typing that would run past its
-// last visible line.
-bool takesChange(HWND hwnd, const Edit &ed, size_t start, size_t end, std::string_view bytes) {
+// ES_AUTOVSCROLL a multi-line box takes no change that would give the text
+// more lines than it shows. A text that already has more (the program set
+// it) takes no typing, but may still be shortened.
+bool takesChange(HWND hwnd, Edit &ed, size_t start, size_t end, std::string_view bytes) {
     if ((styleOf(hwnd) & ES_AUTOVSCROLL) || !isMultiline(hwnd)) return true;
+    const int page = layout(hwnd, ed).page;
+    const int before = lineCount(ed);
     Edit trial;
     trial.text = ed.text;
     trial.text.replace(start, end - start, bytes);
-    Layout l = layout(hwnd, trial);
-    return lineCount(trial) <= l.page;
+    layout(hwnd, trial);
+    const int after = lineCount(trial);
+    return after <= page || (bytes.size() <= end - start && after <= before);
 }
 
 // The user typed or deleted: [start, end) becomes `bytes`. The parent hears last.

@@ -319,4 +319,15 @@ TEST_F(EditTest, WithoutAutoVScrollTypingStopsAtTheLastVisibleLine) {
     }
 }
 
+TEST_F(EditTest, WithoutAutoVScrollATextTooLongForTheBoxCanStillBeShortened) {
+    // Five lines set by the program in the three-line box.
+    makeEdit("a\r\nb\r\nc\r\nd\r\ne", kHeight, WS_BORDER | WS_VSCROLL | ES_MULTILINE);
+    send(EM_SETSEL, 13, 13);
+    screen.type('f');  // would keep five lines: refused
+    screen.key(VK_BACK, 0x08);
+    screen.key(VK_BACK, 0x08);
+    play();
+    EXPECT_EQ(text(), "a\r\nb\r\nc\r\nd");
+}
+
 }  // namespace
