@@ -138,13 +138,41 @@ std::string_view NextWord(std::string_view& s) {
   return word;
 }
 
+// The bytes of the character that `s` begins with: a well-formed UTF-8
+// sequence of two to four bytes, or else one byte (ASCII, or a character of
+// a single-byte code page), which is how ZELVANE draws the same bytes.
+std::size_t CharacterLength(std::string_view s) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
+  std::size_t length = 1;
+  char32_t min = 0, ch = 0;
+  if (byte(0) >= 0xC2 && byte(0) <= 0xDF) length = 2, min = 0x80, ch = byte(0) & 0x1F;
+  else if (byte(0) >= 0xE0 && byte(0) <= 0xEF) length = 3, min = 0x800, ch = byte(0) & 0x0F;
+  else if (byte(0) >= 0xF0 && byte(0) <= 0xF4) length = 4, min = 0x10000, ch = byte(0) & 0x07;
+  if (length == 1 || s.size() < length) return 1;
+  for (std::size_t i = 1; i < length; ++i) {
+    if ((byte(i) & 0xC0) != 0x80) return 1;
+    ch = (ch << 6) | (byte(i) & 0x3F);
+  }
+  if (ch < min || ch > 0x10FFFF || (ch >= 0xD800 && ch <= 0xDFFF)) return 1;
+  return length;
+}
+
 // A text from the journal as a message shows it: control bytes would break
-// the message file's lines, so they become '?'; long texts are cut.
+// the message file's lines, so they become '?'; long texts are cut after
+// kShownTextLength characters, never inside one.
 std::string Shown(std::string_view s) {
   std::string out;
-  for (char c : s.substr(0, std::min(s.size(), kShownTextLength)))
-    out += (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) ? '?' : c;
-  if (s.size() > kShownTextLength) out += "...";
+  std::size_t characters = 0;
+  while (!s.empty() && characters < kShownTextLength) {
+    const std::size_t length = CharacterLength(s);
+    if (length == 1)
+      out += (static_cast<unsigned char>(s[0]) < 0x20 || s[0] == 0x7f) ? '?' : s[0];
+    else
+      out.append(s.substr(0, length));
+    s.remove_prefix(length);
+    ++characters;
+  }
+  if (!s.empty()) out += "...";
   return out;
 }
 

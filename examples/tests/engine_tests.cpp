@@ -192,6 +192,14 @@ TEST_F(EngineTest, EachProblemGivesItsMessageAndNothingIsPosted) {
   const Case cases[] = {
       {"2026-01-31 Rent\n  6100  Dr  1200.00\n  1000  Cr  1100.00\n",
        "t.jnl(1): entry 2026-01-31 \"Rent\" does not balance: debit 1200.00, credit 1100.00"},
+      // Descriptions are cut after 40 characters: a UTF-8 character counts
+      // as one and is never split; any other byte is a character of its own.
+      {"2026-01-31 Rent for offices 1 to 9 and 14 at the M\xC3\xBChle\n  6100  Dr  1.00\n  1000  Cr  2.00\n",
+       "t.jnl(1): entry 2026-01-31 \"Rent for offices 1 to 9 and 14 at the M\xC3\xBC...\" does not balance: "
+       "debit 1.00, credit 2.00"},
+      {"2026-01-31 Rent for offices 1 to 9 and 14 at the M\xFChle\n  6100  Dr  1.00\n  1000  Cr  2.00\n",
+       "t.jnl(1): entry 2026-01-31 \"Rent for offices 1 to 9 and 14 at the M\xFC...\" does not balance: "
+       "debit 1.00, credit 2.00"},
       {"2026-02-30 Phone\n  6300  Dr  1.00\n  1000  Cr  1.00\n",
        "t.jnl(1): invalid date \"2026-02-30\": an entry begins with a real date written YYYY-MM-DD"},
       {"2025-02-29 Phone\n  6300  Dr  1.00\n  1000  Cr  1.00\n",

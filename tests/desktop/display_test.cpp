@@ -17,7 +17,6 @@ protected:
         if (IsSkipped()) return;
         output = folder.path() / "events.txt";
         Env env = displayEnv();
-        env["ZELVANE_PLATFORM_FILE_CHOOSER"] = "fltk";
         env["HOME"] = folder.path().string();
         journal = folder.path() / "picked file.jnl";
         WriteFile(journal, "x\n");
@@ -109,7 +108,9 @@ TEST_F(DisplayTest, CloseBoxBecomesACloseEvent) {
 }
 
 TEST_F(DisplayTest, FltkChooserStartsAtThePathAndPicksOrCancels) {
-    // The chooser starts at the start path's folder with its file chosen.
+    // The chooser starts at the start path's folder with its file chosen, not
+    // the file the folder lists first.
+    WriteFile(folder.path() / "a first file.jnl", "x\n");
     keys(window, {"ctrl+o"});
     std::string chooser = waitForWindow("Open a File");
     ASSERT_FALSE(chooser.empty());

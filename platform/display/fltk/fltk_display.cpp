@@ -356,8 +356,11 @@ void OffscreenCanvas::unclip() {
 
 FltkDisplay::FltkDisplay() {
     fontPixels = DialogFontPixels();
-    if (const char *chooser = std::getenv("ZELVANE_PLATFORM_FILE_CHOOSER"); chooser && std::strcmp(chooser, "fltk") == 0)
-        Fl::option(Fl::OPTION_FNFC_USES_GTK, false);
+    // FLTK's own chooser unless the desktop's is asked for: the desktop's one
+    // opens the start folder with no file chosen, so the path picked last is
+    // lost and Enter takes whichever file the folder lists first.
+    const char *chooser = std::getenv("ZELVANE_PLATFORM_FILE_CHOOSER");
+    Fl::option(Fl::OPTION_FNFC_USES_GTK, chooser && std::strcmp(chooser, "desktop") == 0);
     if (const char *folder = std::getenv("ZELVANE_PLATFORM_DUMP"); folder && *folder) dumpFolder = folder;
     if (const char *fd = std::getenv("ZELVANE_PLATFORM_FRAME_FD"); fd && *fd) {
         char *end = nullptr;

@@ -4,8 +4,11 @@
 // of the platform sees the desktop through display::Display alone.
 //
 // Environment variables of the platform (read when the display opens):
-//   ZELVANE_PLATFORM_FILE_CHOOSER=fltk  use FLTK's own file chooser even when
-//                                       the desktop's (GTK) one is present
+//   ZELVANE_PLATFORM_FILE_CHOOSER=desktop
+//                                       use the desktop's (GTK) file chooser,
+//                                       where there is one, in place of
+//                                       FLTK's own; it opens the folder of
+//                                       the start path with no file chosen
 //   ZELVANE_PLATFORM_DUMP=<folder>      after every change that is shown,
 //                                       write what each surface shows into
 //                                       the folder: surfaces.txt (titles,
