@@ -337,6 +337,10 @@ void endModal(const ModalOwner &modal) {
 
 void resetLayer() {
     WindowState &s = state();
+    // Windows left standing still own their controls' state: let each
+    // control free its own, as its destruction would.
+    for (auto &[hwnd, window] : s.windows)
+        if (window->controlData && window->proc) window->proc(hwnd, WM_NCDESTROY, 0, 0);
     s.windows.clear();
     s.topLevels.clear();
     s.classes.clear();
