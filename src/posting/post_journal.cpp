@@ -20,7 +20,7 @@ static BOOL RunEngine(void) {
     STARTUPINFOA si;
     PROCESS_INFORMATION pi;
     memset(&si, 0, sizeof si); /* no position, size, show state or handles prescribed */
-    si.cb = sizeof si;
+    si.cb = sizeof si; /* the structure's size: 68 bytes on 32-bit Windows */
     if (!CreateProcessA(NULL, szCommandLine, NULL, NULL, FALSE, 0, NULL, szWorkDir, &si, &pi))
         return FALSE;
     WaitForSingleObject(pi.hProcess, INFINITE);
