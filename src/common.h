@@ -12,7 +12,7 @@
 
 /* A source of bytes, one at a time: the next byte (0 to 255), or -1 at the
  * end or when nothing more can be read. The program reads open files through
- * it; tests hand it byte strings. */
+ * it; ParseConfig and the tests hand it byte strings. */
 typedef int (*BYTESOURCE)(void *pContext);
 
 /* A BYTESOURCE over an open FILE* (the context). */

@@ -35,7 +35,8 @@ void DeriveConfigPath(char *szDestination, const char *szExecutablePath);
 int FetchConfigChar(BYTESOURCE pfnSource, void *pContext);
 
 /* Reads one line into szDestination (PATH_TEXT_SIZE bytes) from nLookahead
- * on, and leaves nLookahead at the first character behind the line. */
+ * on, and leaves nLookahead at the first character behind the line. A longer
+ * line keeps its first 256 characters. */
 void ReadConfigLine(char *szDestination, BYTESOURCE pfnSource, void *pContext);
 
 /* Reads a whole file: line 1 into szLast, then each further line into
@@ -44,6 +45,8 @@ typedef void (*CONFIGENTRYPROC)(const char *szEntry, void *pContext);
 void ReadConfig(BYTESOURCE pfnSource, void *pSourceContext, char *szLast,
                 CONFIGENTRYPROC pfnEntry, void *pEntryContext);
 
+/* A whole file's bytes, read as ReadConfig reads them: the last-picked path
+ * and the entries in file order. */
 struct CONFIGCONTENT {
     std::string lastPicked;
     std::vector<std::string> entries; /* in file order */
@@ -55,10 +58,12 @@ std::string FormatConfig(const char *szLast, const std::vector<std::string> &ent
 
 /* ---- Start-up and shutdown steps -------------------------------------------------- */
 
-/* Fills szLastPicked and the journal list from the file named by szConfigPath. */
+/* Fills szLastPicked and the journal list from the file named by szConfigPath;
+ * leaves both empty when there is no path or the file cannot be read. */
 void LoadConfig(HWND hwndMain);
 
-/* Writes szLastPicked and the journal list to the file named by szConfigPath. */
+/* Writes szLastPicked and the journal list to the file named by szConfigPath;
+ * writes nothing when there is no path or the file may not be written. */
 void SaveConfig(HWND hwndMain);
 
 #endif /* ZELVANE_CONFIG_H */

@@ -8,7 +8,7 @@
 #include "posting/posting.h"
 #include "ui/resource.h"
 
-FILE *fpConfig;
+FILE *fpConfig; /* the configuration file, open only while LoadConfig reads it */
 
 static void AddEntryToList(const char *szEntry, void *pContext) {
     SendDlgItemMessageA(static_cast<HWND>(pContext), IDC_JOURNAL_LIST, LB_ADDSTRING, 0,
@@ -39,7 +39,9 @@ static std::vector<std::string> ListEntries(HWND hwndMain) {
     return entries;
 }
 
-/* A configuration file that exists but may not be written is left alone. */
+/* A configuration file that exists but may not be written is left alone.
+ * The new content takes its place by renaming, which the file's own
+ * permissions would not stop, so they are tested here. */
 static BOOL MayReplaceConfig(void) {
     DWORD dwAttributes = GetFileAttributesA(szConfigPath);
     if (dwAttributes == INVALID_FILE_ATTRIBUTES) return TRUE; /* missing: it is created */
@@ -51,7 +53,8 @@ static BOOL MayReplaceConfig(void) {
     return TRUE;
 }
 
-/* Writes the bytes to a new file and syncs it; FALSE on any failure. */
+/* Writes the bytes into the empty file just made for them and syncs it;
+ * FALSE on any failure. */
 static BOOL WriteWholeFile(const char *szPath, const std::string &bytes) {
     HANDLE hFile = CreateFileA(szPath, GENERIC_WRITE, 0, NULL, TRUNCATE_EXISTING,
                                FILE_ATTRIBUTE_NORMAL, NULL);
@@ -82,7 +85,9 @@ void SaveConfig(HWND hwndMain) {
 
     char szFolder[PATH_TEXT_SIZE];
     char szNewConfig[MAX_PATH];
-    BuildWorkDir(szFolder, szConfigPath); /* the folder the file lies in */
+    /* The folder the file lies in, cut from its path as the engine's working
+     * directory is cut from a journal's. */
+    BuildWorkDir(szFolder, szConfigPath);
     if (GetTempFileNameA(szFolder, "zlv", 0, szNewConfig) == 0) return;
 
     if (!WriteWholeFile(szNewConfig, bytes) || !PutInPlace(szNewConfig)) DeleteFileA(szNewConfig);

@@ -27,6 +27,7 @@ static int SameIgnoringLetterCase(char a, char b) {
 void DeriveConfigPath(char *szDestination, const char *szExecutablePath) {
     static const char szSuffix[] = ".EXE";
     size_t nLength = strlen(szExecutablePath);
+    /* Only what fits a path text is looked at, so the result always fits. */
     if (nLength > PATH_TEXT_MAX) nLength = PATH_TEXT_MAX;
 
     /* Only the last four characters can be the suffix: the whole rest of the

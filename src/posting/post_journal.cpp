@@ -19,8 +19,8 @@ static const char szTempFileError[] = "Temporary file error";
 static BOOL RunEngine(void) {
     STARTUPINFOA si;
     PROCESS_INFORMATION pi;
-    memset(&si, 0, sizeof si);
-    si.cb = sizeof si; /* no position, size, show state or handles prescribed */
+    memset(&si, 0, sizeof si); /* no position, size, show state or handles prescribed */
+    si.cb = sizeof si; /* the structure's size: 68 bytes on 32-bit Windows */
     if (!CreateProcessA(NULL, szCommandLine, NULL, NULL, FALSE, 0, NULL, szWorkDir, &si, &pi))
         return FALSE;
     WaitForSingleObject(pi.hProcess, INFINITE);
@@ -41,7 +41,7 @@ static void ShowMessages(HWND hwndMain) {
         return;
     }
     char *pBlock = static_cast<char *>(malloc(MESSAGE_BLOCK_SIZE));
-    if (pBlock != NULL) {
+    if (pBlock != NULL) { /* without a block the box stays empty */
         ReadMessages(pBlock, ReadFileByte, fpMessages);
         SetDlgItemTextA(hwndMain, IDC_MESSAGES, pBlock);
     }
@@ -57,6 +57,8 @@ static BOOL CreateMessageFile(void) {
     return GetTempFileNameA(szTempDir, "qlf", 0, szMessageFile) != 0;
 }
 
+/* PostJournal: runs the engine on the selected journal and shows what it
+ * wrote; without a selection it does nothing. */
 void PostJournal(HWND hwndMain) {
     LRESULT nIndex = SendDlgItemMessageA(hwndMain, IDC_JOURNAL_LIST, LB_GETCURSEL, 0, 0);
     if (nIndex < 0) return;

@@ -12,18 +12,19 @@
 /* Each of the two paths on the engine's command line can take at most twice
  * its length and two quotation marks once it is quoted for the engine. */
 #define QUOTED_PATH_MAX (2 * PATH_TEXT_MAX + 2)
+/* "VURN ", the two paths with a blank between them, and the NUL. */
 #define COMMAND_LINE_SIZE (5 + QUOTED_PATH_MAX + 1 + QUOTED_PATH_MAX + 1)
 
-#define HEADING_SIZE 56         /* "Error messages for " and 35 characters */
+#define HEADING_SIZE 56         /* "Error messages for ", 35 characters and the NUL */
 #define HEADING_PATH_LIMIT 35   /* longest journal path shown whole */
 #define MESSAGE_TEXT_MAX 4096   /* most bytes taken from the message file */
 #define MESSAGE_BLOCK_SIZE 4146 /* the kept bytes and the omission notice */
 
 /* ---- Buffers (global, for the whole run) ------------------------------------- */
-extern char szTempDir[PATH_TEXT_SIZE];
-extern char szMessageFile[PATH_TEXT_SIZE];
-extern char szCommandLine[COMMAND_LINE_SIZE];
-extern char szWorkDir[PATH_TEXT_SIZE];
+extern char szTempDir[PATH_TEXT_SIZE];         /* the temporary-files folder, with a trailing separator */
+extern char szMessageFile[PATH_TEXT_SIZE];     /* the run's message file; emptied when none could be made */
+extern char szCommandLine[COMMAND_LINE_SIZE];  /* the engine's command line */
+extern char szWorkDir[PATH_TEXT_SIZE];         /* the engine's working directory */
 
 /* ---- Pure routines ------------------------------------------------------------------ */
 

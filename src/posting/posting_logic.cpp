@@ -67,7 +67,8 @@ void BuildCommandLine(char *szDestination, const char *szJournal, const char *sz
 
 /* BuildWorkDirFor: the journal path cut before its last separator, keeping
  * the separator of a root so that the root itself is the directory. The
- * character at index 0 is never tested as the cut. */
+ * search stops at index 0: there the directory is empty, or the root when
+ * the root's separator stands at index 0 (POSIX's /). */
 void BuildWorkDirFor(char *szDestination, const char *szJournal, char chSeparator,
                      int nRootIndex) {
     int nLength = (int)strlen(szJournal);
@@ -87,7 +88,8 @@ void BuildWorkDir(char *szDestination, const char *szJournal) {
     BuildWorkDirFor(szDestination, szJournal, PATH_SEPARATOR, ROOT_SEPARATOR_INDEX);
 }
 
-/* BuildHeading: the fixed words, then the journal path shortened in place. */
+/* BuildHeading: the fixed words, then the shortened journal path written
+ * straight behind them, over their NUL. */
 void BuildHeading(char *szDestination, const char *szJournal) {
     memcpy(szDestination, szHeadingText, sizeof szHeadingText);
     ShortenPath(szDestination + sizeof szHeadingText - 1, szJournal, HEADING_PATH_LIMIT);

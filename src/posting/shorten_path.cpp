@@ -27,9 +27,12 @@ void ShortenPath(char *szDestination, const char *szPath, unsigned limit) {
         return;
     }
 
+    /* The characters dropped behind the kept start: the excess, and room for "...". */
     size_t skip = n - limit + 3;
     char *p = szDestination;
 
+    /* A drive (any character and a colon: the letter itself is not tested),
+     * or the two separators that begin a network path. */
     size_t nPrefix = 0;
     if (szPath[1] == ':' || (IsSeparator(szPath[0]) && IsSeparator(szPath[1]))) nPrefix = 2;
 
@@ -47,6 +50,7 @@ void ShortenPath(char *szDestination, const char *szPath, unsigned limit) {
     memcpy(p, "...", 3);
     p += 3;
 
+    /* The tail starts at the cut point, or at a separator a few places on. */
     const char *pTail = szPath + nPrefix + nLead + skip;
     for (int k = 0; k < SEPARATOR_LOOK; k++) {
         if (IsSeparator(pTail[k])) {

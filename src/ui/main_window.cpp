@@ -28,15 +28,19 @@ static void OnSelectionChange(HWND hwnd) {
  * name with a line break in it could not come back as it was; and reading
  * the file stops at a 0x1A byte, so such a name would lose every line after
  * it (all of the list, when it is the last pick on line 1). */
-static BOOL FitsTheJournalList(const char *szPath) { return strpbrk(szPath, "\r\n\x1A") == NULL; }
+static BOOL ConfigFileCanKeep(const char *szPath) { return strpbrk(szPath, "\r\n\x1A") == NULL; }
 
 /* AddJournal: the user picks a file; it joins the list unless a path equal
- * to it, letter case ignored, is there already, and is selected either way. */
+ * to it, letter case ignored, is there already, and is selected either way,
+ * with the focus on Post. A name the configuration file cannot keep is
+ * refused with a message. */
 static void AddJournal(HWND hwnd) {
     static const char szFilter[] = "All files (*.*)\0*.*\0";
     char szEarlierPick[PATH_TEXT_SIZE];
     OPENFILENAMEA ofn;
 
+    /* The dialog writes its pick straight into szLastPicked: the earlier one
+     * is kept to put back when the pick is refused. */
     memcpy(szEarlierPick, szLastPicked, sizeof szEarlierPick);
     memset(&ofn, 0, sizeof ofn);
     ofn.lStructSize = OPENFILENAME_SIZE_VERSION_400A;
@@ -50,7 +54,7 @@ static void AddJournal(HWND hwnd) {
     ofn.lpstrDefExt = "";
 
     if (GetOpenFileNameA(&ofn)) {
-        if (!FitsTheJournalList(szLastPicked)) {
+        if (!ConfigFileCanKeep(szLastPicked)) {
             /* Keep the earlier pick, too: it is line 1 of the file. */
             memcpy(szLastPicked, szEarlierPick, sizeof szEarlierPick);
             MessageBoxA(hwnd,
@@ -83,6 +87,7 @@ static void RemoveJournal(HWND hwnd) {
         EnableJournalCommands(hwnd, FALSE);
 }
 
+/* OnCommand: the commands of the journal list and the four buttons. */
 static LRESULT OnCommand(HWND hwnd, WPARAM wParam, LPARAM lParam) {
     switch (LOWORD(wParam)) {
     case IDC_JOURNAL_LIST:
@@ -102,7 +107,8 @@ static LRESULT OnCommand(HWND hwnd, WPARAM wParam, LPARAM lParam) {
         DestroyWindow(hwnd);
         return 0;
     }
-    /* IDOK (Enter) and IDCANCEL (Esc) among them: the window stays open. */
+    /* Every other ID, the message box's, IDOK (Enter) and IDCANCEL (Esc)
+     * among them, goes to the dialog manager: the window stays open. */
     return DefDlgProcA(hwnd, WM_COMMAND, wParam, lParam);
 }
 

@@ -9,7 +9,7 @@
 #define IDC_MESSAGES 102
 #define IDC_ADD 103
 #define IDC_REMOVE 104
-#define IDC_RUN 105
+#define IDC_RUN 105 /* the button "&Post" */
 #define IDC_CLOSE 106
 
 #endif /* ZELVANE_RESOURCE_H */

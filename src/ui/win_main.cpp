@@ -1,15 +1,15 @@
 /*
- * WinMain: the program's entry. It finds the configuration file, creates the
- * main window from its template, fills the journal list, shows the window
- * and serves it until the window is destroyed.
+ * WinMain: the program's entry. It works out where the configuration file
+ * lies, creates the main window from its template, fills the journal list,
+ * shows the window and serves it until the window is destroyed.
  */
 #include "config/config.h"
 #include "ui/ui.h"
 
 #define MODULE_PATH_SIZE 255 /* the executable's path: at most 254 characters */
 
-/* The configuration file's path, from the executable's own path. */
-static void FindConfigPath(void) {
+/* SetConfigPath: szConfigPath from the executable's own path. */
+static void SetConfigPath(void) {
     char szExecutable[MODULE_PATH_SIZE];
     DWORD cchExecutable = GetModuleFileNameA(NULL, szExecutable, MODULE_PATH_SIZE);
     /* A path that did not fit was cut: it names no file of ours. */
@@ -20,6 +20,8 @@ static void FindConfigPath(void) {
     DeriveConfigPath(szConfigPath, szExecutable);
 }
 
+/* RegisterMainClass: the private class that the dialog template names, with
+ * MainWndProc as its procedure. */
 static void RegisterMainClass(HINSTANCE hInstance) {
     WNDCLASSA wc;
     wc.style = 0;
@@ -39,7 +41,7 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine
     (void)lpCmdLine; /* the program takes nothing from its command line */
     MSG msg;
 
-    FindConfigPath();
+    SetConfigPath();
     if (hPrevInstance == NULL) RegisterMainClass(hInstance);
 
     HWND hwndMain = CreateDialogParamA(hInstance, "ZELVANEDIALOG", NULL, NULL, 0);
