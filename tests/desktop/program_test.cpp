@@ -60,6 +60,8 @@ protected:
         env["HOME"] = home.string();
         env["TMPDIR"] = tmp.string();
         env["ZELVANE_PLATFORM_DUMP"] = dumpFolder.string();
+        // FLTK's own chooser, whatever the caller's environment asks for.
+        env["ZELVANE_PLATFORM_FILE_CHOOSER"] = "fltk";
         // No other engine anywhere: only the one beside the program counts.
         env["PATH"] = (folder.path() / "empty").string();
         ASSERT_TRUE(program.start({(app / "ZELVANE.EXE").string()}, env, (folder.path() / "stdout.txt").string(),

@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "engine_record.h"
+#include "folder_watch.h"
 #include "kernel/testing.h"
 #include "posting/posting.h"
 #include "ui/resource.h"
@@ -353,10 +354,12 @@ TEST_F(PostingTest, WithNothingSelectedPostChangesNothing) {
     post(b);
     // Removing the selected last entry leaves nothing selected.
     clickControl(IDC_REMOVE);
+    std::optional<zelvane_test::FolderWatch> watch;
     then([&] {
         EXPECT_EQ(listSelection(), -1);
         EXPECT_FALSE(enabled(IDC_RUN));
         fs::remove(side);
+        watch.emplace(tempDir_);
     });
     // The disabled button takes no click; the command itself, were it sent,
     // does nothing either.
@@ -369,6 +372,7 @@ TEST_F(PostingTest, WithNothingSelectedPostChangesNothing) {
         EXPECT_EQ(messages(), "from b\r\n");
         EXPECT_FALSE(exists(side));
         EXPECT_TRUE(tempEntries().empty());
+        EXPECT_EQ(watch->events(), std::vector<std::string>{});  // not even made and deleted again
         EXPECT_FALSE(messageBoxOpen());
     });
     clickControl(IDC_CLOSE);

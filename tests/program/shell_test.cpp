@@ -3,6 +3,9 @@
 // keyboard, closing, and the start-up show command.
 #include "harness.h"
 
+#include <algorithm>
+
+#include "folder_watch.h"
 #include "ui/resource.h"
 #include "ui/ui.h"
 #include "user/layer.h"
@@ -230,6 +233,34 @@ TEST_F(ShellTest, SelectingByClickOrKeysEnablesRemoveAndPost) {
     EXPECT_EQ(run(), 0);
 }
 
+TEST_F(ShellTest, EachWayOfSelectingFromNoSelectionEnablesRemoveAndPost) {
+    struct Case {
+        const char *name;
+        std::function<void()> select;
+        int selection;
+    };
+    const Case cases[] = {
+        {"click", [this] { clickListEntry(1); }, 1},
+        {"Home", [this] { key(VK_HOME); }, 0},
+        {"End", [this] { key(VK_END); }, 2},
+        {"Down", [this] { key(VK_DOWN); }, 0},
+        {"type-ahead", [this] { type('/'); }, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        freshRun();
+        listJournals({"a.txt", "b.txt", "c.txt"});
+        then([this] { expectCommandsEnabled(false); });
+        c.select();
+        then([&] {
+            EXPECT_EQ(listSelection(), c.selection);
+            expectCommandsEnabled(true);
+        });
+        clickControl(IDC_CLOSE);
+        EXPECT_EQ(run(), 0);
+    }
+}
+
 TEST_F(ShellTest, EscAndEnterLeaveTheWindowOpen) {
     listJournals({"a.txt"});
     escape();
@@ -267,9 +298,14 @@ TEST_F(ShellTest, EveryWayOfClosingSavesAndEndsWithZero) {
         freshRun();
         std::string a = makeFile("a.txt");
         writeConfig("\n" + a + "\n");  // bare LF line ends; written back with CR LF
+        zelvane_test::FolderWatch watch(folder());
         close();
         EXPECT_EQ(run(), 0);
         EXPECT_EQ(readConfig(), configBytes("", {a}));
+        // Saved once: a save puts a new file in place under the name.
+        std::vector<std::string> events = watch.events();
+        EXPECT_EQ(std::count(events.begin(), events.end(), "move ZELVANE.CFG"), 1)
+            << testing::PrintToString(events);
         EXPECT_EQ(folderEntries(), (std::vector<std::string>{"ZELVANE.CFG", "a.txt"}));
     }
 }

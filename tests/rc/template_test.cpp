@@ -174,6 +174,20 @@ TEST(ProgramIcon, ImageOneIsAFourBitBitmapWithItsMask) {
     EXPECT_EQ(r.word(), 4) << "bits a pixel";
     EXPECT_EQ(r.dword(), 0u) << "compression: none";
 
+    // The standard 16-colour palette, as blue, green, red and a zero byte.
+    const std::uint32_t kStandardPalette[16] = {
+        0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080, 0x008080, 0xC0C0C0,
+        0x808080, 0xFF0000, 0x00FF00, 0xFFFF00, 0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF,
+    };
+    r.at = 40;
+    for (int i = 0; i < 16; ++i) {
+        SCOPED_TRACE("palette entry " + std::to_string(i));
+        EXPECT_EQ(r.byte(), kStandardPalette[i] & 0xFF) << "blue";
+        EXPECT_EQ(r.byte(), (kStandardPalette[i] >> 8) & 0xFF) << "green";
+        EXPECT_EQ(r.byte(), kStandardPalette[i] >> 16) << "red";
+        EXPECT_EQ(r.byte(), 0) << "reserved";
+    }
+
     // The picture must draw something and leave something transparent: a
     // mask of all ones or all zeros means the drawing was lost on the way.
     const unsigned char *mask = image->data + 40 + 64 + 512;
