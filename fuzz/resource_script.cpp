@@ -11,25 +11,14 @@
 #include "fuzz_check.h"
 #include "rc_compiler.h"
 
-namespace {
-
-// A script may include itself; each inclusion then includes it twice more,
-// which is slow to refuse but no fault of the compiler's. A few reads are
-// all a real script needs.
-constexpr int kMostReads = 16;
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
     std::string_view bytes(reinterpret_cast<const char *>(data), size);
     std::size_t split = bytes.find('\0');
     std::string script(bytes.substr(0, split));
     std::string other = split == std::string_view::npos ? std::string() : std::string(bytes.substr(split + 1));
 
-    int reads = 0;
     zelvane_rc::Options options;
     options.readFile = [&](const std::string &path, std::string &contents) {
-        if (++reads > kMostReads) return false;
         contents = path == "fuzz.rc" ? script : other;
         return true;
     };
