@@ -466,6 +466,10 @@ private:
                 return;
             }
         }
+        if (out_.size() >= kMaxScriptTokens) {
+            Fail(place, "the script grows beyond " + std::to_string(kMaxScriptTokens) +
+                            " tokens here (a #define that repeats another many times over?)");
+        }
         Token placed = token;
         placed.place = place;
         out_.push_back(placed);

@@ -7,6 +7,7 @@
 // (platform/kernel/resources.h). See README.md beside this file.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -27,6 +28,11 @@ constexpr std::uint16_t kDefaultLanguage = 0x0409;
 
 /* Nesting of #include beyond this is taken for a loop. */
 constexpr int kMaxIncludeDepth = 32;
+
+/* A script never needs more tokens than this once its #defines are put in;
+   beyond it a name is taken to expand without end (each #define naming the
+   next twice doubles the count), which would otherwise fill the memory. */
+constexpr std::size_t kMaxScriptTokens = 100000;
 
 /* One compiled resource. */
 struct Resource {

@@ -40,10 +40,14 @@ bool loadResource(HINSTANCE instance, LPCSTR name, LPCSTR type, const BYTE *&byt
     return bytes && size > 0;
 }
 
+char arrowCursor;  // the arrow's handle only has to be stable and non-null
+
+}  // namespace
+
 // A bare icon image: BITMAPINFOHEADER (height counting both masks), the
 // palette, the colour rows and the 1-bit mask, rows bottom-up and padded to
 // four bytes. Palette images of 1, 4 or 8 bits per pixel.
-std::unique_ptr<IconImage> decodeImage(const BYTE *p, std::size_t size) {
+std::unique_ptr<IconImage> decodeIconImage(const BYTE *p, std::size_t size) {
     if (size < kBitmapHeaderSize || readLE(p, 4) < kBitmapHeaderSize) return nullptr;
     std::size_t headerSize = readLE(p, 4);
     int width = static_cast<std::int32_t>(readLE(p + 4, 4));
@@ -85,13 +89,12 @@ std::unique_ptr<IconImage> decodeImage(const BYTE *p, std::size_t size) {
     return image;
 }
 
-std::unique_ptr<IconImage> loadIcon(HINSTANCE instance, LPCSTR name) {
-    const BYTE *group;
-    std::size_t groupSize;
-    if (!loadResource(instance, name, RT_GROUP_ICON, group, groupSize)) return nullptr;
-    if (groupSize < kGroupHeaderSize || readLE(group, 2) != 0 || readLE(group + 2, 2) != 1) return nullptr;
+// An icon group: the 6-byte header (0, 1, count) and 14-byte entries whose
+// last WORD is the id of the RT_ICON resource that holds the image.
+bool iconImageIdInGroup(const BYTE *group, std::size_t groupSize, WORD &imageId) {
+    if (groupSize < kGroupHeaderSize || readLE(group, 2) != 0 || readLE(group + 2, 2) != 1) return false;
     std::size_t count = readLE(group + 4, 2);
-    if (count == 0 || kGroupHeaderSize + count * kGroupEntrySize > groupSize) return nullptr;
+    if (count == 0 || kGroupHeaderSize + count * kGroupEntrySize > groupSize) return false;
     // The 32 x 32 image, 16 colours, when the group has one; else the first.
     std::size_t chosen = 0;
     for (std::size_t i = 0; i < count; ++i) {
@@ -102,14 +105,23 @@ std::unique_ptr<IconImage> loadIcon(HINSTANCE instance, LPCSTR name) {
         }
     }
     const BYTE *entry = group + kGroupHeaderSize + chosen * kGroupEntrySize;
-    WORD imageId = static_cast<WORD>(readLE(entry + 12, 2));
+    imageId = static_cast<WORD>(readLE(entry + 12, 2));
+    return true;
+}
+
+namespace {
+
+std::unique_ptr<IconImage> loadIcon(HINSTANCE instance, LPCSTR name) {
+    const BYTE *group;
+    std::size_t groupSize;
+    if (!loadResource(instance, name, RT_GROUP_ICON, group, groupSize)) return nullptr;
+    WORD imageId = 0;
+    if (!iconImageIdInGroup(group, groupSize, imageId)) return nullptr;
     const BYTE *bytes;
     std::size_t size;
     if (!loadResource(instance, MAKEINTRESOURCEA(imageId), RT_ICON, bytes, size)) return nullptr;
-    return decodeImage(bytes, size);
+    return decodeIconImage(bytes, size);
 }
-
-char arrowCursor;  // the arrow's handle only has to be stable and non-null
 
 }  // namespace
 

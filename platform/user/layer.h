@@ -156,6 +156,11 @@ struct IconImage {
     std::vector<std::uint32_t> argb;  // size x size, 0xAARRGGBB, top row first
 };
 const IconImage *iconImage(HICON icon);  // nullptr for NULL or a foreign handle
+// LoadIconA's work on resource bytes already found: the group's choice of
+// image (the 32 x 32, 16-colour one, else the first), and the image decoded
+// (nullptr for one the display cannot show). Both check every bound.
+bool iconImageIdInGroup(const BYTE *group, std::size_t groupSize, WORD &imageId);
+std::unique_ptr<IconImage> decodeIconImage(const BYTE *bytes, std::size_t size);
 
 void resetMessageState();
 void resetPaintState();

@@ -200,6 +200,14 @@ TEST(ResourceCompiler, LanguageStatementMarksTheResourcesThatFollowIt) {
     EXPECT_NE(zelvane_rc::EmitCpp(result.resources, "t.rc").find("sizeof kResource3, 0x0807}"), std::string::npos);
 }
 
+// A0 stands for A1 twice, A1 for A2 twice, and so on: 2^n tokens in all.
+std::string DoublingDefines(int n) {
+    std::string header;
+    for (int i = 0; i < n; ++i)
+        header += "#define A" + std::to_string(i) + " A" + std::to_string(i + 1) + " A" + std::to_string(i + 1) + "\n";
+    return header + "#define A" + std::to_string(n) + " 0\n";
+}
+
 TEST(ResourceCompiler, ReportsTheFileAndLineOfWhatItDoesNotUnderstand) {
     struct Case {
         std::string script;
@@ -221,6 +229,8 @@ TEST(ResourceCompiler, ReportsTheFileAndLineOfWhatItDoesNotUnderstand) {
         {"\nSTRINGTABLE\nBEGIN\nEND\n", "", "t.rc:2:", "STRINGTABLE statement is not understood"},
         {"\nLANGUAGE 0x400, 0\n", "", "t.rc:2:", "10 bits"},
         {"D DIALOG 0, 0, 9, 9 BEGIN END\nD DIALOG 0, 0, 9, 9 BEGIN END\n", "", "t.rc:2:", "already defined at t.rc:1"},
+        {"#include \"h.h\"\nD DIALOG 0, 0, 9, 9\nSTYLE A0\nBEGIN\nEND\n", DoublingDefines(40), "t.rc:3:",
+         "grows beyond 100000 tokens"},
     };
     for (const Case &c : kCases) {
         SCOPED_TRACE(c.script);
