@@ -137,7 +137,7 @@ TEST_F(DialogTest, TabAndArrowsMoveOverEnabledVisibleStopsInTemplateOrder) {
     };
     for (const Step &s : steps) {
         screen.key(s.vk, s.vk == VK_TAB ? '\t' : 0, Mods{s.shift, false, false});
-        screen.call([dlg, s] { EXPECT_EQ(GetDlgCtrlID(GetFocus()), s.focusAfter) << s.name; });
+        screen.call([s] { EXPECT_EQ(GetDlgCtrlID(GetFocus()), s.focusAfter) << s.name; });
     }
     play(dlg);
     EXPECT_TRUE(commands.empty());
