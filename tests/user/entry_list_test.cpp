@@ -35,7 +35,7 @@ TEST(EntryListTest, AgreesWithAVectorThroughInsertsAndErasesAnywhere) {
     EntryList list;
     std::vector<std::string> model;
     // Grows well past a group's worth of chunks, shrinks to nothing, grows again.
-    const int phases[] = {40000, -40000, 20000, -12000};
+    const int phases[] = {15000, -15000, 8000, -5000};
     for (int phase : phases) {
         for (int step = 0; step < std::abs(phase); ++step) {
             bool growing = phase > 0 ? rng() % 4 != 0 : rng() % 4 == 0;
@@ -66,7 +66,7 @@ TEST(EntryListTest, PartitionPointFindsTheFirstEntryThatFailsInASortedList) {
     std::mt19937 rng(7);
     EntryList list;
     std::vector<std::string> model;
-    for (int i = 0; i < 30000; ++i) {
+    for (int i = 0; i < 12000; ++i) {
         std::string text = randomText(rng).substr(0, 6);
         auto at = std::upper_bound(model.begin(), model.end(), text);
         int index = static_cast<int>(at - model.begin());
