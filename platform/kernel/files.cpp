@@ -1,12 +1,25 @@
-// files.cpp: opening, writing, syncing, deleting, renaming and replacing files, with the
-// Windows rule that a read-only file (no write bit at all) may not be
-// written, replaced or truncated, whoever asks.
+// files.cpp: opening, reading, writing, syncing, deleting, renaming and replacing
+// files, with the Windows rule that a read-only file (no write bit at all)
+// may not be written, replaced or truncated, whoever asks.
+//
+// What is opened by name is opened without blocking and used only when it
+// is a regular file: a FIFO or a device in a file's place is refused like a
+// file that may not be opened, and never waited on.
+//
+// A file opened with no sharing (share mode 0) is held for that handle: a
+// second such open, or DeleteFileA, is refused with ERROR_SHARING_VIOLATION
+// until the handle is closed, as Windows refuses them. The hold is an
+// advisory lock on the open file, so it ends with the process that held it,
+// however that ends. Opens that share do not look at it.
 #include "kernel/kernel_internal.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <fcntl.h>
+#include <mutex>
 #include <string>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,6 +38,30 @@ bool syncFolder(const std::string &folder) {
     close(fd);
     errno = saved;
     return rc == 0;
+}
+
+// A write beyond the process's file-size limit fails with EFBIG, which
+// WriteFile reports as a full disk, instead of ending the process with
+// SIGXFSZ, which Windows has no counterpart of.
+void returnFileSizeErrors() {
+    static std::once_flag once;
+    std::call_once(once, [] { std::signal(SIGXFSZ, SIG_IGN); });
+}
+
+// Takes the hold of a handle opened without sharing: false when another
+// handle holds the file.
+bool holdUnshared(int fd) {
+    int rc;
+    do rc = flock(fd, LOCK_EX | LOCK_NB);
+    while (rc != 0 && errno == EINTR);
+    return rc == 0 || errno != EWOULDBLOCK;  // a file system without locks holds nothing
+}
+
+// Whether the file that `path` names now is the one open as `fd`.
+bool sameFile(int fd, const char *path) {
+    struct stat open, named;
+    return fstat(fd, &open) == 0 && lstat(path, &named) == 0 && open.st_dev == named.st_dev &&
+           open.st_ino == named.st_ino;
 }
 
 platform::kernel::FileObject *fileFor(HANDLE handle) {
@@ -50,7 +87,7 @@ std::string platform::kernel::FolderOf(const std::string &path) {
 
 using namespace platform::kernel;
 
-HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD /*dwShareMode*/,
+HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode,
                           LPSECURITY_ATTRIBUTES /*lpSecurityAttributes*/,
                           DWORD dwCreationDisposition, DWORD dwFlagsAndAttributes,
                           HANDLE /*hTemplateFile*/) {
@@ -60,7 +97,8 @@ HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD /*dwSh
     }
     const bool reading = (dwDesiredAccess & GENERIC_READ) != 0;
     const bool writing = (dwDesiredAccess & GENERIC_WRITE) != 0;
-    int flags = O_CLOEXEC;  // no file of ours ever reaches a started program
+    // No file of ours ever reaches a started program, and none is waited on.
+    int flags = O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
     if (reading && writing) flags |= O_RDWR;
     else if (writing) flags |= O_WRONLY;
     else flags |= O_RDONLY;
@@ -100,22 +138,33 @@ HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD /*dwSh
         close(fd);
         return INVALID_HANDLE_VALUE;
     }
-    // Folders are not files; a read-only file takes no writing, even from root.
+    // Only regular files are files; a read-only one takes no writing, even
+    // from root.
     bool created = !existed && (flags & O_CREAT);
-    if (S_ISDIR(st.st_mode) || (!created && (writing || truncate) && isReadOnly(st))) {
+    if (!S_ISREG(st.st_mode) || (!created && (writing || truncate) && isReadOnly(st))) {
         close(fd);
         SetLastError(ERROR_ACCESS_DENIED);
         return INVALID_HANDLE_VALUE;
     }
+    if (dwShareMode == 0) {
+        // Held before anything changes; a file just made must still bear
+        // its name once held, or a DeleteFileA came between the two.
+        if (!holdUnshared(fd) || (created && !sameFile(fd, lpFileName))) {
+            close(fd);
+            SetLastError(ERROR_SHARING_VIOLATION);
+            return INVALID_HANDLE_VALUE;
+        }
+    }
+    if (writing) returnFileSizeErrors();
     // CREATE_ALWAYS empties the file even for a handle that only reads.
-    bool emptied = !truncate || !S_ISREG(st.st_mode) ||
-                   (writing ? ftruncate(fd, 0) : ::truncate(lpFileName, 0)) == 0;
+    bool emptied = !truncate || (writing ? ftruncate(fd, 0) : ::truncate(lpFileName, 0)) == 0;
     if (!emptied) {
         SetLastErrorFromErrno(errno);
         close(fd);
         return INVALID_HANDLE_VALUE;
     }
     auto file = std::make_unique<FileObject>(fd);
+    file->readable = reading;
     file->writable = writing;
     HANDLE handle = RegisterObject(std::move(file));
     // Windows reports "it was there already" for the two dispositions that
@@ -124,6 +173,32 @@ HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD /*dwSh
                                       dwCreationDisposition == OPEN_ALWAYS);
     SetLastError(reportExisting ? kErrorAlreadyExists : ERROR_SUCCESS);
     return handle;
+}
+
+BOOL WINAPI ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead,
+                     LPDWORD lpNumberOfBytesRead, LPVOID lpOverlapped) {
+    if (lpNumberOfBytesRead) *lpNumberOfBytesRead = 0;
+    FileObject *file = fileFor(hFile);
+    if (!file) return FALSE;
+    if (lpOverlapped || (!lpBuffer && nNumberOfBytesToRead)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    if (!file->readable) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    ssize_t n;
+    do n = read(file->fd, lpBuffer, nNumberOfBytesToRead);
+    while (n < 0 && errno == EINTR);
+    if (n < 0) {
+        SetLastErrorFromErrno(errno);
+        return FALSE;
+    }
+    // At the end of the file: TRUE with nothing read.
+    if (lpNumberOfBytesRead) *lpNumberOfBytesRead = static_cast<DWORD>(n);
+    SetLastError(ERROR_SUCCESS);
+    return TRUE;
 }
 
 BOOL WINAPI WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrite,
@@ -186,8 +261,22 @@ BOOL WINAPI DeleteFileA(LPCSTR lpFileName) {
         SetLastError(lpFileName ? ERROR_PATH_NOT_FOUND : ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    if (unlink(lpFileName) != 0) {
-        SetLastErrorFromErrno(errno, lpFileName);
+    // A file some handle holds unshared stays; the look holds it in its turn
+    // while the name goes, so that no new holder can come between. A
+    // symbolic link is deleted itself and holds nothing.
+    int fd;
+    do fd = open(lpFileName, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+    while (fd < 0 && errno == EINTR);
+    if (fd >= 0 && (!holdUnshared(fd) || !sameFile(fd, lpFileName))) {
+        close(fd);
+        SetLastError(ERROR_SHARING_VIOLATION);
+        return FALSE;
+    }
+    int rc = unlink(lpFileName);
+    int saved = errno;
+    if (fd >= 0) close(fd);
+    if (rc != 0) {
+        SetLastErrorFromErrno(saved, lpFileName);
         return FALSE;
     }
     return TRUE;
