@@ -296,17 +296,10 @@ DWORD WINAPI GetFileAttributesA(LPCSTR lpFileName) {
     return isReadOnly(st) ? FILE_ATTRIBUTE_READONLY : FILE_ATTRIBUTE_NORMAL;
 }
 
-BOOL WINAPI MoveFileExA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, DWORD dwFlags) {
-    if (!lpExistingFileName || !lpNewFileName || !*lpExistingFileName || !*lpNewFileName ||
-        (dwFlags & ~(MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    struct stat from;
-    if (lstat(lpExistingFileName, &from) != 0) {
-        SetLastErrorFromErrno(errno, lpExistingFileName);
-        return FALSE;
-    }
+namespace {
+
+// MoveFileExA past its checks of the arguments and of a held source.
+BOOL moveFile(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, DWORD dwFlags) {
     struct stat to;
     if (lstat(lpNewFileName, &to) == 0) {
         if (!(dwFlags & MOVEFILE_REPLACE_EXISTING)) {
@@ -346,6 +339,40 @@ BOOL WINAPI MoveFileExA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, DWORD d
     return TRUE;
 }
 
+}  // namespace
+
+BOOL WINAPI MoveFileExA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, DWORD dwFlags) {
+    if (!lpExistingFileName || !lpNewFileName || !*lpExistingFileName || !*lpNewFileName ||
+        (dwFlags & ~(MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    struct stat from;
+    if (lstat(lpExistingFileName, &from) != 0) {
+        SetLastErrorFromErrno(errno, lpExistingFileName);
+        return FALSE;
+    }
+    // A file some handle holds unshared is not moved while held; the move
+    // holds it in its turn until it is done.
+    int held = -1;
+    if (S_ISREG(from.st_mode)) {
+        do held = open(lpExistingFileName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        while (held < 0 && errno == EINTR);
+        if (held >= 0 && (!holdUnshared(held) || !sameFile(held, lpExistingFileName))) {
+            close(held);
+            SetLastError(ERROR_SHARING_VIOLATION);
+            return FALSE;
+        }
+    }
+    BOOL moved = moveFile(lpExistingFileName, lpNewFileName, dwFlags);
+    if (held >= 0) {
+        DWORD error = GetLastError();
+        close(held);
+        SetLastError(error);
+    }
+    return moved;
+}
+
 // The replacement takes the replaced file's place and its permissions (and
 // its group, where the caller may give it), as the replaced file keeps its
 // attributes and access rights on Windows; its owner stays the caller. Ours
@@ -371,7 +398,7 @@ BOOL WINAPI ReplaceFileA(LPCSTR lpReplacedFileName, LPCSTR lpReplacementFileName
         return FALSE;
     }
     int fd;
-    do fd = open(lpReplacementFileName, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    do fd = open(lpReplacementFileName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     while (fd < 0 && errno == EINTR);
     if (fd < 0) {
         SetLastErrorFromErrno(errno, lpReplacementFileName);
@@ -383,18 +410,27 @@ BOOL WINAPI ReplaceFileA(LPCSTR lpReplacedFileName, LPCSTR lpReplacementFileName
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
     }
+    // A replacement some handle holds unshared is still being written; held
+    // here in its turn, it is the very file renamed below.
+    if (!holdUnshared(fd) || !sameFile(fd, lpReplacementFileName)) {
+        close(fd);
+        SetLastError(ERROR_SHARING_VIOLATION);
+        return FALSE;
+    }
     if (fresh.st_gid != old.st_gid && fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
         // A group the caller is no member of stays out of reach: not an error.
     }
     // After the group, whose change may clear the set-group bit.
     int rc = fchmod(fd, old.st_mode & 07777);
-    int saved = errno;
-    close(fd);
     if (rc != 0) {
+        int saved = errno;
+        close(fd);
         SetLastErrorFromErrno(saved, lpReplacementFileName);
         return FALSE;
     }
-    if (rename(lpReplacementFileName, lpReplacedFileName) != 0) {
+    rc = rename(lpReplacementFileName, lpReplacedFileName);
+    close(fd);
+    if (rc != 0) {
         SetLastError(ERROR_UNABLE_TO_MOVE_REPLACEMENT);
         return FALSE;
     }
