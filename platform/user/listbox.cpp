@@ -15,6 +15,8 @@
 // without LBS_DISABLENOSCROLL.
 #include <algorithm>
 #include <climits>
+#include <cstdint>
+#include <cstring>
 #include <new>
 #include <string>
 #include <string_view>
@@ -303,9 +305,24 @@ unsigned char fold(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + ('a' -
 
 int compareFolded(std::string_view a, std::string_view b) {
     size_t n = std::min(a.size(), b.size());
-    for (size_t i = 0; i < n; ++i) {
-        unsigned char x = fold(a[i]), y = fold(b[i]);
-        if (x != y) return x < y ? -1 : 1;
+    size_t i = 0;
+    while (i < n) {
+        // Equal bytes are equal folded: runs of them are passed eight at a
+        // time, as entries of one folder share long beginnings.
+        uint64_t x8, y8;
+        if (i + 8 <= n) {
+            std::memcpy(&x8, a.data() + i, 8);
+            std::memcpy(&y8, b.data() + i, 8);
+            if (x8 == y8) {
+                i += 8;
+                continue;
+            }
+        }
+        size_t stop = std::min(i + 8, n);
+        for (; i < stop; ++i) {
+            unsigned char x = fold(a[i]), y = fold(b[i]);
+            if (x != y) return x < y ? -1 : 1;
+        }
     }
     return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
@@ -329,13 +346,14 @@ bool fitsInOrder(const ListBox &box, int index, std::string_view text) {
     return index >= count(box) || compareFolded(text, box.items.at(index)) <= 0;
 }
 
-// Puts `text` at `index` (-1: at the end) and answers its index, or an error.
-LRESULT insertAt(HWND hwnd, ListBox &box, int index, const char *text) {
+// Puts `text` at `index` (-1: at the end) and answers its index, or an
+// error. `sortedPlace` says that the index is the text's place in the order.
+LRESULT insertAt(HWND hwnd, ListBox &box, int index, const char *text, bool sortedPlace = false) {
     if (!text) return LB_ERR;
     if (index < 0) index = count(box);
     if (index > count(box)) return LB_ERR;
     std::string_view entry(text);
-    bool stillInOrder = box.inOrder && fitsInOrder(box, index, entry);
+    bool stillInOrder = box.inOrder && (sortedPlace || fitsInOrder(box, index, entry));
     try {
         if (count(box) >= INT_MAX) throw std::bad_alloc();
         box.items.insert(index, entry);
@@ -371,8 +389,8 @@ int sortedPlace(const ListBox &box, std::string_view text) {
 // LB_ADDSTRING: at the sorted place with LBS_SORT (after equal entries), else at the end.
 LRESULT addString(HWND hwnd, ListBox &box, const char *text) {
     if (!text) return LB_ERR;
-    int index = box.sorts ? sortedPlace(box, text) : count(box);
-    return insertAt(hwnd, box, index, text);
+    if (!box.sorts) return insertAt(hwnd, box, count(box), text);
+    return insertAt(hwnd, box, sortedPlace(box, text), text, true);
 }
 
 // LB_DELETESTRING: the count left; the selection goes if it was this entry.
