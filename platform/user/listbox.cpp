@@ -84,6 +84,19 @@ std::string_view EntryList::back() const {
 // The chunk and the entry in it for 0 <= index < size(): down the count
 // tree to the group, then across its chunks.
 EntryList::Place EntryList::locate(int index) const {
+    if (lastIndex_ >= 0 && (index == lastIndex_ || index == lastIndex_ + 1)) {
+        Place p = lastPlace_;
+        if (index == lastIndex_ + 1 && ++p.entry == groups_[p.group].chunks[p.chunk].count()) {
+            p.entry = 0;
+            if (++p.chunk == groups_[p.group].chunks.size()) {
+                p.chunk = 0;
+                ++p.group;
+            }
+        }
+        lastIndex_ = index;
+        lastPlace_ = p;
+        return p;
+    }
     std::size_t n = groups_.size(), pos = 0, step = 1;
     while (step * 2 <= n) step *= 2;
     int rest = index;
@@ -96,7 +109,9 @@ EntryList::Place EntryList::locate(int index) const {
     const Group &group = groups_[pos];
     std::size_t c = 0;
     while (rest >= group.chunks[c].count()) rest -= group.chunks[c++].count();
-    return {pos, c, rest};
+    lastIndex_ = index;
+    lastPlace_ = {pos, c, rest};
+    return lastPlace_;
 }
 
 int EntryList::firstIndexOf(std::size_t group) const {
@@ -108,6 +123,15 @@ int EntryList::firstIndexOf(std::size_t group) const {
 void EntryList::addToCount(std::size_t group, int delta) {
     groups_[group].count += delta;
     for (std::size_t i = group + 1; i < counts_.size(); i += i & (~i + 1)) counts_[i] += delta;
+}
+
+// The group's copy of its last entry, after a change that may have moved it.
+// It never grows past what was reserved for it before the change, so this
+// takes no memory and cannot fail.
+void EntryList::refreshLast(std::size_t group) {
+    const Chunk &last = groups_[group].chunks.back();
+    std::string_view entry = last.at(last.count() - 1);
+    groups_[group].last.assign(entry.data(), entry.size());
 }
 
 void EntryList::rebuildCounts() {
@@ -142,13 +166,18 @@ void EntryList::splitIfFull(Place place) {
         Group upper;
         std::size_t half = place.chunk + 1 == group.chunks.size() - 1 ? group.chunks.size() - 1
                                                                      : group.chunks.size() / 2;
+        // Everything that takes memory comes before the first chunk moves.
         upper.chunks.reserve(group.chunks.size() - half);
+        upper.last = group.last;
+        const Chunk &lowerLast = group.chunks[half - 1];
+        std::string lowerCopy(lowerLast.at(lowerLast.count() - 1));
         for (std::size_t c = half; c < group.chunks.size(); ++c) {
             upper.count += group.chunks[c].count();
             upper.chunks.push_back(std::move(group.chunks[c]));
         }
         group.chunks.resize(half);
         group.count -= upper.count;
+        group.last.swap(lowerCopy);
         groups_.insert(groups_.begin() + static_cast<std::ptrdiff_t>(place.group) + 1, std::move(upper));
         rebuildCounts();
     } catch (const std::bad_alloc &) {
@@ -176,7 +205,12 @@ void EntryList::insert(int index, std::string_view text) {
     } else {
         place = locate(index);
     }
-    groups_[place.group].chunks[place.chunk].insert(place.entry, text);
+    Group &group = groups_[place.group];
+    bool newLast = place.chunk + 1 == group.chunks.size() && place.entry == group.chunks[place.chunk].count();
+    if (newLast) group.last.reserve(text.size());
+    lastIndex_ = -1;
+    group.chunks[place.chunk].insert(place.entry, text);
+    if (newLast) refreshLast(place.group);
     addToCount(place.group, 1);
     ++size_;
     splitIfFull(place);
@@ -186,12 +220,18 @@ void EntryList::erase(int index) {
     Place place = locate(index);
     Group &group = groups_[place.group];
     Chunk &chunk = group.chunks[place.chunk];
+    // The entry before the group's last becomes its last: room for its copy first.
+    bool lastGoes = place.chunk + 1 == group.chunks.size() && place.entry + 1 == chunk.count();
+    if (lastGoes && group.count > 1) group.last.reserve(index > 0 ? at(index - 1).size() : 0);
+    lastIndex_ = -1;
     chunk.erase(place.entry);
     addToCount(place.group, -1);
     --size_;
-    if (chunk.count() > 0) return;
-    group.chunks.erase(group.chunks.begin() + static_cast<std::ptrdiff_t>(place.chunk));
-    if (!group.chunks.empty()) return;
+    if (chunk.count() == 0) group.chunks.erase(group.chunks.begin() + static_cast<std::ptrdiff_t>(place.chunk));
+    if (!group.chunks.empty()) {
+        if (lastGoes) refreshLast(place.group);
+        return;
+    }
     groups_.erase(groups_.begin() + static_cast<std::ptrdiff_t>(place.group));
     rebuildCounts();
 }
@@ -200,6 +240,7 @@ void EntryList::clear() {
     std::vector<Group>().swap(groups_);
     std::vector<int>().swap(counts_);
     size_ = 0;
+    lastIndex_ = -1;
 }
 
 
@@ -396,7 +437,11 @@ LRESULT addString(HWND hwnd, ListBox &box, const char *text) {
 // LB_DELETESTRING: the count left; the selection goes if it was this entry.
 LRESULT deleteString(HWND hwnd, ListBox &box, int index) {
     if (index < 0 || index >= count(box)) return LB_ERR;
-    box.items.erase(index);
+    try {
+        box.items.erase(index);
+    } catch (const std::bad_alloc &) {
+        return LB_ERRSPACE;
+    }
     if (box.selected == index)
         box.selected = -1;
     else if (box.selected > index)

@@ -56,7 +56,8 @@ private:
     };
     struct Group {
         std::vector<Chunk> chunks;
-        int count = 0;  // entries in all its chunks
+        int count = 0;     // entries in all its chunks
+        std::string last;  // a copy of its last entry, which searches look at first
     };
     struct Place {
         std::size_t group, chunk;
@@ -68,21 +69,25 @@ private:
     void addToCount(std::size_t group, int delta);
     void rebuildCounts();
     void splitIfFull(Place place);
+    void refreshLast(std::size_t group);
 
     std::vector<Group> groups_;
     std::vector<int> counts_;  // the count tree over groups_ (a Fenwick tree, 1-based)
     int size_ = 0;
+    // The place found last, so that reading the entries one after another
+    // (a save, a paint) steps along instead of searching; -1 after a change.
+    mutable int lastIndex_ = -1;
+    mutable Place lastPlace_{};
 };
 
 template <class Before>
 int EntryList::partitionPoint(Before before) const {
-    if (empty() || before(back())) return size_;
+    if (empty() || before(std::string_view(groups_.back().last))) return size_;
     // The first group, then the first chunk in it, whose last entry fails.
     std::size_t lo = 0, hi = groups_.size() - 1;
     while (lo < hi) {
         std::size_t mid = lo + (hi - lo) / 2;
-        const Chunk &last = groups_[mid].chunks.back();
-        if (before(last.at(last.count() - 1))) lo = mid + 1;
+        if (before(std::string_view(groups_[mid].last))) lo = mid + 1;
         else hi = mid;
     }
     const Group &group = groups_[lo];

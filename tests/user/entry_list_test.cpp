@@ -52,6 +52,14 @@ TEST(EntryListTest, AgreesWithAVectorThroughInsertsAndErasesAnywhere) {
                 list.erase(index);
                 model.erase(model.begin() + index);
             }
+            // A look now and then, and at its neighbour, as a paint reads them.
+            if (step % 101 == 0 && !model.empty()) {
+                int i = static_cast<int>(rng() % model.size());
+                ASSERT_EQ(list.at(i), model[i]);
+                if (i + 1 < static_cast<int>(model.size())) {
+                    ASSERT_EQ(list.at(i + 1), model[i + 1]);
+                }
+            }
         }
         ASSERT_EQ(list.size(), static_cast<int>(model.size()));
         ASSERT_EQ(contents(list), model);
