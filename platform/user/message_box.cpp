@@ -30,11 +30,12 @@ constexpr int kMinTextWidthDlu = 80;
 constexpr int kUnownedPosition = 100;  // pixels from the screen's corner
 constexpr int kTextId = 0xFFFF;
 constexpr int kIconId = 0x14;  // the icon's control ID in the classic box
-// The window manager's title bar: its font is often bold and a little
-// larger than the dialog font, and beside the caption it shows the window's
-// icon and up to three buttons, each about SM_CXSIZE wide.
-constexpr int kCaptionGrowthNum = 5, kCaptionGrowthDen = 4;
-constexpr int kTitleBarItems = 5;
+// The window manager's title bar: its font is often bold and of a wider
+// face than the dialog font (half as wide again), and beside the caption it
+// shows the window's icon, up to three buttons and the spaces between them,
+// about six times SM_CXSIZE in all.
+constexpr int kCaptionGrowthNum = 3, kCaptionGrowthDen = 2;
+constexpr int kTitleBarItems = 6;
 
 enum class IconKind { None, Error, Warning, Information, Question };
 
