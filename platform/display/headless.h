@@ -120,6 +120,7 @@ public:
     const Surface *surface(SurfaceId id) const;
     std::vector<SurfaceId> liveSurfaces() const;  // creation order
     SurfaceId topmost() const;                    // the frontmost live, shown surface
+    SurfaceId nextSurface() const { return nextId_; }  // the ID the next surface will get
     const std::string &clipboard() const { return clipboard_; }
     const std::vector<ChooserQuestion> &chooserQuestions() const { return chooserQuestions_; }
     // Everything that went against the script: input asked for after its
