@@ -338,6 +338,9 @@ int WINAPI MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType) {
 
     ModalOwner modal = beginModal(owner ? owner->handle : nullptr);
     ShowWindow(box, SW_SHOWNORMAL);
+    // In front, with the keyboard, even where the window manager would leave
+    // the keyboard with the owner that asked.
+    bringForward(lookup(box));
 
     MSG msg;
     bool quit = false;
