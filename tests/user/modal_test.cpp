@@ -116,11 +116,17 @@ TEST_F(ModalTest, ADisabledOwnerHandsClicksAndTheKeyboardToItsBox) {
         SCOPED_TRACE(way.name);
         SetUp();
         ownerSurface = screen.nextSurface();
+        // The box comes forward as it opens, and again for the owner's input.
+        int raisedBefore = 0;
+        screen.call([&] {
+            raisedBefore = screen.surface(user::lookup(box())->surface)->raises;
+            EXPECT_EQ(raisedBefore, 1) << "raised as it opened";
+        });
         way.act();
-        screen.call([this] {
+        screen.call([&] {
             HWND b = box();
             ASSERT_NE(b, nullptr);
-            EXPECT_EQ(screen.surface(user::lookup(b)->surface)->raises, 1);
+            EXPECT_EQ(screen.surface(user::lookup(b)->surface)->raises, raisedBefore + 1);
             EXPECT_EQ(screen.topmost(), user::lookup(b)->surface);
             EXPECT_EQ(GetActiveWindow(), b);
             EXPECT_EQ(GetDlgCtrlID(GetFocus()), IDOK);
