@@ -39,18 +39,18 @@ constexpr int kTitleBarItems = 6;
 
 enum class IconKind { None, Error, Warning, Information, Question };
 
-struct ButtonSpec {
+struct BoxButton {
     int id;
     const char *text;
 };
 
 struct BoxState {
-    std::vector<ButtonSpec> buttons;
+    std::vector<BoxButton> buttons;
     int result = 0;  // 0 while the box is open
     UINT type = 0;
 };
 
-std::vector<ButtonSpec> buttonsFor(UINT type) {
+std::vector<BoxButton> buttonsFor(UINT type) {
     switch (type & MB_TYPEMASK) {
     case MB_OKCANCEL: return {{IDOK, "OK"}, {IDCANCEL, "Cancel"}};
     case MB_ABORTRETRYIGNORE: return {{IDABORT, "&Abort"}, {IDRETRY, "&Retry"}, {IDIGNORE, "&Ignore"}};
@@ -82,7 +82,7 @@ std::size_t defaultButton(UINT type, std::size_t count) {
 }
 
 bool hasButton(const BoxState &s, int id) {
-    return std::any_of(s.buttons.begin(), s.buttons.end(), [id](const ButtonSpec &b) { return b.id == id; });
+    return std::any_of(s.buttons.begin(), s.buttons.end(), [id](const BoxButton &b) { return b.id == id; });
 }
 
 std::vector<std::string> linesOf(std::string_view text) {
@@ -326,7 +326,7 @@ int WINAPI MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType) {
     int buttonLeft = (width - rowWidth) / 2;
     int buttonTop = height - marginY - buttonHeight;
     for (int i = 0; i < count; ++i) {
-        const ButtonSpec &b = boxState.buttons[static_cast<std::size_t>(i)];
+        const BoxButton &b = boxState.buttons[static_cast<std::size_t>(i)];
         DWORD kind = static_cast<std::size_t>(i) == defaultIndex ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON;
         int left = buttonLeft + i * (buttonWidth + gap);
         createWindow(findClass(kButtonAtom), b.text, WS_CHILD | WS_VISIBLE | WS_TABSTOP | (i == 0 ? WS_GROUP : 0) | kind,
