@@ -142,6 +142,35 @@ TEST_F(ModalTest, ADisabledOwnerHandsClicksAndTheKeyboardToItsBox) {
     }
 }
 
+TEST_F(ModalTest, AClickOnTheFirstOwnerBringsTheInnermostBoxForward) {
+    // A box opened from a box: both the dialog and the first box are
+    // disabled, and a click on the dialog belongs to the second box.
+    const display::SurfaceId ownerSurface = screen.nextSurface();
+    HWND outer = nullptr;
+    int inner = 0;
+    screen.call([&] {
+        outer = box();
+        ASSERT_NE(outer, nullptr);
+        inner = MessageBoxA(outer, "inner", "Inner", MB_OKCANCEL);  // plays the next steps
+    });
+    screen.click(5, 5, ownerSurface);
+    screen.call([&] {
+        HWND second = box();
+        ASSERT_NE(second, outer);
+        EXPECT_FALSE(IsWindowEnabled(outer));
+        EXPECT_EQ(GetActiveWindow(), second);
+        EXPECT_EQ(screen.surface(user::lookup(second)->surface)->raises, 2);  // as it opened, and for the click
+        EXPECT_EQ(screen.surface(user::lookup(outer)->surface)->raises, 1);
+    });
+    screen.key(VK_ESCAPE, 0x1B);  // ends the inner box
+    screen.key(VK_RETURN, '\r');  // and this the outer one
+    int result = 0;
+    fromCommand([&] { result = MessageBoxA(owner, "outer", "Outer", MB_OK); });
+    EXPECT_EQ(inner, IDCANCEL);
+    EXPECT_EQ(result, IDOK);
+    EXPECT_TRUE(IsWindowEnabled(owner));
+}
+
 TEST_F(ModalTest, MessageBoxLeavesAQuitRequestForTheOuterLoop) {
     int result = 0;
     screen.call([] { PostQuitMessage(5); });
