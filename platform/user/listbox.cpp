@@ -43,6 +43,7 @@ void EntryList::Chunk::insert(int i, std::string_view text) {
     const uint32_t length = static_cast<uint32_t>(text.size());
     ends.insert(ends.begin() + i, start + length);
     for (std::size_t j = static_cast<std::size_t>(i) + 1; j < ends.size(); ++j) ends[j] += length;
+    noteLast();
 }
 
 void EntryList::Chunk::erase(int i) {
@@ -51,6 +52,7 @@ void EntryList::Chunk::erase(int i) {
     bytes.erase(start, length);
     ends.erase(ends.begin() + i);
     for (std::size_t j = static_cast<std::size_t>(i); j < ends.size(); ++j) ends[j] -= length;
+    noteLast();
 }
 
 bool EntryList::Chunk::full() const {
@@ -63,8 +65,10 @@ EntryList::Chunk EntryList::Chunk::splitAt(int i) {
     rest.bytes.assign(bytes, start, std::string::npos);
     rest.ends.reserve(ends.size() - static_cast<std::size_t>(i));
     for (std::size_t j = static_cast<std::size_t>(i); j < ends.size(); ++j) rest.ends.push_back(ends[j] - start);
+    rest.noteLast();
     bytes.resize(start);
     ends.resize(static_cast<std::size_t>(i));
+    noteLast();
     // The half that stays gives back what it no longer needs.
     bytes.shrink_to_fit();
     ends.shrink_to_fit();

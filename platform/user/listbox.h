@@ -47,8 +47,13 @@ private:
     struct Chunk {
         std::string bytes;           // the entries' bytes, one after another
         std::vector<uint32_t> ends;  // where each entry's bytes end in `bytes`
+        // Where the last entry starts: searches look at it first, and need
+        // not reach `ends` for it.
+        uint32_t lastStart = 0;
         int count() const { return static_cast<int>(ends.size()); }
         std::string_view at(int i) const;
+        std::string_view last() const { return std::string_view(bytes).substr(lastStart); }
+        void noteLast() { lastStart = ends.size() > 1 ? ends[ends.size() - 2] : 0; }
         void insert(int i, std::string_view text);
         void erase(int i);
         bool full() const;
@@ -94,8 +99,7 @@ int EntryList::partitionPoint(Before before) const {
     std::size_t clo = 0, chi = group.chunks.size() - 1;
     while (clo < chi) {
         std::size_t mid = clo + (chi - clo) / 2;
-        const Chunk &c = group.chunks[mid];
-        if (before(c.at(c.count() - 1))) clo = mid + 1;
+        if (before(group.chunks[mid].last())) clo = mid + 1;
         else chi = mid;
     }
     const Chunk &chunk = group.chunks[clo];
