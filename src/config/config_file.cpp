@@ -103,6 +103,8 @@ static BOOL WriteConfigLines(HWND hwndMain, HANDLE hFile) {
     DWORD cbBlock = 0;
     const char *szLine = szLastPicked;
     LRESULT nCount = SendDlgItemMessageA(hwndMain, IDC_JOURNAL_LIST, LB_GETCOUNT, 0, 0);
+    if (nCount < 0) nCount = 0; /* LB_ERR: no entry, but line 1 all the same */
+    /* -1 stands for line 1, before the entries. */
     for (LRESULT i = -1; i < nCount; i++) {
         if (i >= 0) {
             LRESULT nLength = SendDlgItemMessageA(hwndMain, IDC_JOURNAL_LIST, LB_GETTEXTLEN, i, 0);
