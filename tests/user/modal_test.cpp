@@ -1,5 +1,5 @@
 // The modal boxes: MessageBoxA and GetOpenFileNameA, each disabling its
-// owner while open and ending on the keys and answers a user gives.
+// owner while open and ending on the keys a user gives.
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -144,6 +144,12 @@ protected:
         });
         return result;
     }
+    // The file name, by its mnemonic, typed over, then Enter.
+    void typeAndEnter(const std::string &text) {
+        screen.key('N', 'n', {false, false, true});
+        screen.typeText(text);
+        screen.key(VK_RETURN, '\r');
+    }
     void expectRefusal(const char *why) {
         screen.call([this, why] {
             ASSERT_NE(box(), nullptr);
@@ -160,65 +166,87 @@ protected:
     WORD offset = 0, extension = 0;
 };
 
-TEST_F(OpenFileTest, AnExistingPickFillsTheBufferAndTheOwnerIsEnabledAgain) {
-    char buffer[257] = "initial.txt";
-    screen.call([this] { EXPECT_FALSE(IsWindowEnabled(owner)); });
-    screen.choose(existing);
+TEST_F(OpenFileTest, TypedPickFillsTheBufferAndTheOwnerIsEnabledAgain) {
+    char buffer[257] = "";
+    std::string start = folder + "/journal.txt";
+    std::memcpy(buffer, start.c_str(), start.size() + 1);
+    screen.call([this] {
+        HWND dlg = box();
+        ASSERT_NE(dlg, nullptr);
+        EXPECT_FALSE(IsWindowEnabled(owner));
+        char title[64] = "";
+        GetWindowTextA(dlg, title, sizeof title);
+        EXPECT_STREQ(title, "Pick");
+        // Centred over an owner this close to the screen's corner, it would
+        // hang off the screen: it is kept on it, its title bar too.
+        RECT d;
+        GetWindowRect(dlg, &d);
+        EXPECT_EQ(d.left, 0);
+        EXPECT_EQ(d.top, 24);
+    });
+    typeAndEnter("journal.txt");
     EXPECT_TRUE(open(buffer, sizeof buffer));
     EXPECT_EQ(std::string(buffer), existing);
     EXPECT_EQ(offset, folder.size() + 1);
     EXPECT_EQ(extension, existing.size() - 3);
     EXPECT_TRUE(IsWindowEnabled(owner));
-    ASSERT_EQ(screen.chooserQuestions().size(), 1u);
-    EXPECT_EQ(screen.chooserQuestions()[0].title, "Pick");
-    EXPECT_EQ(screen.chooserQuestions()[0].initialPath, "initial.txt");
-    EXPECT_EQ(screen.chooserQuestions()[0].owner, user::lookup(owner)->surface);
 }
 
-TEST_F(OpenFileTest, RefusedPicksAreExplainedAndTheChooserAsksAgain) {
+TEST_F(OpenFileTest, RefusedPicksAreExplainedAndTheDialogStays) {
     struct Case {
         const char *name;
         std::string first;  // refused
         const char *why;
         DWORD size;
     };
-    for (const Case &c : {Case{"too long", "", "too long", 0}, Case{"missing file", "/journal-missing.txt", "file does not exist", 257},
-                          Case{"missing folder", "/no-such-folder/journal.txt", "folder does not exist", 257}}) {
+    for (const Case &c : {Case{"too long", "", "too long", 0},
+                          Case{"missing file", "/journal-missing.txt", "file does not exist", 257},
+                          Case{"missing folder", "/no-such-folder/journal.txt", "folder does not exist", 257},
+                          Case{"backslash is part of the name", "/journal\\x.txt", "file does not exist", 257}}) {
         SCOPED_TRACE(c.name);
         TearDown();
         SetUp();
-        std::size_t asked = screen.chooserQuestions().size();
         DWORD size = c.size ? c.size : static_cast<DWORD>(existing.size());  // one short of the pick
         std::vector<char> buffer(size, '\0');
         std::string first = c.size ? folder + c.first : existing;
-        std::string second = c.size ? existing : std::string("/x");
-        screen.choose(first);
+        typeAndEnter(first);
         expectRefusal(c.why);
+        screen.call([this] {
+            // Back in the dialog, with the focus in the file name.
+            HWND dlg = box();
+            ASSERT_NE(dlg, nullptr);
+            EXPECT_EQ(GetFocus(), GetDlgItem(dlg, 0x480));
+        });
         if (c.size) {
-            screen.choose(second);
+            typeAndEnter(existing);
         } else {
-            screen.cancelChooser();  // after the box, the user gives up
+            screen.key(VK_ESCAPE, 0x1B);  // after the box, the user gives up
         }
         BOOL result = open(buffer.data(), size);
         EXPECT_EQ(result, c.size ? TRUE : FALSE);
         if (c.size) EXPECT_EQ(std::string(buffer.data()), existing);
         else EXPECT_EQ(buffer[0], '\0');  // untouched
-        ASSERT_EQ(screen.chooserQuestions().size(), asked + 2);
-        EXPECT_EQ(screen.chooserQuestions()[asked + 1].initialPath, first);
         EXPECT_TRUE(IsWindowEnabled(owner));
     }
 }
 
-TEST_F(OpenFileTest, CancelAndABadStructureSizeReturnFalse) {
+TEST_F(OpenFileTest, EveryWayOfCancellingReturnsFalseAndKeepsTheBuffer) {
+    const std::function<void()> ways[] = {
+        [this] { screen.key(VK_ESCAPE, 0x1B); },
+        [this] { screen.key(VK_F4, 0, {false, false, true}); },
+        [this] { screen.closeBox(); },
+    };
+    for (const auto &way : ways) {
+        char buffer[257] = "kept";
+        way();
+        EXPECT_FALSE(open(buffer, sizeof buffer));
+        EXPECT_STREQ(buffer, "kept");
+        EXPECT_TRUE(IsWindowEnabled(owner));
+    }
     char buffer[257] = "kept";
-    screen.cancelChooser();
-    EXPECT_FALSE(open(buffer, sizeof buffer));
-    EXPECT_STREQ(buffer, "kept");
-    EXPECT_FALSE(open(buffer, sizeof buffer, 60));  // never asks the chooser
-    EXPECT_EQ(screen.chooserQuestions().size(), 1u);
-    screen.choose(existing);
+    EXPECT_FALSE(open(buffer, sizeof buffer, 60));  // never opens
+    typeAndEnter(existing);
     EXPECT_TRUE(open(buffer, sizeof buffer, sizeof(OPENFILENAMEA)));
-    EXPECT_TRUE(IsWindowEnabled(owner));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // events into display::Events in a queue that nextEvent() hands out.
 #include "fltk_display.h"
 
+#include <dlfcn.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -125,8 +126,9 @@ public:
     Event nextEvent() override;
 
     void setClipboard(std::string_view bytes) override;
-    bool chooseFile(SurfaceId owner, std::string_view title, std::string_view initialPath,
-                    std::string &picked) override;
+    Rect workArea() override;
+    ChooserAnswer chooseFile(SurfaceId owner, std::string_view title, std::string_view initialPath,
+                             std::string &picked) override;
 
     // From the windows.
     void queue(Event event);
@@ -145,10 +147,11 @@ private:
     std::deque<Event> events;
     OffscreenCanvas canvas{*this};
     int fontPixels = 11;
-    // While a modal chooser of FLTK's runs, input meant for our windows is
+    // While the desktop's modal chooser runs, input meant for our windows is
     // dropped: the layer has disabled the owner, and a click made during the
     // chooser must not land after it.
     bool dropInput = false;
+    bool desktopChooser = false;  // the user asked for the desktop's chooser
     std::string dumpFolder;
     int frameFd = -1;
 };
@@ -356,11 +359,13 @@ void OffscreenCanvas::unclip() {
 
 FltkDisplay::FltkDisplay() {
     fontPixels = DialogFontPixels();
-    // FLTK's own chooser unless the desktop's is asked for: the desktop's one
-    // opens the start folder with no file chosen, so the path picked last is
-    // lost and Enter takes whichever file the folder lists first.
+    // The layer's own open dialog unless the desktop's chooser is asked for:
+    // the desktop's one opens the start folder with no file chosen, so the
+    // path picked last is lost and Enter takes whichever file the folder
+    // lists first.
     const char *chooser = std::getenv("ZELVANE_PLATFORM_FILE_CHOOSER");
-    Fl::option(Fl::OPTION_FNFC_USES_GTK, chooser && std::strcmp(chooser, "desktop") == 0);
+    desktopChooser = chooser && std::strcmp(chooser, "desktop") == 0;
+    Fl::option(Fl::OPTION_FNFC_USES_GTK, desktopChooser);
     if (const char *folder = std::getenv("ZELVANE_PLATFORM_DUMP"); folder && *folder) dumpFolder = folder;
     if (const char *fd = std::getenv("ZELVANE_PLATFORM_FRAME_FD"); fd && *fd) {
         char *end = nullptr;
@@ -528,7 +533,28 @@ void SplitStartPath(std::string_view path, std::string &folder, std::string &nam
     if (stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) folder.clear();
 }
 
-bool FltkDisplay::chooseFile(SurfaceId, std::string_view title, std::string_view initialPath, std::string &picked) {
+// Whether the desktop's chooser can be loaded. Without it FLTK would fall
+// back on a chooser of its own, which we do not use: the layer's open
+// dialog takes over instead.
+bool DesktopChooserIsThere() {
+    for (const char *library : {"libgtk-x11-2.0.so.0", "libgtk-x11-2.0.so"}) {
+        if (void *handle = dlopen(library, RTLD_LAZY | RTLD_LOCAL)) {
+            dlclose(handle);
+            return true;
+        }
+    }
+    return false;
+}
+
+Rect FltkDisplay::workArea() {
+    int x = 0, y = 0, w = 0, h = 0;
+    Fl::screen_work_area(x, y, w, h);
+    return Rect{x, y, x + w, y + h};
+}
+
+Display::ChooserAnswer FltkDisplay::chooseFile(SurfaceId, std::string_view title, std::string_view initialPath,
+                                               std::string &picked) {
+    if (!desktopChooser || !DesktopChooserIsThere()) return ChooserAnswer::NotOffered;
     if (canvas.open()) canvas.end();
     std::string folder, name;
     SplitStartPath(initialPath, folder, name);
@@ -541,8 +567,8 @@ bool FltkDisplay::chooseFile(SurfaceId, std::string_view title, std::string_view
         chooser.title(titleUtf8.c_str());
         // A label with brackets in it would hide every file: keep it plain.
         chooser.filter("All files\t*");
-        // FLTK's own chooser takes a preset name relative to the current
-        // folder, not to the chooser's: hand it the whole path.
+        // The preset name is taken relative to the current folder, not to
+        // the chooser's: hand it the whole path.
         if (!folder.empty()) {
             chooser.directory(folder.c_str());
             if (!name.empty()) chooser.preset_file((folder == "/" ? "/" + name : folder + "/" + name).c_str());
@@ -561,7 +587,7 @@ bool FltkDisplay::chooseFile(SurfaceId, std::string_view title, std::string_view
     // Whatever reached our windows while the chooser ran is dropped too.
     Fl::check();
     dropInput = false;
-    return chosen;
+    return chosen ? ChooserAnswer::Picked : ChooserAnswer::Cancelled;
 }
 
 // ---- The debug dump -------------------------------------------------------------------
