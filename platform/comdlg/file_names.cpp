@@ -134,9 +134,10 @@ std::vector<std::pair<std::string, std::string>> ParseFilterList(const char *fil
         filters += description.size() + 1;
         std::string patterns = filters;
         filters += patterns.size() + 1;
-        out.emplace_back(std::move(description), std::move(patterns));
         // A description without its patterns ends the list.
-        if (patterns.empty()) break;
+        bool complete = !patterns.empty();
+        out.emplace_back(std::move(description), std::move(patterns));
+        if (!complete) break;
     }
     return out;
 }
