@@ -339,6 +339,53 @@ TEST_F(AddDialogTest, AFolderDeletedWhileShownIsReportedAndLeftBehind) {
     closeAndExpect({b}, b);
 }
 
+TEST_F(AddDialogTest, AnUnreadableFolderShowsEmptyWithAMessage) {
+    if (geteuid() == 0) GTEST_SKIP() << "running as the superuser, whom permission bits do not bind";
+    ASSERT_EQ(chmod(sub.c_str(), 0), 0);
+    clickControl(IDC_ADD);
+    choose("sub");
+    then([&] {
+        ASSERT_TRUE(messageBoxOpen());
+        EXPECT_NE(messageBoxText().find(sub + "\r\nThis folder cannot be read."), std::string::npos) << messageBoxText();
+    });
+    enter();
+    then([&] {
+        EXPECT_TRUE(files().empty());
+        EXPECT_EQ(folders(), std::vector<std::string>{".."});
+        EXPECT_EQ(openDialogFocusId(), IDC_OPEN_FILE_NAME);
+    });
+    choose("..");
+    choose("b.jnl");
+    then([&] { EXPECT_EQ(listEntries(), std::vector<std::string>{b}); });
+    // The last pick inside it: the dialog opens there, empty, and says so.
+    clickControl(IDC_ADD);
+    choose("sub/x.jnl");  // refused: it cannot be seen to exist
+    enter();
+    cancelChooser();
+    clickControl(IDC_CLOSE);
+    EXPECT_EQ(run(), 0);
+    chmod(sub.c_str(), 0700);
+    EXPECT_EQ(readConfig(), configBytes(b, {b}));
+
+    freshRun();
+    writeConfig(configBytes(x, {}));
+    ASSERT_EQ(chmod(sub.c_str(), 0), 0);
+    clickControl(IDC_ADD);
+    then([&] {
+        ASSERT_TRUE(messageBoxOpen());
+        EXPECT_NE(messageBoxText().find("This folder cannot be read."), std::string::npos) << messageBoxText();
+    });
+    enter();
+    then([&] {
+        EXPECT_EQ(openDialogText(IDC_OPEN_FILE_NAME), "x.jnl");
+        EXPECT_EQ(openDialogFocusId(), IDC_OPEN_FILE_NAME);
+    });
+    cancelChooser();
+    clickControl(IDC_CLOSE);
+    EXPECT_EQ(run(), 0);
+    chmod(sub.c_str(), 0700);
+}
+
 TEST_F(AddDialogTest, AFolderOfAHundredThousandFilesIsListedWhole) {
     const std::string big = folder() + "/big";
     mkdir(big.c_str(), 0700);
