@@ -241,7 +241,9 @@ std::string refusal(const std::string &picked, const OPENFILENAMEA &ofn) {
         return "This file name is too long:\r\n" + picked.substr(0, 64) +
                "...\r\nChoose a file whose full name has at most " + std::to_string(ofn.nMaxFile - 1) +
                " characters.";
-    if ((ofn.Flags & (OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST)) && !isFolder(comdlg::FolderOf(picked)))
+    std::string folder = comdlg::FolderOf(picked);
+    if (folder.empty()) folder = ".";  // a bare name: the current folder
+    if ((ofn.Flags & (OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST)) && !isFolder(folder))
         return picked + "\r\nThis folder does not exist.\r\nCheck the path and try again.";
     if ((ofn.Flags & OFN_FILEMUSTEXIST) && !isFileNotFolder(picked))
         return picked + "\r\nThis file does not exist.\r\nCheck the file name and try again.";
@@ -289,14 +291,20 @@ void pickFile(HWND dlg, OpenDialog &state, const std::string &path) {
     end(state, TRUE);
 }
 
-// OK, Enter, or a double click on a file: what the file name says.
+// The sub-folder selected in the folder list, or an empty text.
+std::string selectedFolder(HWND dlg, const OpenDialog &state) {
+    int index = static_cast<int>(SendDlgItemMessageA(dlg, IDC_OPEN_FOLDER_LIST, LB_GETCURSEL, 0, 0));
+    if (index < 0) return std::string();
+    return comdlg::NormalisePath(comdlg::JoinPath(state.folder, listText(dlg, IDC_OPEN_FOLDER_LIST, index)));
+}
+
+// OK, Enter, or a double click on a file: what the file name says. Enter in
+// the folder list opens the folder selected there.
 void onOk(HWND dlg, OpenDialog &state) {
-    HWND focus = GetFocus();
-    HWND folders = GetDlgItem(dlg, IDC_OPEN_FOLDER_LIST);
-    if (focus == folders) {
-        int index = static_cast<int>(SendMessageA(folders, LB_GETCURSEL, 0, 0));
-        if (index >= 0) {
-            openFolder(dlg, state, comdlg::NormalisePath(comdlg::JoinPath(state.folder, listText(dlg, IDC_OPEN_FOLDER_LIST, index))));
+    if (GetFocus() == GetDlgItem(dlg, IDC_OPEN_FOLDER_LIST)) {
+        std::string folder = selectedFolder(dlg, state);
+        if (!folder.empty()) {
+            openFolder(dlg, state, folder);
             return;
         }
     }
@@ -337,16 +345,16 @@ void onFileList(HWND dlg, OpenDialog &state, int code) {
     if (code != LBN_SELCHANGE && code != LBN_DBLCLK) return;
     int index = static_cast<int>(SendDlgItemMessageA(dlg, IDC_OPEN_FILE_LIST, LB_GETCURSEL, 0, 0));
     if (index < 0) return;
-    SetDlgItemTextA(dlg, IDC_OPEN_FILE_NAME, listText(dlg, IDC_OPEN_FILE_LIST, index).c_str());
-    if (code == LBN_DBLCLK) pickFile(dlg, state, comdlg::JoinPath(state.folder, listText(dlg, IDC_OPEN_FILE_LIST, index)));
+    std::string name = listText(dlg, IDC_OPEN_FILE_LIST, index);
+    SetDlgItemTextA(dlg, IDC_OPEN_FILE_NAME, name.c_str());
+    if (code == LBN_DBLCLK) pickFile(dlg, state, comdlg::JoinPath(state.folder, name));
 }
 
 // The folder list: a double click opens the folder.
 void onFolderList(HWND dlg, OpenDialog &state, int code) {
     if (code != LBN_DBLCLK) return;
-    int index = static_cast<int>(SendDlgItemMessageA(dlg, IDC_OPEN_FOLDER_LIST, LB_GETCURSEL, 0, 0));
-    if (index < 0) return;
-    openFolder(dlg, state, comdlg::NormalisePath(comdlg::JoinPath(state.folder, listText(dlg, IDC_OPEN_FOLDER_LIST, index))));
+    std::string folder = selectedFolder(dlg, state);
+    if (!folder.empty()) openFolder(dlg, state, folder);
 }
 
 // Another type of file: the file list shows the files of that filter.

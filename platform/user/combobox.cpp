@@ -323,8 +323,8 @@ LRESULT CALLBACK ComboBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
     case CB_SETCURSEL: return setCurSel(hwnd, box, index);
     case CB_GETLBTEXT: return getText(box, index, reinterpret_cast<char *>(lParam));
     case CB_GETLBTEXTLEN:
-        return index >= 0 && index < count(box) ? static_cast<LRESULT>(box.items[static_cast<std::size_t>(index)].size())
-                                                : CB_ERR;
+        if (index < 0 || index >= count(box)) return CB_ERR;
+        return static_cast<LRESULT>(box.items[static_cast<std::size_t>(index)].size());
     case CB_SHOWDROPDOWN: drop(hwnd, box, wParam != 0); return TRUE;
     case CB_GETDROPPEDSTATE: return box.dropped ? TRUE : FALSE;
     case WM_GETDLGCODE: {

@@ -346,7 +346,8 @@ TEST_F(AddDialogTest, AnUnreadableFolderShowsEmptyWithAMessage) {
     choose("sub");
     then([&] {
         ASSERT_TRUE(messageBoxOpen());
-        EXPECT_NE(messageBoxText().find(sub + "\r\nThis folder cannot be read."), std::string::npos) << messageBoxText();
+        EXPECT_NE(messageBoxText().find(sub + "\r\nThis folder cannot be read."), std::string::npos)
+            << messageBoxText();
     });
     enter();
     then([&] {
