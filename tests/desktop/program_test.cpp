@@ -239,6 +239,8 @@ TEST_F(ProgramTest, AddTakesANameTypedIntoTheOpenDialogAndAltF4Saves) {
     keys(window, {"alt+F4"});
     EXPECT_EQ(exitCode(), 0);
     EXPECT_EQ(config(), added.string() + "\r\n" + added.string() + "\r\n");
+    // The dialog keeps nothing of its own in the user's home.
+    EXPECT_TRUE(fs::is_empty(home));
 }
 
 TEST_F(ProgramTest, PostShowsTheEnginesMessagesAndTheCloseBoxSaves) {

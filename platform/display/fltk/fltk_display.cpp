@@ -26,7 +26,6 @@
 #include <FL/Fl_Native_File_Chooser.H>
 #include <FL/Fl_RGB_Image.H>
 #include <FL/Fl_Window.H>
-#include <FL/fl_ask.H>
 #include <FL/fl_draw.H>
 #include <FL/x.H>
 // X11's None would clash with Event::Kind::None.
@@ -365,7 +364,9 @@ FltkDisplay::FltkDisplay() {
     // lists first.
     const char *chooser = std::getenv("ZELVANE_PLATFORM_FILE_CHOOSER");
     desktopChooser = chooser && std::strcmp(chooser, "desktop") == 0;
-    Fl::option(Fl::OPTION_FNFC_USES_GTK, desktopChooser);
+    // Reading FLTK's options writes its preferences file into the user's
+    // home: only the desktop's chooser needs them.
+    if (desktopChooser) Fl::option(Fl::OPTION_FNFC_USES_GTK, true);
     if (const char *folder = std::getenv("ZELVANE_PLATFORM_DUMP"); folder && *folder) dumpFolder = folder;
     if (const char *fd = std::getenv("ZELVANE_PLATFORM_FRAME_FD"); fd && *fd) {
         char *end = nullptr;
@@ -513,11 +514,6 @@ void FltkDisplay::setClipboard(std::string_view bytes) {
     Fl::copy(utf8.data(), static_cast<int>(utf8.size()), 1);
 }
 
-bool IsExistingFile(const char *path) {
-    struct stat info;
-    return path && *path && stat(path, &info) == 0 && S_ISREG(info.st_mode);
-}
-
 // The folder and the name of a path, for the chooser to start at. Paths are
 // the file system's own bytes and are passed on unconverted.
 void SplitStartPath(std::string_view path, std::string &folder, std::string &name) {
@@ -562,27 +558,21 @@ Display::ChooserAnswer FltkDisplay::chooseFile(SurfaceId, std::string_view title
 
     dropInput = true;
     bool chosen = false;
-    for (;;) {
-        Fl_Native_File_Chooser chooser(Fl_Native_File_Chooser::BROWSE_FILE);
-        chooser.title(titleUtf8.c_str());
-        // A label with brackets in it would hide every file: keep it plain.
-        chooser.filter("All files\t*");
-        // The preset name is taken relative to the current folder, not to
-        // the chooser's: hand it the whole path.
-        if (!folder.empty()) {
-            chooser.directory(folder.c_str());
-            if (!name.empty()) chooser.preset_file((folder == "/" ? "/" + name : folder + "/" + name).c_str());
-        }
-        if (chooser.show() != 0) break;  // cancelled, or the chooser failed
-        const char *file = chooser.filename();
-        if (IsExistingFile(file)) {
-            picked = file;
-            chosen = true;
-            break;
-        }
-        // Only an existing file may be picked: say so and ask again there.
-        fl_alert("%s\nFile not found.\nCheck the file name and try again.", file ? file : "");
-        SplitStartPath(file ? file : "", folder, name);
+    Fl_Native_File_Chooser chooser(Fl_Native_File_Chooser::BROWSE_FILE);
+    chooser.title(titleUtf8.c_str());
+    // A label with brackets in it would hide every file: keep it plain.
+    chooser.filter("All files\t*");
+    // The preset name is taken relative to the current folder, not to the
+    // chooser's: hand it the whole path.
+    if (!folder.empty()) {
+        chooser.directory(folder.c_str());
+        if (!name.empty()) chooser.preset_file((folder == "/" ? "/" + name : folder + "/" + name).c_str());
+    }
+    // Cancelled, or the chooser failed, unless it names a file. Whether the
+    // file will do is the layer's question: it says why not and asks again.
+    if (chooser.show() == 0 && chooser.filename() && *chooser.filename()) {
+        picked = chooser.filename();
+        chosen = true;
     }
     // Whatever reached our windows while the chooser ran is dropped too.
     Fl::check();
