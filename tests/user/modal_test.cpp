@@ -6,6 +6,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "comdlg/open_dialog_ids.h"
 #include "layer_fixture.h"
 
 namespace user_test {
@@ -215,7 +216,7 @@ TEST_F(OpenFileTest, RefusedPicksAreExplainedAndTheDialogStays) {
             // Back in the dialog, with the focus in the file name.
             HWND dlg = box();
             ASSERT_NE(dlg, nullptr);
-            EXPECT_EQ(GetFocus(), GetDlgItem(dlg, 0x480));
+            EXPECT_EQ(GetFocus(), GetDlgItem(dlg, IDC_OPEN_FILE_NAME));
         });
         if (c.size) {
             typeAndEnter(existing);
