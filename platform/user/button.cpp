@@ -22,6 +22,20 @@ ButtonState *stateOf(HWND hwnd) { return static_cast<ButtonState *>(controlData(
 
 bool isDefault(HWND hwnd) { return (styleOf(hwnd) & kButtonTypeMask) == BS_DEFPUSHBUTTON; }
 
+bool isPushButton(HWND hwnd) {
+    return hwnd && (SendMessageA(hwnd, WM_GETDLGCODE, 0, 0) & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)) != 0;
+}
+
+// Whether the button wears the default button's frame: Enter presses the
+// push button that has the focus, else the default one, and the frame
+// shows which.
+bool drawnAsDefault(HWND hwnd) {
+    HWND focus = GetFocus();
+    if (focus == hwnd) return true;
+    if (!isDefault(hwnd)) return false;
+    return !(focus && GetParent(focus) == GetParent(hwnd) && isPushButton(focus));
+}
+
 // Whether the pointer of a mouse message is over the button.
 bool isOver(HWND hwnd, LPARAM lParam) {
     RECT r;
@@ -43,7 +57,7 @@ void paintButton(HWND hwnd) {
     if (w && s) {
         display::Rect r{0, 0, w->rect.width(), w->rect.height()};
         canvas.fill(r, display::kButtonFace);
-        if (isDefault(hwnd)) {
+        if (drawnAsDefault(hwnd)) {
             // The default button wears a black frame around its edge.
             canvas.line(r.left, r.top, r.right, r.top, display::kDarkShadow);
             canvas.line(r.left, r.bottom - 1, r.right, r.bottom - 1, display::kDarkShadow);

@@ -230,7 +230,23 @@ TEST_F(ProgramTest, AddTakesANameTypedIntoTheOpenDialogAndAltF4Saves) {
     // Centred over the main window.
     EXPECT_NEAR(2 * shown.x + shown.width, 2 * owner.x + owner.width, 4);
 
-    // The name in the edit is selected: typing replaces it.
+    // Enter presses OK, which wears the default button's black frame, until
+    // the focus is on Cancel, which takes the frame then.
+    const int bx = ReadDump(dumpFolder)->baseX(), by = ReadDump(dumpFolder)->baseY();
+    auto frameColours = [&] {
+        Picture picture;
+        if (!picture.read(dumpFolder / ("surface-" + std::to_string(shown.id) + ".ppm"))) return std::string();
+        // The left edges of OK (208, 16, 50 x 14) and Cancel (208, 34), half-way down.
+        return picture.at(MulDiv(208, bx, 4), MulDiv(23, by, 8)) + " " +
+               picture.at(MulDiv(208, bx, 4), MulDiv(41, by, 8));
+    };
+    EXPECT_EQ(frameColours(), kBlack + " " + kWhite);
+    keys(dialog, {"Tab", "Tab", "Tab", "Tab", "Tab"});
+    EXPECT_TRUE(WaitFor([&] { return frameColours() == kWhite + " " + kBlack; }, std::chrono::seconds(10)))
+        << frameColours();
+    keys(dialog, {"Tab"});
+
+    // The name in the edit is selected (again, after Tab): typing replaces it.
     keys(dialog, KeysOf("march.jnl"));
     keys(dialog, {"Return"});
     EXPECT_TRUE(waitMain([&](const Surface &s) { return s.text(added.string()) != nullptr; })) << mainTexts();
