@@ -4,7 +4,9 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 #include "comdlg/open_dialog_ids.h"
 #include "layer_fixture.h"
@@ -127,8 +129,10 @@ protected:
         rmdir(folder.c_str());
         ModalTest::TearDown();
     }
-    // GetOpenFileNameA from a command, with the program's flags.
-    BOOL open(char *buffer, DWORD size, DWORD structSize = OPENFILENAME_SIZE_VERSION_400A) {
+    // GetOpenFileNameA from a command, with the program's flags and what
+    // `adjust` changes; `after` is the structure as the call left it.
+    BOOL open(char *buffer, DWORD size, DWORD structSize = OPENFILENAME_SIZE_VERSION_400A,
+              std::function<void(OPENFILENAMEA &)> adjust = nullptr) {
         BOOL result = FALSE;
         fromCommand([&] {
             OPENFILENAMEA ofn;
@@ -139,9 +143,11 @@ protected:
             ofn.nMaxFile = size;
             ofn.lpstrTitle = "Pick";
             ofn.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
+            if (adjust) adjust(ofn);
             result = GetOpenFileNameA(&ofn);
             offset = ofn.nFileOffset;
             extension = ofn.nFileExtension;
+            after = ofn;
         });
         return result;
     }
@@ -165,6 +171,7 @@ protected:
 
     std::string folder, existing;
     WORD offset = 0, extension = 0;
+    OPENFILENAMEA after{};
 };
 
 TEST_F(OpenFileTest, TypedPickFillsTheBufferAndTheOwnerIsEnabledAgain) {
@@ -229,6 +236,47 @@ TEST_F(OpenFileTest, RefusedPicksAreExplainedAndTheDialogStays) {
         else EXPECT_EQ(buffer[0], '\0');  // untouched
         EXPECT_TRUE(IsWindowEnabled(owner));
     }
+}
+
+TEST_F(OpenFileTest, FiltersTheInitialFolderAndTheFileTitle) {
+    const std::string sub = folder + "/sub";
+    ASSERT_EQ(mkdir(sub.c_str(), 0700), 0);
+    std::ofstream(sub + "/b.jnl") << "x";
+    std::ofstream(sub + "/c.txt") << "x";
+    auto fileList = [this] {
+        std::vector<std::string> names;
+        HWND list = GetDlgItem(box(), IDC_OPEN_FILE_LIST);
+        for (LRESULT i = 0; i < SendMessageA(list, LB_GETCOUNT, 0, 0); ++i) {
+            char name[64] = "";
+            SendMessageA(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(name));
+            names.emplace_back(name);
+        }
+        return names;
+    };
+    // No file name: the initial folder, and the first filter for index 0.
+    screen.call([&] {
+        EXPECT_EQ(SendDlgItemMessageA(box(), IDC_OPEN_FILE_TYPE, CB_GETCOUNT, 0, 0), 2);
+        EXPECT_EQ(SendDlgItemMessageA(box(), IDC_OPEN_FILE_TYPE, CB_GETCURSEL, 0, 0), 0);
+        EXPECT_EQ(fileList(), (std::vector<std::string>{"b.jnl", "c.txt"}));
+    });
+    screen.key('T', 't', {false, false, true});  // Alt+T: the type of file
+    screen.key(VK_DOWN);
+    screen.call([&] { EXPECT_EQ(fileList(), std::vector<std::string>{"b.jnl"}); });
+    typeAndEnter("b.jnl");
+    char buffer[257] = "";
+    char title[4] = "";
+    EXPECT_TRUE(open(buffer, sizeof buffer, OPENFILENAME_SIZE_VERSION_400A, [&](OPENFILENAMEA &ofn) {
+        ofn.lpstrFilter = "All files (*.*)\0*.*\0Journals (*.jnl)\0*.jnl\0";
+        ofn.lpstrInitialDir = sub.c_str();
+        ofn.lpstrFileTitle = title;
+        ofn.nMaxFileTitle = sizeof title;
+    }));
+    EXPECT_EQ(std::string(buffer), sub + "/b.jnl");
+    EXPECT_EQ(after.nFilterIndex, 2u);
+    EXPECT_STREQ(title, "b.j");  // the name, cut to fit its buffer
+    unlink((sub + "/b.jnl").c_str());
+    unlink((sub + "/c.txt").c_str());
+    rmdir(sub.c_str());
 }
 
 TEST_F(OpenFileTest, EveryWayOfCancellingReturnsFalseAndKeepsTheBuffer) {
