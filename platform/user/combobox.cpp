@@ -137,11 +137,24 @@ LRESULT addString(HWND hwnd, ComboBox &box, const char *text) {
     return index;
 }
 
+LRESULT resetContent(HWND hwnd, ComboBox &box) {
+    box.items.clear();
+    box.selected = -1;
+    box.top = 0;
+    repaint(hwnd);
+    return CB_OKAY;
+}
+
 LRESULT setCurSel(HWND hwnd, ComboBox &box, int index) {
     box.selected = index >= 0 && index < count(box) ? index : -1;
     keepSelectionVisible(box, layout(hwnd));
     repaint(hwnd);
     return index == box.selected ? index : CB_ERR;
+}
+
+LRESULT getTextLength(const ComboBox &box, int index) {
+    if (index < 0 || index >= count(box)) return CB_ERR;
+    return static_cast<LRESULT>(box.items[static_cast<std::size_t>(index)].size());
 }
 
 LRESULT getText(const ComboBox &box, int index, char *out) {
@@ -288,6 +301,13 @@ void onPaint(HWND hwnd, ComboBox &box) {
     endPaint(hwnd);
 }
 
+// The open list keeps Enter and Esc for itself.
+LRESULT dialogCode(const ComboBox &box, const MSG *msg) {
+    if (box.dropped && msg && msg->message == WM_KEYDOWN && (msg->wParam == VK_RETURN || msg->wParam == VK_ESCAPE))
+        return DLGC_WANTALLKEYS;
+    return DLGC_WANTARROWS | DLGC_WANTCHARS;
+}
+
 void onFocus(HWND hwnd, ComboBox &box, bool gained) {
     box.focused = gained;
     if (!gained && box.dropped) drop(hwnd, box, false);
@@ -312,29 +332,15 @@ LRESULT CALLBACK ComboBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
     switch (message) {
     case WM_CREATE: return 0;
     case CB_ADDSTRING: return addString(hwnd, box, reinterpret_cast<const char *>(lParam));
-    case CB_RESETCONTENT:
-        box.items.clear();
-        box.selected = -1;
-        box.top = 0;
-        repaint(hwnd);
-        return CB_OKAY;
+    case CB_RESETCONTENT: return resetContent(hwnd, box);
     case CB_GETCOUNT: return count(box);
     case CB_GETCURSEL: return box.selected;
     case CB_SETCURSEL: return setCurSel(hwnd, box, index);
     case CB_GETLBTEXT: return getText(box, index, reinterpret_cast<char *>(lParam));
-    case CB_GETLBTEXTLEN:
-        if (index < 0 || index >= count(box)) return CB_ERR;
-        return static_cast<LRESULT>(box.items[static_cast<std::size_t>(index)].size());
+    case CB_GETLBTEXTLEN: return getTextLength(box, index);
     case CB_SHOWDROPDOWN: drop(hwnd, box, wParam != 0); return TRUE;
     case CB_GETDROPPEDSTATE: return box.dropped ? TRUE : FALSE;
-    case WM_GETDLGCODE: {
-        // The open list keeps Enter and Esc for itself.
-        const MSG *msg = reinterpret_cast<const MSG *>(lParam);
-        if (box.dropped && msg && msg->message == WM_KEYDOWN &&
-            (msg->wParam == VK_RETURN || msg->wParam == VK_ESCAPE))
-            return DLGC_WANTALLKEYS;
-        return DLGC_WANTARROWS | DLGC_WANTCHARS;
-    }
+    case WM_GETDLGCODE: return dialogCode(box, reinterpret_cast<const MSG *>(lParam));
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
         onKeyDown(hwnd, box, static_cast<int>(wParam), message == WM_SYSKEYDOWN);
