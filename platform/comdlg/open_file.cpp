@@ -51,7 +51,7 @@ constexpr const char *kTemplateName = "OPENFILEDIALOG";
 constexpr const char *kDefaultTitle = "Open";
 // Room left above the client area for the window manager's title bar, so
 // that a dialog kept on the screen keeps its title bar there too.
-constexpr int kTitleBarAllowance = 24;
+constexpr int kTitleBarAllowance96 = 24;  // pixels at 96 DPI
 // Where a template's header keeps x, y, cx and cy (after style, extended
 // style and the item count).
 constexpr std::size_t kTemplateXOffset = 10;
@@ -89,7 +89,7 @@ std::vector<BYTE> placedTemplate(const platform::ResourceEntry &entry, user::Win
     int left = over.left + (over.width() - width) / 2;
     int top = over.top + (over.height() - height) / 2;
     left = std::max(std::min(left, screen.right - width), screen.left);
-    top = std::max(std::min(top, screen.bottom - height), screen.top + kTitleBarAllowance);
+    top = std::max(std::min(top, screen.bottom - height), screen.top + user::scaledPixels(kTitleBarAllowance96));
     writeShort(bytes, kTemplateXOffset, user::mulDiv(left, 4, units.x));
     writeShort(bytes, kTemplateXOffset + 2, user::mulDiv(top, 8, units.y));
     return bytes;

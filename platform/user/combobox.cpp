@@ -19,7 +19,6 @@
 #include <vector>
 
 #include "user/control.h"
-#include "user/scrollbar.h"
 
 namespace user {
 
@@ -27,10 +26,11 @@ namespace {
 
 using display::Rect;
 
-constexpr int kBorder = 2;       // the sunken edge of the field
-constexpr int kTextIndent = 2;   // text's distance from the field's or an entry's left edge
-constexpr int kFieldMargin = 2;  // above and below the text in the field
-constexpr int kListPage = 8;     // PageUp/PageDown on the closed field move this far
+// Sizes of the classic look in pixels at 96 DPI; they grow with the DPI.
+constexpr int kTextIndent96 = 2;   // text's distance from the field's or an entry's left edge
+constexpr int kFieldMargin96 = 2;  // above and below the text in the field
+constexpr int kArrowRows96 = 4;    // the height of the drop-down button's triangle
+constexpr int kListPage = 8;       // PageUp/PageDown on the closed field move this far
 constexpr DWORD kTypeAheadMs = 1000;
 
 // ---- State --------------------------------------------------------------------------
@@ -69,6 +69,9 @@ bool lessFolded(const std::string &a, const std::string &b) {
 
 // ---- Geometry --------------------------------------------------------------------------
 
+// The sunken edge of the field, two rings wide at any DPI.
+int border() { return GetSystemMetrics(SM_CXEDGE); }
+
 struct Layout {
     Rect field;   // the closed control: border, text, button
     Rect button;  // the drop-down button inside the field's border
@@ -82,13 +85,14 @@ Layout layout(HWND hwnd) {
     GetClientRect(hwnd, &client);
     Layout l;
     l.itemHeight = std::max(fontMetrics().height, 1);
+    const int edge = border();
     int fieldHeight = std::min(static_cast<int>(client.bottom),
-                               l.itemHeight + 2 * (kBorder + kFieldMargin));
+                               l.itemHeight + 2 * (edge + scaledPixels(kFieldMargin96)));
     l.field = {0, 0, static_cast<int>(client.right), fieldHeight};
-    int buttonWidth = std::min(kScrollBarWidth, std::max(l.field.width() - 2 * kBorder, 0));
-    l.button = {l.field.right - kBorder - buttonWidth, kBorder, l.field.right - kBorder, fieldHeight - kBorder};
+    int buttonWidth = std::min(GetSystemMetrics(SM_CXVSCROLL), std::max(l.field.width() - 2 * edge, 0));
+    l.button = {l.field.right - edge - buttonWidth, edge, l.field.right - edge, fieldHeight - edge};
     l.list = {0, fieldHeight, static_cast<int>(client.right), static_cast<int>(client.bottom)};
-    l.rows = std::max((l.list.height() - 2) / l.itemHeight, 0);
+    l.rows = std::max((l.list.height() - 2 * edgeRing()) / l.itemHeight, 0);
     return l;
 }
 
@@ -228,7 +232,7 @@ void onLButtonDown(HWND hwnd, ComboBox &box, int x, int y) {
         return;
     }
     if (!box.dropped || !l.list.contains(x, y)) return;
-    int row = (y - l.list.top - 1) / l.itemHeight;
+    int row = (y - l.list.top - edgeRing()) / l.itemHeight;
     int index = box.top + row;
     if (row >= 0 && row < l.rows && index < count(box)) {
         drop(hwnd, box, false);
@@ -240,10 +244,11 @@ void onLButtonDown(HWND hwnd, ComboBox &box, int x, int y) {
 
 void paintArrow(display::Canvas &canvas, const Rect &button, display::Color ink) {
     // A small triangle pointing down, centred on the button.
+    int rows = scaledPixels(kArrowRows96);
     int cx = (button.left + button.right) / 2;
-    int cy = (button.top + button.bottom) / 2 - 1;
-    for (int row = 0; row < 4; ++row)
-        canvas.line(cx - 3 + row, cy + row, cx + 4 - row, cy + row, ink);
+    int cy = (button.top + button.bottom - rows) / 2;
+    for (int row = 0; row < rows; ++row)
+        canvas.line(cx - rows + 1 + row, cy + row, cx + rows - row, cy + row, ink);
 }
 
 void onPaint(HWND hwnd, ComboBox &box) {
@@ -255,35 +260,34 @@ void onPaint(HWND hwnd, ComboBox &box) {
     canvas.fill({0, l.field.bottom, static_cast<int>(client.right), static_cast<int>(client.bottom)},
                 display::kButtonFace);
 
-    display::drawEdge(canvas, l.field, display::Edge::Sunken);
-    Rect text{kBorder, kBorder, l.button.left, l.field.bottom - kBorder};
+    const int edge = border(), ring = edgeRing(), indent = scaledPixels(kTextIndent96);
+    display::drawEdge(canvas, l.field, display::Edge::Sunken, ring);
+    Rect text{edge, edge, l.button.left, l.field.bottom - edge};
     canvas.fill(text, enabled ? display::kWindow : display::kButtonFace);
     if (box.selected >= 0) {
-        Rect chosen{text.left + 1, text.top + 1, text.right - 1, text.bottom - 1};
+        Rect chosen{text.left + ring, text.top + ring, text.right - ring, text.bottom - ring};
         display::Color ink = enabled ? display::kWindowText : display::kGrayText;
         canvas.clip(text);
         if (box.focused && enabled && !box.dropped) {
             canvas.fill(chosen, display::kHighlight);
             ink = display::kHighlightText;
         }
-        canvas.text(chosen.left + kTextIndent - 1, text.top + kFieldMargin,
+        canvas.text(text.left + indent, text.top + scaledPixels(kFieldMargin96),
                     box.items[static_cast<std::size_t>(box.selected)], ink);
         if (box.focused && enabled && !box.dropped)
-            display::drawFocusRect(canvas, chosen, display::kHighlightText);
+            display::drawFocusRect(canvas, chosen, display::kHighlightText, GetSystemMetrics(SM_CXFOCUSBORDER));
         canvas.unclip();
     }
     canvas.fill(l.button, display::kButtonFace);
-    display::drawEdge(canvas, l.button, box.dropped ? display::Edge::Pressed : display::Edge::Raised);
+    display::drawEdge(canvas, l.button, box.dropped ? display::Edge::Pressed : display::Edge::Raised, ring);
     paintArrow(canvas, l.button, enabled ? display::kWindowText : display::kGrayText);
 
     if (box.dropped && l.rows > 0) {
-        Rect frame{l.list.left, l.list.top, l.list.right, l.list.top + l.rows * l.itemHeight + 2};
-        canvas.fill(frame, display::kWindow);
-        canvas.line(frame.left, frame.top, frame.right, frame.top, display::kDarkShadow);
-        canvas.line(frame.left, frame.bottom - 1, frame.right, frame.bottom - 1, display::kDarkShadow);
-        canvas.line(frame.left, frame.top, frame.left, frame.bottom, display::kDarkShadow);
-        canvas.line(frame.right - 1, frame.top, frame.right - 1, frame.bottom, display::kDarkShadow);
-        Rect inside{frame.left + 1, frame.top + 1, frame.right - 1, frame.bottom - 1};
+        // A black frame one ring wide around white rows.
+        Rect frame{l.list.left, l.list.top, l.list.right, l.list.top + l.rows * l.itemHeight + 2 * ring};
+        canvas.fill(frame, display::kDarkShadow);
+        Rect inside{frame.left + ring, frame.top + ring, frame.right - ring, frame.bottom - ring};
+        canvas.fill(inside, display::kWindow);
         canvas.clip(inside);
         for (int row = 0; row < l.rows && box.top + row < count(box); ++row) {
             int index = box.top + row;
@@ -294,7 +298,7 @@ void onPaint(HWND hwnd, ComboBox &box) {
                 canvas.fill(item, display::kHighlight);
                 ink = display::kHighlightText;
             }
-            canvas.text(item.left + kTextIndent, item.top, box.items[static_cast<std::size_t>(index)], ink);
+            canvas.text(item.left + indent, item.top, box.items[static_cast<std::size_t>(index)], ink);
         }
         canvas.unclip();
     }
