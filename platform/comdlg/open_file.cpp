@@ -59,6 +59,7 @@ constexpr const char *kParentFolder = "..";
 
 // ---- The template and its place ---------------------------------------------------
 
+// The dialog's template among the open dialog's own resources.
 const platform::ResourceEntry *findTemplate() {
     for (std::size_t i = 0; i < platform::kOpenDialogResourceCount; ++i) {
         const platform::ResourceEntry &entry = platform::kOpenDialogResources[i];
@@ -158,8 +159,10 @@ struct OpenDialog {
     BOOL result = FALSE;
 };
 
+// The state of a dialog of ours, kept with its window while it runs.
 OpenDialog *dialogOf(HWND dlg) { return static_cast<OpenDialog *>(user::controlData(dlg)); }
 
+// A control's whole text, however long.
 std::string controlText(HWND dlg, int id) {
     HWND control = GetDlgItem(dlg, id);
     int length = static_cast<int>(SendMessageA(control, WM_GETTEXTLENGTH, 0, 0));
@@ -170,6 +173,7 @@ std::string controlText(HWND dlg, int id) {
     return text;
 }
 
+// An entry of a list box, or an empty text for none.
 std::string listText(HWND dlg, int id, int index) {
     LRESULT length = SendDlgItemMessageA(dlg, id, LB_GETTEXTLEN, static_cast<WPARAM>(index), 0);
     if (length < 0) return std::string();
@@ -186,10 +190,12 @@ void focusFileName(HWND dlg) {
     SendMessageA(edit, EM_SETSEL, 0, -1);
 }
 
+// Why something cannot be done, in a warning box over the dialog.
 void tell(HWND dlg, const OpenDialog &state, const std::string &text) {
-    MessageBoxA(dlg, text.c_str(), state.title.c_str(), MB_OK);
+    MessageBoxA(dlg, text.c_str(), state.title.c_str(), MB_OK | MB_ICONWARNING);
 }
 
+// The text for a folder that cannot be listed, with the reason.
 std::string cannotRead(const std::string &folder, int error) {
     std::string why = error == EACCES ? "You may not open this folder." : std::strerror(error);
     return folder + "\r\nThis folder cannot be read.\r\n" + why;
@@ -228,6 +234,7 @@ void openFolder(HWND dlg, OpenDialog &state, const std::string &folder) {
     if (!why.empty()) tell(dlg, state, why);
 }
 
+// The patterns of the filter at `index`; without filters, every file.
 void selectFilter(OpenDialog &state, int index) {
     if (index >= 0 && index < static_cast<int>(state.filters.size()))
         state.patterns = state.filters[static_cast<std::size_t>(index)].second;
@@ -250,6 +257,7 @@ std::string refusal(const std::string &picked, const OPENFILENAMEA &ofn) {
     return std::string();
 }
 
+// The structure's out-members for a pick that was taken.
 void fillResult(const std::string &picked, OPENFILENAMEA &ofn) {
     std::memcpy(ofn.lpstrFile, picked.c_str(), picked.size() + 1);
     std::size_t start = picked.rfind('/');
@@ -271,6 +279,7 @@ void fillResult(const std::string &picked, OPENFILENAMEA &ofn) {
     if (ofn.Flags & OFN_HIDEREADONLY) ofn.Flags &= ~static_cast<DWORD>(OFN_READONLY);
 }
 
+// Ends the dialog's loop with its result.
 void end(OpenDialog &state, BOOL result) {
     state.ended = true;
     state.result = result;
@@ -364,6 +373,7 @@ void onFileType(HWND dlg, OpenDialog &state, int code) {
     openFolder(dlg, state, state.folder);
 }
 
+// The process's current folder, or "/" when it cannot be told.
 std::string currentFolder() {
     std::vector<char> buffer(PATH_MAX + 1);
     if (getcwd(buffer.data(), buffer.size())) return buffer.data();
@@ -394,6 +404,7 @@ void chooseStart(OpenDialog &state) {
     state.startName = comdlg::NameOf(initial.back() == '/' ? initial.substr(0, initial.size() - 1) : initial);
 }
 
+// The dialog's first state: title, file types, the start folder and name.
 BOOL onInitDialog(HWND dlg, OpenDialog *state) {
     user::setControlData(dlg, state);
     SetWindowTextA(dlg, state->title.c_str());
@@ -417,6 +428,7 @@ BOOL onInitDialog(HWND dlg, OpenDialog *state) {
     return TRUE;  // the focus goes to the first tab stop, the file name
 }
 
+// One command of a control or button: one routine each.
 void onCommand(HWND dlg, OpenDialog &state, int id, int code) {
     switch (id) {
     case IDOK: onOk(dlg, state); break;
@@ -502,7 +514,7 @@ BOOL runDesktopChooser(OPENFILENAMEA &ofn, const std::string &title, user::Windo
             result = TRUE;
             break;
         }
-        MessageBoxA(ownerHandle, why.c_str(), title.c_str(), MB_OK);
+        MessageBoxA(ownerHandle, why.c_str(), title.c_str(), MB_OK | MB_ICONWARNING);
         initialPath = picked;
     }
     user::endModal(modal);
