@@ -80,11 +80,6 @@ std::string_view EntryList::at(int index) const {
     return groups_[p.group].chunks[p.chunk].at(p.entry);
 }
 
-std::string_view EntryList::back() const {
-    const Chunk &last = groups_.back().chunks.back();
-    return last.at(last.count() - 1);
-}
-
 // The chunk and the entry in it for 0 <= index < size(): down the count
 // tree to the group, then across its chunks.
 EntryList::Place EntryList::locate(int index) const {

@@ -4,12 +4,13 @@
 // Neighbouring entries share one chunk: their bytes one after another and
 // the offset where each ends, so an entry costs its bytes and four more.
 // Chunks are gathered into groups, and a count tree over the groups finds
-// the group that holds an index. An insert moves only the bytes of the one
-// chunk it lands in; a full chunk or group splits in two.
+// the group that holds an index. A search by order looks at each group's
+// copy of its last entry, then at the last entries of its chunks, then
+// within one chunk. An insert moves only the bytes of the one chunk it
+// lands in; a full chunk or group splits in two.
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,7 +30,6 @@ public:
     bool empty() const { return size_ == 0; }
     // The entry at 0 <= index < size(); valid until the next change.
     std::string_view at(int index) const;
-    std::string_view back() const;
 
     // ---- Changing (each may throw std::bad_alloc, leaving the list as it was) ------------
     void insert(int index, std::string_view text);  // 0 <= index <= size()
