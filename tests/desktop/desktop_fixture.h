@@ -27,6 +27,9 @@ protected:
     // Gives the window the keyboard (a window manager would), then types.
     void keys(const std::string &window, const std::vector<std::string> &keyNames);
     Env displayEnv() const;
+    // The numbers of a window's 32-bit property, as xprop reads them; empty
+    // when the window has no such property or xprop is missing.
+    std::vector<long> propertyNumbers(const std::string &window, const std::string &property);
 
     static std::unique_ptr<XServer> server;
     static std::string skipReason;
