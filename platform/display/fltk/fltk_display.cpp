@@ -141,7 +141,7 @@ public:
 
 private:
     SurfaceWindow *find(SurfaceId surface) const;
-    void applyWindowHints(SurfaceWindow &window);
+    void applyWindowHints(SurfaceWindow &window, bool minimising = false);
     void writeDump();
     void writePicture(SurfaceWindow &window);
 
@@ -429,19 +429,20 @@ constexpr long kHintFunctions = 1, kHintDecorations = 2;
 constexpr long kFunctionMove = 4, kFunctionMinimise = 8, kFunctionClose = 32;
 constexpr long kDecorBorder = 2, kDecorTitle = 8, kDecorMenu = 16, kDecorMinimise = 32;
 
-void FltkDisplay::applyWindowHints(SurfaceWindow &window) {
+void FltkDisplay::applyWindowHints(SurfaceWindow &window, bool minimising) {
     if (!window.shown()) return;
     const Window xid = fl_xid(&window);
     // A surface always moves and never resizes or maximises; the close box
     // and the window menu come with the window menu's style, the minimise box
-    // with its own. A minimise the program asks for stays possible either way.
+    // with its own. While the program itself minimises a window, minimising
+    // is offered too: some window managers refuse what the hints leave out.
     long functions = kFunctionMove;
     long decorations = kDecorBorder | kDecorTitle;
     if (window.closeBox) {
         functions |= kFunctionClose;
         decorations |= kDecorMenu;
     }
-    if (window.minimiseBox) {
+    if (window.minimiseBox || minimising) {
         functions |= kFunctionMinimise;
         decorations |= kDecorMinimise;
     }
@@ -465,6 +466,9 @@ void FltkDisplay::show(SurfaceId surface, ShowState state) {
         applyWindowHints(*window);
         break;
     case ShowState::Minimised:
+        // The window manager reads the hints before the request, which
+        // arrives after them, and the hints without minimising after that.
+        applyWindowHints(*window, true);
         window->iconize();
         applyWindowHints(*window);
         break;
