@@ -3,6 +3,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <poll.h>
+#include <unistd.h>
 
 namespace display {
 
@@ -142,6 +144,14 @@ void Headless::call(std::function<void()> action) {
     step.kind = Step::Kind::Call;
     step.action = std::move(action);
     script_.push_back(std::move(step));
+}
+
+void Headless::whileBusy(const std::function<void()> &script) {
+    std::deque<Step> later;
+    std::swap(later, script_);
+    script();
+    std::swap(later, script_);
+    for (Step &step : later) busyScript_.push_back(std::move(step));
 }
 
 void Headless::choose(std::string path) {
@@ -290,9 +300,17 @@ Event Headless::nextEvent() {
         Step step = std::move(script_.front());
         script_.pop_front();
         switch (step.kind) {
-        case Step::Kind::Call:
+        case Step::Kind::Call: {
             step.action();
+            // Something the call did asked the program to wake up (a signal).
+            struct pollfd p{wakeFd_, POLLIN, 0};
+            if (wakeFd_ >= 0 && poll(&p, 1, 0) > 0) {
+                Event e;
+                e.time = clock_;
+                return e;
+            }
             break;
+        }
         case Step::Kind::Answer:
             failures_.push_back("a chooser answer was due, but the program asked for input");
             break;
@@ -301,6 +319,34 @@ Event Headless::nextEvent() {
             break;
         }
     }
+}
+
+bool Headless::pendingEvent(Event &out) {
+    if (ready_.empty()) return false;
+    out = ready_.front();
+    ready_.pop_front();
+    clock_ += kTimeStep;
+    out.time = clock_;
+    return true;
+}
+
+void Headless::waitWhileBusy(int ready) {
+    for (auto &[id, s] : surfaces_) {
+        if (s.destroyed || s.state == ShowState::Hidden) continue;
+        s.busyCursor = true;
+        ++s.busyWaits;
+        s.frameWhileBusy = s.lastFrame;
+    }
+    // What the user did meanwhile arrives now, without the program's asking.
+    std::deque<Step> busy;
+    std::swap(busy, busyScript_);
+    for (Step &step : busy) {
+        if (step.kind == Step::Kind::Call) step.action();
+        else if (step.kind == Step::Kind::Events)
+            for (Event &e : step.events()) ready_.push_back(e);
+    }
+    Display::waitWhileBusy(ready);
+    for (auto &[id, s] : surfaces_) s.busyCursor = false;
 }
 
 void Headless::setClipboard(std::string_view bytes) { clipboard_ = std::string(bytes); }

@@ -65,6 +65,12 @@ public:
         bool destroyed = false;
         int frames = 0;                       // finished paints
         std::vector<PaintedText> lastFrame;   // the texts of the last finished paint
+        // While the program waited for a started program: whether the busy
+        // cursor shows now, how many such waits there were, and the frame the
+        // surface showed during the last of them.
+        bool busyCursor = false;
+        int busyWaits = 0;
+        std::vector<PaintedText> frameWhileBusy;
     };
 
     struct ChooserQuestion {
@@ -96,6 +102,10 @@ public:
     void input(const Event &event);  // any raw event
     // Runs `action` when the script reaches this point.
     void call(std::function<void()> action);
+    // Input that arrives while the program waits for a started program:
+    // the steps `script` adds (keys, clicks, calls) are played at the next
+    // such wait, all of them at once, instead of where they stand.
+    void whileBusy(const std::function<void()> &script);
     // Answers for the file chooser, in the order it is asked.
     void choose(std::string path);
     void cancelChooser();
@@ -127,6 +137,9 @@ public:
     Canvas &beginPaint(SurfaceId surface) override;
     void endPaint(SurfaceId surface) override;
     Event nextEvent() override;
+    bool pendingEvent(Event &out) override;
+    void wakeOn(int fd) override { wakeFd_ = fd; }
+    void waitWhileBusy(int ready) override;
     void setClipboard(std::string_view bytes) override;
     bool chooseFile(SurfaceId owner, std::string_view title, std::string_view initialPath,
                     std::string &picked) override;
@@ -146,6 +159,8 @@ private:
     Surface *find(SurfaceId id);
 
     std::deque<Step> script_;
+    std::deque<Step> busyScript_;  // played at the next wait for a program
+    int wakeFd_ = -1;
     std::deque<Event> ready_;  // events of a step already reached
     std::map<SurfaceId, Surface> surfaces_;
     SurfaceId nextId_ = 1;

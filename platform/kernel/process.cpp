@@ -17,6 +17,7 @@
 // at once.
 #include "kernel/command_line.h"
 #include "kernel/kernel_internal.h"
+#include "kernel/process_wait.h"
 
 #include <cerrno>
 #include <csignal>
@@ -221,7 +222,21 @@ bool collect(ProcessState &state, bool block) {
     }
 }
 
+platform::kernel::WaitService waitService = nullptr;
+
+// Hands a wait for a running program to the window layer's service, with a
+// descriptor that tells when the program has ended.
+void waitThroughService(const ProcessState &state) {
+    if (!waitService || state.reaped) return;
+    int ended = static_cast<int>(syscall(SYS_pidfd_open, state.pid, 0));
+    if (ended < 0) return;  // an older kernel: the plain wait does it
+    waitService(ended);
+    close(ended);
+}
+
 }  // namespace
+
+void platform::kernel::SetWaitService(WaitService service) { waitService = service; }
 
 using namespace platform::kernel;
 
@@ -331,6 +346,7 @@ DWORD WINAPI WaitForSingleObject(HANDLE hHandle, DWORD dwMilliseconds) {
     ProcessState *state = processFor(hHandle, true);
     if (!state) return WAIT_FAILED;
     if (dwMilliseconds == INFINITE) {
+        waitThroughService(*state);
         if (!collect(*state, true)) {
             SetLastErrorFromErrno(errno);
             return WAIT_FAILED;

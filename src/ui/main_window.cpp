@@ -121,6 +121,11 @@ LRESULT CALLBACK MainWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
         SaveConfig(hwnd);
         PostQuitMessage(0);
         return 0;
+    case WM_ENDSESSION:
+        /* The session ends and the process with it, without WM_DESTROY:
+         * the list is saved here as it would be on a close. */
+        if (wParam) SaveConfig(hwnd);
+        return 0;
     case WM_CLOSE:
         DestroyWindow(hwnd);
         return 0;
