@@ -151,7 +151,10 @@ void Headless::whileBusy(const std::function<void()> &script) {
     std::swap(later, script_);
     script();
     std::swap(later, script_);
-    for (Step &step : later) busyScript_.push_back(std::move(step));
+    Step step;
+    step.kind = Step::Kind::Busy;
+    for (Step &s : later) step.busy.push_back(std::move(s));
+    script_.push_back(std::move(step));
 }
 
 void Headless::choose(std::string path) {
@@ -316,6 +319,14 @@ Event Headless::nextEvent() {
             break;
         case Step::Kind::Events:
             for (Event &e : step.events()) ready_.push_back(e);
+            // Input meant for the wait that these events bring about.
+            while (!script_.empty() && script_.front().kind == Step::Kind::Busy) {
+                for (Step &s : script_.front().busy) busyScript_.push_back(std::move(s));
+                script_.pop_front();
+            }
+            break;
+        case Step::Kind::Busy:
+            failures_.push_back("input for a wait came where no input led to one");
             break;
         }
     }
@@ -338,7 +349,7 @@ void Headless::waitWhileBusy(int ready) {
         s.frameWhileBusy = s.lastFrame;
     }
     // What the user did meanwhile arrives now, without the program's asking.
-    std::deque<Step> busy;
+    std::vector<Step> busy;
     std::swap(busy, busyScript_);
     for (Step &step : busy) {
         if (step.kind == Step::Kind::Call) step.action();

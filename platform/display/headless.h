@@ -103,15 +103,15 @@ public:
     // Runs `action` when the script reaches this point.
     void call(std::function<void()> action);
     // Input that arrives while the program waits for a started program:
-    // the steps `script` adds (keys, clicks, calls) are played at the next
-    // such wait, all of them at once, instead of where they stand.
+    // the steps `script` adds (keys, clicks, calls) are played, all at once,
+    // during the first such wait after the input scripted before them.
     void whileBusy(const std::function<void()> &script);
     // Answers for the file chooser, in the order it is asked.
     void choose(std::string path);
     void cancelChooser();
 
-    bool scriptDone() const { return script_.empty(); }
-    std::size_t pendingSteps() const { return script_.size(); }
+    bool scriptDone() const { return script_.empty() && busyScript_.empty(); }
+    std::size_t pendingSteps() const { return script_.size() + busyScript_.size(); }
 
     // ---- What happened -------------------------------------------------------------
     const Surface *surface(SurfaceId id) const;
@@ -146,10 +146,11 @@ public:
 
 private:
     struct Step {
-        enum class Kind { Events, Call, Answer } kind = Kind::Events;
+        enum class Kind { Events, Call, Answer, Busy } kind = Kind::Events;
         std::function<std::vector<Event>()> events;  // made when the step is reached
         std::function<void()> action;
         std::optional<std::string> answer;  // nullopt: cancel
+        std::vector<Step> busy;             // Busy: the steps of whileBusy
     };
     class RecordingCanvas;
 
@@ -159,7 +160,7 @@ private:
     Surface *find(SurfaceId id);
 
     std::deque<Step> script_;
-    std::deque<Step> busyScript_;  // played at the next wait for a program
+    std::vector<Step> busyScript_;  // played at the next wait for a program
     int wakeFd_ = -1;
     std::deque<Event> ready_;  // events of a step already reached
     std::map<SurfaceId, Surface> surfaces_;

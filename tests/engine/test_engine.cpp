@@ -33,6 +33,11 @@
 //   delete-message-file      remove the message file
 //   unreadable-message-file  leave a name that no one can open, root included:
 //                            the file is replaced by a symbolic link to itself
+//   message-file-becomes link <path>   the message file is replaced by a
+//                            symbolic link to <path>
+//   message-file-becomes fifo          ... by a FIFO
+//   message-file-becomes folder        ... by an empty folder
+//   tally <file>             append one line to <file>: one line per run
 //   sleep <ms>               wait that long
 //   exit <code>              end now with that exit code
 //   signal <n>               end now by that signal (its default action)
@@ -204,6 +209,18 @@ void run(const std::string &command, const std::string &rest, int argc, char **a
     } else if (command == "unreadable-message-file") {
         if (unlink(messageFile) != 0 || symlink(messageFile, messageFile) != 0)
             fail("cannot spoil the message file");
+    } else if (command == "message-file-becomes") {
+        if (unlink(messageFile) != 0) fail("cannot remove the message file");
+        bool made = false;
+        if (rest.rfind("link ", 0) == 0) made = symlink(rest.c_str() + 5, messageFile) == 0;
+        else if (rest == "fifo") made = mkfifo(messageFile, 0600) == 0;
+        else if (rest == "folder") made = mkdir(messageFile, 0700) == 0;
+        else errno = EINVAL;
+        if (!made) fail("cannot replace the message file by " + rest);
+    } else if (command == "tally") {
+        int fd = open(rest.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+        if (fd < 0 || write(fd, "run\n", 4) != 4) fail("cannot tally in " + rest);
+        close(fd);
     } else if (command == "sleep") {
         long ms = std::atol(rest.c_str());
         struct timespec pause = {ms / 1000, (ms % 1000) * 1000000L};
