@@ -18,6 +18,8 @@
 //                              env <hex of the environment, entries NUL-separated>
 //                              fds <open descriptors, ascending, blank-separated>
 //                              stdin <what descriptor 0 is open on>
+//                              ignored <signals ignored, ascending> (may be empty)
+//                              blocked <signals blocked, ascending> (may be empty)
 //                              message-exists 0|1
 //                              message-size <bytes>           (when it exists)
 //                              message-mode <octal, e.g. 600> (when it exists)
@@ -90,6 +92,7 @@ int hexDigit(char c) {
 struct StartState {
     std::vector<int> fds;
     std::string stdinTarget;
+    std::string ignored, blocked;  // signal numbers, blank-separated
     bool messageExists = false;
     long long messageSize = 0;
     unsigned messageMode = 0;
@@ -110,6 +113,14 @@ StartState lookAround() {
     char target[4096];
     ssize_t n = readlink("/proc/self/fd/0", target, sizeof target - 1);
     s.stdinTarget = n > 0 ? std::string(target, static_cast<std::size_t>(n)) : "closed";
+    sigset_t mask;
+    sigprocmask(SIG_BLOCK, nullptr, &mask);
+    for (int sig = 1; sig < NSIG; ++sig) {
+        struct sigaction current;
+        if (sigaction(sig, nullptr, &current) == 0 && current.sa_handler == SIG_IGN)
+            s.ignored += (s.ignored.empty() ? "" : " ") + std::to_string(sig);
+        if (sigismember(&mask, sig) == 1) s.blocked += (s.blocked.empty() ? "" : " ") + std::to_string(sig);
+    }
     struct stat st;
     if (messageFile && lstat(messageFile, &st) == 0) {
         s.messageExists = true;
@@ -139,6 +150,7 @@ void record(const std::string &sideFile, int argc, char **argv, const StartState
     std::fprintf(out, "fds");
     for (int fd : s.fds) std::fprintf(out, " %d", fd);
     std::fprintf(out, "\nstdin %s\n", s.stdinTarget.c_str());
+    std::fprintf(out, "ignored %s\nblocked %s\n", s.ignored.c_str(), s.blocked.c_str());
     std::fprintf(out, "message-exists %d\n", s.messageExists ? 1 : 0);
     if (s.messageExists)
         std::fprintf(out, "message-size %lld\nmessage-mode %o\n", s.messageSize, s.messageMode);
