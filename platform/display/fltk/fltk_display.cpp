@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -189,7 +190,7 @@ void OnWakeReadable(FL_SOCKET fd, void *data) {
     *static_cast<bool *>(data) = true;
 }
 
-void OnReadyReadable(FL_SOCKET, void *data) { *static_cast<bool *>(data) = true; }
+
 
 // ---- SurfaceWindow ------------------------------------------------------------------
 
@@ -558,18 +559,24 @@ void FltkDisplay::waitWhileBusy(int ready) {
     Fl::flush();
     // FLTK serves the windows meanwhile: an expose copies the last frame
     // from the window's pixmap, input goes to the queue, and nothing calls
-    // the layer.
-    bool ended = false;
-    Fl::add_fd(ready, FL_READ, OnReadyReadable, &ended);
+    // the layer. The connection is watched here rather than by FLTK, so that
+    // a server that went away is seen before Xlib reads the end of it.
+    const int xfd = ConnectionNumber(fl_display);
     bool lost = false;
-    while (!ended) {
+    Fl::check();
+    for (;;) {
+        struct pollfd p[2] = {{ready, POLLIN, 0}, {xfd, POLLIN, 0}};
+        if (poll(p, 2, -1) < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        if (p[0].revents) break;
         if (ServerHungUp()) {
             lost = true;
             break;
         }
-        Fl::wait(1e20);
+        Fl::check();
     }
-    Fl::remove_fd(ready, FL_READ);
     if (lost) {
         // The screen is gone: the wait runs on without one, and the program
         // finishes its step on the display of a lost connection before it
