@@ -307,6 +307,7 @@ void Headless::endPaint(SurfaceId surface) {
         s->lastFrame = frame_;
         s->lastShapes = shapes_;
         ++s->frames;
+        if (frameWatch_) frameWatch_(*s);
     }
     painting_ = kNoSurface;
     frame_.clear();

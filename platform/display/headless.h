@@ -119,6 +119,8 @@ public:
     // the steps `script` adds (keys, clicks, calls) are played, all at once,
     // during the first such wait after the input scripted before them.
     void whileBusy(const std::function<void()> &script);
+    // Called with the surface each time one of its frames is finished.
+    void onEveryFrame(std::function<void(const Surface &)> look) { frameWatch_ = std::move(look); }
     // Answers for the file chooser, in the order it is asked.
     void choose(std::string path);
     void cancelChooser();
@@ -183,6 +185,7 @@ private:
     std::deque<Step> script_;
     std::vector<Step> busyScript_;  // played at the next wait for a program
     int wakeFd_ = -1;
+    std::function<void(const Surface &)> frameWatch_;
     std::deque<Event> ready_;  // events of a step already reached
     std::map<SurfaceId, Surface> surfaces_;
     SurfaceId nextId_ = 1;

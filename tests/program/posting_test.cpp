@@ -476,6 +476,26 @@ TEST_F(PostingTest, WhileTheEngineRunsTheWindowShowsTheClearedTextsUnderABusyCur
     EXPECT_EQ(run(), 0);
 }
 
+TEST_F(PostingTest, TheMessagesAreOnTheScreenBeforeTheMessageFileGoes) {
+    const std::string side = folder() + "/side";
+    const std::string j = journal("books/jan.jnl", recording(side) + "write-text posted\\r\\n\n");
+    listJournals({j});
+    bool shown = false, fileThere = false;
+    display().onEveryFrame([&](const display::Headless::Surface &s) {
+        if (shown || !display().painted(s.id, "posted")) return;
+        shown = true;
+        fileThere = exists(ReadRecord(side).text("arg2"));
+    });
+    post(j);
+    then([&] {
+        EXPECT_TRUE(shown);
+        EXPECT_TRUE(fileThere);
+        EXPECT_TRUE(tempEntries().empty());
+    });
+    clickControl(IDC_CLOSE);
+    EXPECT_EQ(run(), 0);
+}
+
 // SIGTERM (and SIGHUP) end the program as Close would: the session's changes
 // to the list are saved. During a run, the run ends first.
 TEST_F(PostingTest, SigtermSavesTheListOnceTheEngineHasEnded) {
