@@ -61,6 +61,8 @@ private:
 
 }  // namespace
 
+void Display::paintOnly(SurfaceId, const Rect &) {}
+
 bool Display::pendingEvent(Event &) { return false; }
 
 void Display::wakeOn(int) {}

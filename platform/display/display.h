@@ -158,6 +158,9 @@ public:
 
     // Painting happens between these two; what was painted is shown at endPaint.
     virtual Canvas &beginPaint(SurfaceId surface) = 0;
+    // Said just before beginPaint when the frame repaints only `area`: the
+    // rest of the surface keeps what the last frame showed there.
+    virtual void paintOnly(SurfaceId surface, const Rect &area);
     virtual void endPaint(SurfaceId surface) = 0;
 
     // Blocks until the user does something; returns an event of kind None

@@ -294,7 +294,13 @@ void Headless::raise(SurfaceId surface) {
     }
 }
 
+void Headless::paintOnly(SurfaceId surface, const Rect &area) {
+    painting_ = surface;
+    paintArea_ = area;
+}
+
 Canvas &Headless::beginPaint(SurfaceId surface) {
+    if (surface != painting_) paintArea_.reset();
     painting_ = surface;
     frame_.clear();
     shapes_.clear();
@@ -304,12 +310,31 @@ Canvas &Headless::beginPaint(SurfaceId surface) {
 
 void Headless::endPaint(SurfaceId surface) {
     if (Surface *s = find(surface); s && surface == painting_) {
+        if (paintArea_) {
+            // What lies outside the area repainted stays as the last frame had it.
+            const Rect area = *paintArea_;
+            auto inside = [&](const Rect &r) {
+                return r.left >= area.left && r.top >= area.top && r.right <= area.right && r.bottom <= area.bottom;
+            };
+            std::vector<PaintedText> texts;
+            for (const PaintedText &t : s->lastFrame)
+                if (!area.contains(t.x, t.y)) texts.push_back(t);
+            texts.insert(texts.end(), frame_.begin(), frame_.end());
+            frame_ = std::move(texts);
+            std::vector<PaintedShape> shapes;
+            for (const PaintedShape &shape : s->lastShapes)
+                if (!inside(shape.area)) shapes.push_back(shape);
+            shapes.insert(shapes.end(), shapes_.begin(), shapes_.end());
+            shapes_ = std::move(shapes);
+        }
+        s->lastArea = paintArea_ ? *paintArea_ : Rect{0, 0, s->clientWidth, s->clientHeight};
         s->lastFrame = frame_;
         s->lastShapes = shapes_;
         ++s->frames;
         if (frameWatch_) frameWatch_(*s);
     }
     painting_ = kNoSurface;
+    paintArea_.reset();
     frame_.clear();
     shapes_.clear();
 }

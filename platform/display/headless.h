@@ -74,6 +74,7 @@ public:
         int frames = 0;                       // finished paints
         std::vector<PaintedText> lastFrame;   // the texts of the last finished paint
         std::vector<PaintedShape> lastShapes; // its fills and lines, in order
+        Rect lastArea;                        // the part the last frame repainted
         int raises = 0;                       // how often the layer raised it
         unsigned stackOrder = 0;              // higher is nearer the front
         // While the program waited for a started program: whether the busy
@@ -156,6 +157,7 @@ public:
     Rect clientOnScreen(SurfaceId surface) override;
     void raise(SurfaceId surface) override;
     Canvas &beginPaint(SurfaceId surface) override;
+    void paintOnly(SurfaceId surface, const Rect &area) override;
     void endPaint(SurfaceId surface) override;
     Event nextEvent() override;
     bool pendingEvent(Event &out) override;
@@ -198,6 +200,7 @@ private:
     int waitsPastEnd_ = 0;
     // The paint in progress.
     SurfaceId painting_ = kNoSurface;
+    std::optional<Rect> paintArea_;  // the part the paint in progress repaints; none: all
     std::vector<PaintedText> frame_;
     std::vector<PaintedShape> shapes_;
     std::unique_ptr<RecordingCanvas> canvas_;
