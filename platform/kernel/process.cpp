@@ -127,20 +127,6 @@ std::vector<std::string> environmentFrom(const char *block) {
     return entries;
 }
 
-// The signals we ignore: an ignored signal stays ignored across exec, and the
-// started program must find every signal at its default.
-sigset_t ignoredSignals() {
-    sigset_t set;
-    sigemptyset(&set);
-    for (int sig = 1; sig < NSIG; ++sig) {
-        struct sigaction current;
-        if (sigaction(sig, nullptr, &current) == 0 && !(current.sa_flags & SA_SIGINFO) &&
-            current.sa_handler == SIG_IGN)
-            sigaddset(&set, sig);
-    }
-    return set;
-}
-
 // What the child gets besides the program: its folder, its standard
 // descriptors and nothing else, its signals at their defaults and unblocked.
 // False (errno set) when it cannot be said.
@@ -153,9 +139,13 @@ bool childSetup(posix_spawn_file_actions_t &actions, posix_spawnattr_t &attribut
         if (fcntl(fd, F_GETFD) < 0 && posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", O_WRONLY, 0) != 0)
             return false;
     if (posix_spawn_file_actions_addclosefrom_np(&actions, 3) != 0) return false;
-    sigset_t none, ignored = ignoredSignals();
+    // Every signal to its default: an ignored one would stay ignored across
+    // exec. posix_spawn's child sets each signal's action once either way,
+    // so naming them all costs it nothing and spares asking which we ignore.
+    sigset_t none, all;
     sigemptyset(&none);
-    return posix_spawnattr_setsigdefault(&attributes, &ignored) == 0 &&
+    sigfillset(&all);
+    return posix_spawnattr_setsigdefault(&attributes, &all) == 0 &&
            posix_spawnattr_setsigmask(&attributes, &none) == 0 &&
            posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK) == 0;
 }
