@@ -45,7 +45,10 @@ public:
     void endPaint(SurfaceId) override {}
     Event nextEvent() override { return Event{}; }
     void setClipboard(std::string_view) override {}
-    bool chooseFile(SurfaceId, std::string_view, std::string_view, std::string &) override { return false; }
+    Rect workArea() override { return Rect{0, 0, 1024, 768}; }
+    ChooserAnswer chooseFile(SurfaceId, std::string_view, std::string_view, std::string &) override {
+        return ChooserAnswer::Cancelled;
+    }
 
 private:
     class NoCanvas final : public Canvas {
