@@ -299,6 +299,23 @@ TEST_F(ProgramTest, SigtermDuringARunShowsTheClearedTextsThenSavesOnceTheEngineH
     EXPECT_EQ(config(), "\r\n" + a.string() + "\r\n" + b.string() + "\r\n");
 }
 
+TEST_F(ProgramTest, KeysPressedWhileTheEngineRunsAreDropped) {
+    installEngine(Engine::Test);
+    const fs::path tally = folder.path() / "tally";
+    const fs::path a = journal("a.jnl", "tally " + tally.string() + "\nsleep 800\nwrite-text posted\\r\\n\n");
+    writeConfig({"", a.string()});
+    start();
+    keys(window, {"Home", "alt+p"});
+    ASSERT_TRUE(WaitFor([&] { return !tmpIsEmpty(); }, std::chrono::seconds(5)));
+    keys(window, {"alt+p", "alt+p"});
+    ASSERT_TRUE(waitMain([](const Surface &s) { return hasHeading(s) && s.text("posted"); })) << mainTexts();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_EQ(ReadFile(tally), "run\n");
+    EXPECT_TRUE(tmpIsEmpty());
+    keys(window, {"alt+c"});
+    EXPECT_EQ(exitCode(), 0);
+}
+
 TEST_F(ProgramTest, LosingTheDisplayEndsTheProgramWithTheListSaved) {
     installEngine(Engine::Test);
     const fs::path side = folder.path() / "side";
