@@ -87,11 +87,21 @@ static void DiscardInputOfTheRun(void) {
     }
 }
 
+/* Whether szMessageFile names the file of a run that has not yet ended. */
+static BOOL fMessageFileMade = FALSE;
+
 /* The name the run's message file had: whatever now stands there, of the
  * engine's making, goes with it (a folder only when empty: what the engine
  * put inside is not ours to delete). */
 static void DeleteMessageFile(void) {
+    fMessageFileMade = FALSE;
     if (!DeleteFileA(szMessageFile)) RemoveDirectoryA(szMessageFile);
+}
+
+/* EndPostingRun: the session ends while a run is under way (its error box
+ * is open): the run's message file goes now, since the run never returns. */
+void EndPostingRun(void) {
+    if (fMessageFileMade) DeleteMessageFile();
 }
 
 /* Creates the empty message file; FALSE when no such file could be made,
@@ -124,6 +134,7 @@ void PostJournal(HWND hwndMain) {
     }
 
     /* From here on every way out deletes the message file. */
+    fMessageFileMade = TRUE;
     BuildCommandLine(szCommandLine, szItemText, szMessageFile);
     BuildWorkDir(szWorkDir, szItemText);
     if (RunEngine()) {

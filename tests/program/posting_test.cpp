@@ -497,25 +497,40 @@ TEST_F(PostingTest, TheMessagesAreOnTheScreenBeforeTheMessageFileGoes) {
 }
 
 // SIGTERM (and SIGHUP) end the program as Close would: the session's changes
-// to the list are saved. During a run, the run ends first.
+// to the list are saved. During a run, the run ends first; with the run's
+// error box open, its message file goes too.
 TEST_F(PostingTest, SigtermSavesTheListOnceTheEngineHasEnded) {
-    for (bool duringRun : {false, true}) {
-        SCOPED_TRACE(duringRun ? "during a run" : "between runs");
+    enum When { kBetweenRuns, kDuringARun, kWithTheErrorBoxOpen };
+    for (When when : {kBetweenRuns, kDuringARun, kWithTheErrorBoxOpen}) {
+        SCOPED_TRACE(when == kBetweenRuns ? "between runs" : when == kDuringARun ? "during a run" : "error box open");
         const std::string side = folder() + "/side";
         const std::string a = journal("books/a.jnl", "sleep 100\nrecord " + side + "\n");
         const std::string b = journal("books/b.jnl", "");
         listJournals({a, b});
         selectJournal(b);
         clickControl(IDC_REMOVE);
-        if (duringRun) {
+        switch (when) {
+        case kBetweenRuns:
+            then([] { raise(SIGHUP); });
+            break;
+        case kDuringARun:
             post(a);
             display().whileBusy([&] { then([] { raise(SIGTERM); }); });
-        } else {
-            then([] { raise(SIGHUP); });
+            break;
+        case kWithTheErrorBoxOpen:
+            fs::create_directory(folder() + "/nobin");
+            setenv("PATH", (folder() + "/nobin").c_str(), 1);
+            post(a);
+            then([&] {
+                EXPECT_TRUE(messageBoxOpen());
+                EXPECT_EQ(tempEntries().size(), 1u);
+                raise(SIGTERM);
+            });
+            break;
         }
         EXPECT_EXIT(run(), ::testing::ExitedWithCode(0), "");
         EXPECT_EQ(readConfig(), "\r\n" + a + "\r\n");
-        EXPECT_EQ(exists(side), duringRun);
+        EXPECT_EQ(exists(side), when == kDuringARun);
         EXPECT_TRUE(tempEntries().empty());
         // The script ran in the child; here it is still whole.
         allowScriptToRunOut();
