@@ -237,6 +237,7 @@ SurfaceId Headless::createSurface(const SurfaceSpec &request) {
     s.clientHeight = request.clientHeight;
     s.owner = request.owner;
     s.closeBox = request.closeBox;
+    s.minimiseBox = request.minimiseBox;
     s.stackOrder = nextStackOrder_++;
     if (request.iconArgb && request.iconSize > 0) {
         s.iconSize = request.iconSize;
