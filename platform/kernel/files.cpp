@@ -125,11 +125,18 @@ HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShar
 
     // Opened without O_TRUNC first, so that a file we must refuse is never
     // emptied on the way; the checks run on what was opened, not on a name.
+    // Without blocking, so that a FIFO in a file's place cannot hold the
+    // program in open(); a name we made a temp file under is not followed
+    // through a link that someone put there since.
+    FileIdentity ours;
+    const bool ourTempFile = CreatedTempFile(lpFileName, ours);
+    if (ourTempFile) flags |= O_NOFOLLOW;
     int fd;
-    do fd = open(lpFileName, flags, mode);
+    do fd = open(lpFileName, flags | O_NONBLOCK, mode);
     while (fd < 0 && errno == EINTR);
     if (fd < 0) {
-        SetLastErrorFromErrno(errno, lpFileName);
+        // A link where our temp file was: the file is not there any more.
+        SetLastErrorFromErrno(ourTempFile && errno == ELOOP ? ENOENT : errno, lpFileName);
         return INVALID_HANDLE_VALUE;
     }
     struct stat st;
@@ -138,10 +145,18 @@ HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShar
         close(fd);
         return INVALID_HANDLE_VALUE;
     }
-    // Only regular files are files; a read-only one takes no writing, even
-    // from root.
+    // Only regular files are files (a FIFO, a device or a folder is
+    // refused); our temp file's name holding anything but that very file
+    // means the file is gone.
+    if ((ourTempFile && (st.st_dev != ours.device || st.st_ino != ours.inode)) || !S_ISREG(st.st_mode)) {
+        close(fd);
+        SetLastError(ourTempFile ? ERROR_FILE_NOT_FOUND : ERROR_ACCESS_DENIED);
+        return INVALID_HANDLE_VALUE;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    // A read-only file takes no writing, even from root.
     bool created = !existed && (flags & O_CREAT);
-    if (!S_ISREG(st.st_mode) || (!created && (writing || truncate) && isReadOnly(st))) {
+    if (!created && (writing || truncate) && isReadOnly(st)) {
         close(fd);
         SetLastError(ERROR_ACCESS_DENIED);
         return INVALID_HANDLE_VALUE;
@@ -261,24 +276,43 @@ BOOL WINAPI DeleteFileA(LPCSTR lpFileName) {
         SetLastError(lpFileName ? ERROR_PATH_NOT_FOUND : ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    // A file some handle holds unshared stays; the look holds it in its turn
-    // while the name goes, so that no new holder can come between. A
-    // symbolic link is deleted itself and holds nothing.
-    int fd;
-    do fd = open(lpFileName, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
-    while (fd < 0 && errno == EINTR);
-    if (fd >= 0 && (!holdUnshared(fd) || !sameFile(fd, lpFileName))) {
-        close(fd);
-        SetLastError(ERROR_SHARING_VIOLATION);
-        return FALSE;
+    // A regular file some handle holds unshared stays; the look holds it in
+    // its turn while the name goes, so that no new holder can come between.
+    // unlink takes the name away, whatever it holds, and never what a link
+    // there points to; only a regular file is opened for the look.
+    int fd = -1;
+    struct stat named;
+    if (lstat(lpFileName, &named) == 0 && S_ISREG(named.st_mode)) {
+        do fd = open(lpFileName, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+        while (fd < 0 && errno == EINTR);
+        if (fd >= 0 && (!holdUnshared(fd) || !sameFile(fd, lpFileName))) {
+            close(fd);
+            SetLastError(ERROR_SHARING_VIOLATION);
+            return FALSE;
+        }
     }
     int rc = unlink(lpFileName);
     int saved = errno;
     if (fd >= 0) close(fd);
     if (rc != 0) {
-        SetLastErrorFromErrno(saved, lpFileName);
+        SetLastErrorFromErrno(saved == EISDIR ? EACCES : saved, lpFileName);
         return FALSE;
     }
+    ForgetTempFile(lpFileName);
+    return TRUE;
+}
+
+BOOL WINAPI RemoveDirectoryA(LPCSTR lpPathName) {
+    if (!lpPathName || !*lpPathName) {
+        SetLastError(lpPathName ? ERROR_PATH_NOT_FOUND : ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    // Only an empty folder goes, and a link to a folder is no folder.
+    if (rmdir(lpPathName) != 0) {
+        SetLastErrorFromErrno(errno == ENOTDIR ? ENOENT : errno, lpPathName);
+        return FALSE;
+    }
+    ForgetTempFile(lpPathName);
     return TRUE;
 }
 
