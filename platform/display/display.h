@@ -93,6 +93,10 @@ struct SurfaceSpec {
     int iconSize = 0;
     SurfaceId owner = kNoSurface;  // a modal box names the window it belongs to
     bool closeBox = true;
+    // A popup menu: no frame, no title, left alone by the window manager, and
+    // while it is shown every click, also one outside it, comes to it (with
+    // a point outside its client area).
+    bool popup = false;
 };
 
 // ---- Input -----------------------------------------------------------------------
@@ -102,7 +106,7 @@ struct Event {
         None,
         KeyDown,
         KeyUp,
-        MouseDown,  // left button; clicks is 2 for the second press of a double click
+        MouseDown,  // `button`; clicks is 2 for the second press of a double click
         MouseUp,
         MouseMove,
         Wheel,  // wheelDelta: +120 per notch away from the user
@@ -119,6 +123,8 @@ struct Event {
     bool shift = false, ctrl = false, alt = false;
 
     // Mouse: client pixels of `surface`.
+    enum class Button { Left, Right };
+    Button button = Button::Left;
     int x = 0, y = 0;
     int clicks = 1;
     int wheelDelta = 0;
@@ -148,7 +154,13 @@ public:
     // Blocks until the user does something.
     virtual Event nextEvent() = 0;
 
+    // The desktop's clipboard and its primary selection (what a mouse
+    // selection offers to a middle click) hold text with LF line ends; the
+    // layer converts.
     virtual void setClipboard(std::string_view bytes) = 0;
+    // The clipboard's text; false when it holds none.
+    virtual bool getClipboard(std::string &bytes) = 0;
+    virtual void setPrimarySelection(std::string_view bytes) = 0;
     // A modal chooser for one existing file. Returns false when the user
     // cancelled; `picked` is then unchanged.
     virtual bool chooseFile(SurfaceId owner, std::string_view title, std::string_view initialPath,

@@ -124,6 +124,23 @@ void Headless::wheel(int x, int y, int delta, SurfaceId surface) {
     });
 }
 
+void Headless::rightClick(int x, int y, SurfaceId surface) {
+    mouse(Event::Kind::MouseDown, x, y, Event::Button::Right, surface);
+    mouse(Event::Kind::MouseUp, x, y, Event::Button::Right, surface);
+}
+
+void Headless::mouse(Event::Kind kind, int x, int y, Event::Button button, SurfaceId surface) {
+    pushEvents([=, this] {
+        Event e;
+        e.kind = kind;
+        e.button = button;
+        e.surface = resolve(surface);
+        e.x = x;
+        e.y = y;
+        return std::vector<Event>{e};
+    });
+}
+
 void Headless::closeBox(SurfaceId surface) {
     pushEvents([=, this] {
         Event e;
@@ -216,6 +233,7 @@ SurfaceId Headless::createSurface(const SurfaceSpec &request) {
     s.clientHeight = request.clientHeight;
     s.owner = request.owner;
     s.closeBox = request.closeBox;
+    s.popup = request.popup;
     if (request.iconArgb && request.iconSize > 0) {
         s.iconSize = request.iconSize;
         s.icon.assign(request.iconArgb, request.iconArgb + request.iconSize * request.iconSize);
@@ -303,7 +321,23 @@ Event Headless::nextEvent() {
     }
 }
 
-void Headless::setClipboard(std::string_view bytes) { clipboard_ = std::string(bytes); }
+void Headless::setClipboard(std::string_view bytes) {
+    clipboard_ = std::string(bytes);
+    clipboardHeld_ = true;
+}
+
+bool Headless::getClipboard(std::string &bytes) {
+    if (!clipboardHeld_) return false;
+    bytes = clipboard_;
+    return true;
+}
+
+void Headless::giveClipboard(std::optional<std::string> bytes) {
+    clipboardHeld_ = bytes.has_value();
+    clipboard_ = bytes.value_or(std::string());
+}
+
+void Headless::setPrimarySelection(std::string_view bytes) { primary_ = std::string(bytes); }
 
 bool Headless::chooseFile(SurfaceId owner, std::string_view title, std::string_view initialPath,
                           std::string &picked) {

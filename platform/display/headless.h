@@ -58,6 +58,7 @@ public:
         int x = 0, y = 0, clientWidth = 0, clientHeight = 0;
         SurfaceId owner = kNoSurface;
         bool closeBox = true;
+        bool popup = false;
         std::vector<std::uint32_t> icon;  // iconSize x iconSize, empty when none
         int iconSize = 0;
         ShowState state = ShowState::Hidden;
@@ -92,6 +93,11 @@ public:
         SurfaceId surface = kNoSurface;  // kNoSurface: the topmost surface
     };
     void clickWhere(std::function<std::optional<Point>()> where, bool twice = false);
+    // The right button: a press and release.
+    void rightClick(int x, int y, SurfaceId surface = kNoSurface);
+    // One mouse event of any kind, for presses and releases apart.
+    void mouse(Event::Kind kind, int x, int y, Event::Button button = Event::Button::Left,
+               SurfaceId surface = kNoSurface);
     void closeBox(SurfaceId surface = kNoSurface);
     void input(const Event &event);  // any raw event
     // Runs `action` when the script reaches this point.
@@ -108,6 +114,10 @@ public:
     std::vector<SurfaceId> liveSurfaces() const;  // creation order
     SurfaceId topmost() const;                    // the newest live, shown surface
     const std::string &clipboard() const { return clipboard_; }
+    const std::string &primarySelection() const { return primary_; }
+    // Text that another program put on the clipboard; the empty optional
+    // empties it.
+    void giveClipboard(std::optional<std::string> bytes);
     const std::vector<ChooserQuestion> &chooserQuestions() const { return chooserQuestions_; }
     // Everything that went against the script: input asked for after its
     // end, a chooser answer where an event was due, a chooser question with
@@ -128,6 +138,8 @@ public:
     void endPaint(SurfaceId surface) override;
     Event nextEvent() override;
     void setClipboard(std::string_view bytes) override;
+    bool getClipboard(std::string &bytes) override;
+    void setPrimarySelection(std::string_view bytes) override;
     bool chooseFile(SurfaceId owner, std::string_view title, std::string_view initialPath,
                     std::string &picked) override;
 
@@ -151,6 +163,8 @@ private:
     SurfaceId nextId_ = 1;
     unsigned clock_ = 0;
     std::string clipboard_;
+    bool clipboardHeld_ = false;  // the clipboard holds text (perhaps empty)
+    std::string primary_;
     std::vector<ChooserQuestion> chooserQuestions_;
     std::vector<std::string> failures_;
     int waitsPastEnd_ = 0;
