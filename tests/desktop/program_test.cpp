@@ -271,6 +271,58 @@ TEST_F(ProgramTest, SampleEngineReportsTheFebruaryProblems) {
     EXPECT_EQ(exitCode(), 0);
 }
 
+// The messages box's context menu on the real display: a popup window over
+// the main one, by the right button and by Shift+F10; what it copies reaches
+// the desktop's clipboard with LF line ends, and a mouse selection the
+// primary selection. Read back with xclip, as another program would.
+TEST_F(ProgramTest, MessageBoxMenuCopiesToTheDesktopWithLfLineEnds) {
+    if (FindOnPath("xclip").empty()) GTEST_SKIP() << "xclip is missing";
+    installEngine(Engine::Test);
+    const fs::path books1 = journal("e.jnl", "write-text first line\\r\\nsecond line\\r\\n\n");
+    writeConfig({"", books1.string()});
+    start();
+    keys(window, {"Home", "alt+p"});
+    ASSERT_TRUE(waitMain([&](const Surface &s) { return s.text("first line") && s.text("second line"); }))
+        << mainTexts();
+    const Text first = *last.byTitle(kTitle)->text("first line");
+    auto menuOpen = [&] {
+        const auto dump = ReadDump(dumpFolder);
+        if (!dump) return false;
+        for (const Surface &s : dump->surfaces)
+            if (s.title.empty() && s.state == "normal" && s.text("Select All")) return true;
+        return false;
+    };
+    auto clipboard = [&](const char *selection) {
+        return Capture({"xclip", "-o", "-selection", selection}, displayEnv());
+    };
+
+    xdo({"mousemove", "--window", window, std::to_string(first.x + 3), std::to_string(first.y + 4)});
+    xdo({"click", "3"});
+    ASSERT_TRUE(WaitFor(menuOpen, std::chrono::seconds(10)));
+    xdo({"key", "a"});  // Select All
+    ASSERT_TRUE(WaitFor([&] { return !menuOpen(); }, std::chrono::seconds(10)));
+    xdo({"key", "shift+F10"});
+    ASSERT_TRUE(WaitFor(menuOpen, std::chrono::seconds(10)));
+    xdo({"key", "c"});  // Copy
+    EXPECT_TRUE(WaitFor([&] { return clipboard("clipboard") == "first line\nsecond line\n"; },
+                        std::chrono::seconds(10)))
+        << clipboard("clipboard");
+
+    // "first" dragged over with the left button.
+    const int y = first.y + 4;
+    xdo({"mousemove", "--window", window, std::to_string(first.x), std::to_string(y)});
+    xdo({"mousedown", "1"});
+    xdo({"mousemove", "--window", window, std::to_string(first.x + first.width / 2), std::to_string(y)});
+    xdo({"mousemove", "--window", window, std::to_string(first.x + first.width + 2), std::to_string(y)});
+    xdo({"mouseup", "1"});
+    EXPECT_TRUE(WaitFor([&] { return clipboard("primary") == "first line"; }, std::chrono::seconds(10)))
+        << clipboard("primary");
+    EXPECT_EQ(clipboard("clipboard"), "first line\nsecond line\n");
+
+    keys(window, {"alt+c"});
+    EXPECT_EQ(exitCode(), 0);
+}
+
 // Needs no X server: the point is that there is none.
 TEST(ProgramStart, WithoutAnXDisplaySaysHowToGetOneAndExits1) {
     TempFolder folder;
