@@ -563,8 +563,8 @@ void contextMenu(HWND hwnd, Edit &ed, LPARAM lParam) {
     AppendMenuA(menu, flags(writable && selection), WM_CLEAR, "&Delete");
     AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
     AppendMenuA(menu, flags(!ed.text.empty() && !allSelected), kSelectAllItem, "Select &All");
-    UINT chosen = static_cast<UINT>(
-        TrackPopupMenu(menu, TPM_LEFTALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD | TPM_NONOTIFY, at.x, at.y, 0, hwnd, nullptr));
+    const UINT tracking = TPM_LEFTALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD | TPM_NONOTIFY;
+    UINT chosen = static_cast<UINT>(TrackPopupMenu(menu, tracking, at.x, at.y, 0, hwnd, nullptr));
     DestroyMenu(menu);
     if (!IsWindow(hwnd) || chosen == 0) return;
     if (chosen == kSelectAllItem)
@@ -659,7 +659,8 @@ void onKeyDown(HWND hwnd, Edit &ed, int vk) {
 
 // A selection the mouse made is the desktop's primary selection too.
 void offerPrimarySelection(const Edit &ed) {
-    if (hasSelection(ed)) setPrimarySelectionText(std::string_view(ed.text).substr(selStart(ed), selEnd(ed) - selStart(ed)));
+    if (hasSelection(ed))
+        setPrimarySelectionText(std::string_view(ed.text).substr(selStart(ed), selEnd(ed) - selStart(ed)));
 }
 
 void onLButtonDown(HWND hwnd, Edit &ed, int x, int y, WPARAM keys, bool dblclk) {

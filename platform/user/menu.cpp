@@ -242,17 +242,17 @@ void onMenuEvent(Tracking &t, const display::Event &e) {
 
 UINT trackMenu(const Menu &menu, int x, int y, HWND owner) {
     Window *ownerTop = topLevelOf(lookup(owner));
-    display::SurfaceSpec spec;
+    display::SurfaceSpec request;
     MenuSize size = measureMenu(menu);
-    spec.x = x;
-    spec.y = y;
-    spec.clientWidth = size.width;
-    spec.clientHeight = size.height;
-    spec.owner = ownerTop ? ownerTop->surface : display::kNoSurface;
-    spec.closeBox = false;
-    spec.popup = true;
+    request.x = x;
+    request.y = y;
+    request.clientWidth = size.width;
+    request.clientHeight = size.height;
+    request.owner = ownerTop ? ownerTop->surface : display::kNoSurface;
+    request.closeBox = false;
+    request.popup = true;
     display::Display &screen = display::current();
-    Tracking t{menu, screen.createSurface(spec), size};
+    Tracking t{menu, screen.createSurface(request), size};
     screen.show(t.surface, display::ShowState::Normal);
     int painted = kNone - 1;  // nothing painted yet
     while (!t.done) {

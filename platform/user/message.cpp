@@ -139,8 +139,8 @@ bool translateRightButton(const display::Event &e, Window *top, MSG &out) {
         if (!lookup(target->handle)) return false;
     }
     POINT p = toClient(target, e.x, e.y);
-    out = message(target->handle, down ? WM_RBUTTONDOWN : WM_RBUTTONUP, mouseKeys(e, s.down[kVkLButton]),
-                  MAKELPARAM(static_cast<WORD>(static_cast<short>(p.x)), static_cast<WORD>(static_cast<short>(p.y))), e);
+    LPARAM point = MAKELPARAM(static_cast<WORD>(static_cast<short>(p.x)), static_cast<WORD>(static_cast<short>(p.y)));
+    out = message(target->handle, down ? WM_RBUTTONDOWN : WM_RBUTTONUP, mouseKeys(e, s.down[kVkLButton]), point, e);
     return true;
 }
 
@@ -403,18 +403,19 @@ LRESULT WINAPI DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
             if (Window *top = topLevelOf(w)) PostMessageA(top->handle, WM_SYSCOMMAND, SC_CLOSE, 0);
         }
         // Shift+F10 asks for the context menu, at no point of the screen (-1).
-        if (wParam == VK_F10 && GetKeyState(VK_SHIFT) < 0) SendMessageA(hWnd, WM_CONTEXTMENU, (WPARAM)hWnd, -1);
+        if (wParam == VK_F10 && GetKeyState(VK_SHIFT) < 0)
+            SendMessageA(hWnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hWnd), -1);
         return 0;
     case WM_KEYUP:
         // So does the Menu key, when it is let go.
-        if (wParam == VK_APPS) SendMessageA(hWnd, WM_CONTEXTMENU, (WPARAM)hWnd, -1);
+        if (wParam == VK_APPS) SendMessageA(hWnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hWnd), -1);
         return 0;
     case WM_RBUTTONUP: {
         // The right click asks for the context menu at its point of the screen.
         POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
         ClientToScreen(hWnd, &p);
-        SendMessageA(hWnd, WM_CONTEXTMENU, (WPARAM)hWnd,
-                     MAKELPARAM(static_cast<WORD>(static_cast<short>(p.x)), static_cast<WORD>(static_cast<short>(p.y))));
+        LPARAM point = MAKELPARAM(static_cast<WORD>(static_cast<short>(p.x)), static_cast<WORD>(static_cast<short>(p.y)));
+        SendMessageA(hWnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hWnd), point);
         return 0;
     }
     case WM_CONTEXTMENU:

@@ -543,7 +543,8 @@ public:
     PasteReceiver() : Fl_Widget(0, 0, 1, 1) {}
     int handle(int event) override {
         if (event != FL_PASTE) return Fl_Widget::handle(event);
-        text.assign(Fl::event_text() ? Fl::event_text() : "", static_cast<std::size_t>(std::max(Fl::event_length(), 0)));
+        const char *bytes = Fl::event_text();
+        text.assign(bytes ? bytes : "", bytes ? static_cast<std::size_t>(std::max(Fl::event_length(), 0)) : 0);
         received = true;
         return 1;
     }
