@@ -319,6 +319,14 @@ TEST_F(ProgramTest, MessageBoxMenuCopiesToTheDesktopWithLfLineEnds) {
         << clipboard("primary");
     EXPECT_EQ(clipboard("clipboard"), "first line\nsecond line\n");
 
+    // A click beside every window of ours dismisses the menu.
+    xdo({"mousemove", "--window", window, std::to_string(first.x + 3), std::to_string(y)});
+    xdo({"click", "3"});
+    ASSERT_TRUE(WaitFor(menuOpen, std::chrono::seconds(10)));
+    xdo({"mousemove", "1000", "700"});
+    xdo({"click", "1"});
+    EXPECT_TRUE(WaitFor([&] { return !menuOpen(); }, std::chrono::seconds(10)));
+
     keys(window, {"alt+c"});
     EXPECT_EQ(exitCode(), 0);
 }
