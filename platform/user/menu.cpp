@@ -16,10 +16,11 @@
 // on an item that is not greyed chooses it; a press outside the menu
 // dismisses it (the press goes nowhere else).
 //
-// Geometry: a raised frame of three pixels, items one line of the dialog
-// font plus six pixels high, separators eight pixels high with an etched
-// line, and text eighteen pixels in from either side (room for a check mark
-// and a submenu arrow, as the classic menus keep).
+// Geometry, in pixels at 96 DPI and scaled with the display's: a raised
+// frame of three pixels, items one line of the dialog font plus six pixels
+// high, separators eight pixels high with an etched line, and text eighteen
+// pixels in from either side (room for a check mark and a submenu arrow, as
+// the classic menus keep).
 #include <algorithm>
 #include <map>
 #include <string>
@@ -69,14 +70,16 @@ Menu *findMenu(HMENU menu) {
 // ---- Geometry ----------------------------------------------------------------------
 
 int itemHeight(const MenuItem &item) {
-    return item.separator ? kSeparatorHeight : std::max(fontMetrics().height, 1) + kItemExtra;
+    if (item.separator) return scaledPixels(kSeparatorHeight);
+    return std::max(fontMetrics().height, 1) + scaledPixels(kItemExtra);
 }
 
 // Item `index`'s rectangle in the popup's client pixels.
 display::Rect itemRect(const Menu &menu, int width, int index) {
-    int top = kFrame;
+    const int frame = scaledPixels(kFrame);
+    int top = frame;
     for (int i = 0; i < index; ++i) top += itemHeight(menu.items[static_cast<size_t>(i)]);
-    return {kFrame, top, width - kFrame, top + itemHeight(menu.items[static_cast<size_t>(index)])};
+    return {frame, top, width - frame, top + itemHeight(menu.items[static_cast<size_t>(index)])};
 }
 
 struct MenuSize {
@@ -84,12 +87,13 @@ struct MenuSize {
 };
 
 MenuSize measureMenu(const Menu &menu) {
-    int text = kMinTextWidth, height = 2 * kFrame;
+    const int frame = scaledPixels(kFrame);
+    int text = scaledPixels(kMinTextWidth), height = 2 * frame;
     for (const MenuItem &item : menu.items) {
         if (!item.separator) text = std::max(text, textWidth(withoutPrefixes(item.text)));
         height += itemHeight(item);
     }
-    return {2 * kFrame + 2 * kTextIndent + text, height};
+    return {2 * frame + 2 * scaledPixels(kTextIndent) + text, height};
 }
 
 int itemAt(const Menu &menu, int width, int x, int y) {
@@ -105,23 +109,24 @@ void paintMenu(display::SurfaceId surface, const Menu &menu, MenuSize size, int 
     display::Canvas &canvas = display::current().beginPaint(surface);
     display::Rect all{0, 0, size.width, size.height};
     canvas.fill(all, display::kButtonFace);
-    display::drawEdge(canvas, all, display::Edge::Raised);
-    const int ascentGap = kItemExtra / 2;
+    display::drawEdge(canvas, all, display::Edge::Raised, edgeRing());
+    const int ascentGap = scaledPixels(kItemExtra) / 2;
+    const int ring = edgeRing();
     for (int i = 0; i < static_cast<int>(menu.items.size()); ++i) {
         const MenuItem &item = menu.items[static_cast<size_t>(i)];
         display::Rect r = itemRect(menu, size.width, i);
         if (item.separator) {
-            int y = r.top + kSeparatorHeight / 2 - 1;
-            canvas.line(r.left + 1, y, r.right - 1, y, display::kButtonShadow);
-            canvas.line(r.left + 1, y + 1, r.right - 1, y + 1, display::kButtonHighlight);
+            int y = r.top + r.height() / 2 - ring;
+            canvas.fill({r.left + ring, y, r.right - ring, y + ring}, display::kButtonShadow);
+            canvas.fill({r.left + ring, y + ring, r.right - ring, y + 2 * ring}, display::kButtonHighlight);
             continue;
         }
         bool lit = i == highlight;
         if (lit) canvas.fill(r, display::kHighlight);
-        int x = r.left + kTextIndent, y = r.top + ascentGap;
+        int x = r.left + scaledPixels(kTextIndent), y = r.top + ascentGap;
         if (item.grayed && !lit) {
-            // Greyed text is etched: a white copy one pixel down and right.
-            drawMnemonicText(canvas, x + 1, y + 1, item.text, display::kButtonHighlight, true);
+            // Greyed text is etched: a white copy one ring down and right.
+            drawMnemonicText(canvas, x + ring, y + ring, item.text, display::kButtonHighlight, true);
             drawMnemonicText(canvas, x, y, item.text, display::kGrayText, true);
         } else {
             display::Color ink = item.grayed ? display::kGrayText
