@@ -222,6 +222,21 @@ TEST_F(MenuTest, PopupMenuShowsOverItsOwnerWithGreyedAndHighlightedItems) {
     EXPECT_FALSE(AppendMenuA(menu, MF_STRING, 1, "gone"));
 }
 
+TEST_F(MenuTest, PopupMenuGrowsWithTheDpi) {
+    // Twice the resolution, twice the font: every part of the menu doubles.
+    screen.setDpi(192);
+    HMENU menu = TestMenu();
+    screen.call([&] {
+        std::optional<display::SurfaceId> id = popup();
+        ASSERT_TRUE(id);
+        EXPECT_EQ(screen.surface(*id)->clientWidth, 2 * (2 * kFrame + 2 * 18 + 40));
+        EXPECT_EQ(screen.surface(*id)->clientHeight, 2 * (2 * kFrame + 5 * kItemHeight + kSeparatorHeight));
+    });
+    screen.key(VK_ESCAPE);
+    EXPECT_EQ(TrackPopupMenu(menu, TPM_RETURNCMD, 50, 60, 0, parent, nullptr), 0);
+    DestroyMenu(menu);
+}
+
 // ---- The edit control's context menu ---------------------------------------------------------
 
 TEST_F(MenuTest, EditMenuOpensOnRightClickShiftF10AndTheMenuKey) {
