@@ -4,6 +4,7 @@
 #include "harness.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "folder_watch.h"
 #include "ui/resource.h"
@@ -156,6 +157,39 @@ TEST_F(ShellTest, AddingAPathMatchesListedEntriesByteForByte) {
         clickControl(IDC_CLOSE);
         EXPECT_EQ(run(), 0);
         EXPECT_EQ(readConfig(), configBytes(picked, entries)) << c.picked;
+    }
+}
+
+// A path copied elsewhere (a file manager ends it with LF) pastes into the
+// Add dialog's file name, by the keys or by its context menu, and is added:
+// the one-line box takes the first line only.
+TEST_F(ShellTest, APathPastedIntoTheAddDialogIsAdded) {
+    const display::KeyModifiers ctrl{false, true, false}, shift{true, false, false};
+    struct Case {
+        const char *what;
+        std::function<void()> paste;
+    } cases[] = {
+        {"Ctrl+V", [&] { key('V', 0x16, ctrl); }},
+        {"the menu's Paste", [&] {
+             key(VK_F10, 0, shift);
+             type('p');
+         }},
+    };
+    for (const Case &c : cases) {
+        freshRun();
+        writeConfig("\r\n");
+        std::string pasted = makeFile("pasted journal.txt");
+        display().giveClipboard(pasted + "\n");
+        clickControl(IDC_ADD);
+        alt('n');  // the file name, its text selected
+        c.paste();
+        enter();
+        then([&] {
+            EXPECT_EQ(listEntries(), std::vector<std::string>{pasted}) << c.what;
+            EXPECT_EQ(listSelection(), 0) << c.what;
+        });
+        clickControl(IDC_CLOSE);
+        EXPECT_EQ(run(), 0) << c.what;
     }
 }
 
