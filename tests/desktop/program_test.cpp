@@ -397,6 +397,33 @@ TEST_F(ProgramTest, MessageBoxMenuCopiesToTheDesktopWithLfLineEnds) {
     EXPECT_EQ(exitCode(), 0);
 }
 
+// Text another program holds on the desktop's clipboard (a path a file
+// manager copied, ending with LF) pastes into the Add dialog's file name, as
+// its first line.
+TEST_F(ProgramTest, APathOnTheDesktopsClipboardPastesIntoTheAddDialog) {
+    if (FindOnPath("xclip").empty()) GTEST_SKIP() << "xclip is missing";
+    const fs::path added = journal("pasted books.jnl", "");
+    WriteFile(folder.path() / "copied.txt", added.string() + "\n");
+    writeConfig({""});
+    start();
+    // xclip holds the clipboard until it is ended.
+    Process holder;
+    ASSERT_TRUE(holder.start({"xclip", "-quiet", "-selection", "clipboard", (folder.path() / "copied.txt").string()},
+                             displayEnv()));
+    ASSERT_TRUE(WaitFor([&] { return Capture({"xclip", "-o", "-selection", "clipboard"}, displayEnv()) ==
+                                     added.string() + "\n"; },
+                        std::chrono::seconds(10)));
+    keys(window, {"alt+a"});
+    const std::string dialog = waitForWindow("Journal File");
+    ASSERT_FALSE(dialog.empty());
+    keys(dialog, {"alt+n", "ctrl+v", "Return"});
+    EXPECT_TRUE(waitMain([&](const Surface &s) { return s.text(added.string()) != nullptr; })) << mainTexts();
+    holder.kill();
+    keys(window, {"alt+c"});
+    EXPECT_EQ(exitCode(), 0);
+    EXPECT_EQ(config(), added.string() + "\r\n" + added.string() + "\r\n");
+}
+
 // Needs no X server: the point is that there is none.
 TEST(ProgramStart, WithoutAnXDisplaySaysHowToGetOneAndExits1) {
     TempFolder folder;
