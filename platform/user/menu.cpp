@@ -241,6 +241,10 @@ void onMenuEvent(Tracking &t, const display::Event &e) {
         if (Window *top = windowOfSurface(e.surface); top && acceptsInput(top->handle))
             PostMessageA(top->handle, WM_SYSCOMMAND, SC_CLOSE, 0);
         return;
+    case display::Event::Kind::None:
+        // A display with no input left (its screen has gone) ends the menu.
+        t.dismiss();
+        return;
     default: return;
     }
 }

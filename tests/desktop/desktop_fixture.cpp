@@ -29,7 +29,7 @@ void DesktopTest::SetUp() {
     if (!skipReason.empty()) GTEST_SKIP() << skipReason;
 }
 
-Env DesktopTest::displayEnv() const { return {{"DISPLAY", server->display()}}; }
+Env DesktopTest::displayEnv() const { return {{"DISPLAY", ownDisplay.empty() ? server->display() : ownDisplay}}; }
 
 std::string DesktopTest::xdo(const std::vector<std::string> &args, int *code) {
     std::vector<std::string> argv = {"xdotool"};

@@ -1,6 +1,8 @@
 // ZELVANE.EXE on a real X server: a copy of the executable in a fresh folder,
 // with HOME and TMPDIR there too, driven with xdotool and watched through the
 // desktop display's debug dump and the files it leaves.
+#include <csignal>
+#include <memory>
 #include <thread>
 
 #include "desktop_fixture.h"
@@ -274,6 +276,70 @@ TEST_F(ProgramTest, PostShowsTheEnginesMessagesAndTheCloseBoxSaves) {
     ASSERT_EQ(Capture({WM_CLOSE_TOOL, window}, displayEnv()), "");
     EXPECT_EQ(exitCode(), 0);
     EXPECT_EQ(config(), "\r\n" + books1.string() + "\r\n");
+}
+
+// The end of a session (SIGTERM, or the X server going away) ends the
+// program as Close does, the list saved; a run under way ends first.
+TEST_F(ProgramTest, SigtermDuringARunShowsTheClearedTextsThenSavesOnceTheEngineHasEnded) {
+    installEngine(Engine::Test);
+    const fs::path side = folder.path() / "side";
+    const fs::path a = journal("a.jnl", "write-text first run\\r\\n\n");
+    const fs::path b = journal("b.jnl", "sleep 1500\nrecord " + side.string() + "\n");
+    writeConfig({"", a.string(), b.string()});
+    start();
+    keys(window, {"Home", "alt+p"});
+    ASSERT_TRUE(waitMain([](const Surface &s) { return hasHeading(s) && s.text("first run"); })) << mainTexts();
+    keys(window, {"Down", "alt+p"});
+    ASSERT_TRUE(WaitFor([&] { return !tmpIsEmpty(); }, std::chrono::seconds(5)));
+    EXPECT_TRUE(waitMain([](const Surface &s) { return !hasHeading(s) && !s.text("first run"); })) << mainTexts();
+    ::kill(program.pid(), SIGTERM);
+    EXPECT_EQ(exitCode(), 0);
+    EXPECT_TRUE(fs::exists(side));
+    EXPECT_TRUE(tmpIsEmpty());
+    EXPECT_EQ(config(), "\r\n" + a.string() + "\r\n" + b.string() + "\r\n");
+}
+
+TEST_F(ProgramTest, KeysPressedWhileTheEngineRunsAreDropped) {
+    installEngine(Engine::Test);
+    const fs::path tally = folder.path() / "tally";
+    const fs::path a = journal("a.jnl", "tally " + tally.string() + "\nsleep 800\nwrite-text posted\\r\\n\n");
+    writeConfig({"", a.string()});
+    start();
+    keys(window, {"Home", "alt+p"});
+    ASSERT_TRUE(WaitFor([&] { return !tmpIsEmpty(); }, std::chrono::seconds(5)));
+    keys(window, {"alt+p", "alt+p"});
+    ASSERT_TRUE(waitMain([](const Surface &s) { return hasHeading(s) && s.text("posted"); })) << mainTexts();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_EQ(ReadFile(tally), "run\n");
+    EXPECT_TRUE(tmpIsEmpty());
+    keys(window, {"alt+c"});
+    EXPECT_EQ(exitCode(), 0);
+}
+
+TEST_F(ProgramTest, LosingTheDisplayEndsTheProgramWithTheListSaved) {
+    installEngine(Engine::Test);
+    const fs::path side = folder.path() / "side";
+    const fs::path a = journal("a.jnl", "sleep 1000\nrecord " + side.string() + "\n");
+    for (bool duringRun : {false, true}) {
+        SCOPED_TRACE(duringRun ? "during a run" : "between runs");
+        fs::remove(side);
+        auto own = std::make_unique<XServer>();
+        std::string why;
+        ASSERT_TRUE(own->start(why)) << why;
+        ownDisplay = own->display();
+        writeConfig({"", a.string()});
+        start();
+        if (duringRun) {
+            keys(window, {"Home", "alt+p"});
+            ASSERT_TRUE(WaitFor([&] { return !tmpIsEmpty(); }, std::chrono::seconds(5)));
+        }
+        own.reset();  // the server goes, and the connection with it
+        ownDisplay.clear();
+        EXPECT_EQ(exitCode(), 0);
+        EXPECT_EQ(fs::exists(side), duringRun);
+        EXPECT_TRUE(tmpIsEmpty());
+        EXPECT_EQ(config(), "\r\n" + a.string() + "\r\n");
+    }
 }
 
 TEST_F(ProgramTest, MissingEngineShowsTheErrorBoxWhichEnterCloses) {

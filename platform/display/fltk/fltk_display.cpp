@@ -5,10 +5,13 @@
 #include "fltk_display.h"
 
 #include <dlfcn.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -131,6 +134,9 @@ public:
     void endPaint(SurfaceId surface) override;
 
     Event nextEvent() override;
+    bool pendingEvent(Event &out) override;
+    void wakeOn(int fd) override;
+    void waitWhileBusy(int ready) override;
 
     void setClipboard(std::string_view bytes) override;
     bool getClipboard(std::string &bytes) override;
@@ -164,7 +170,40 @@ private:
     bool desktopChooser = false;  // the user asked for the desktop's chooser
     std::string dumpFolder;
     int frameFd = -1;
+    int wakeFd = -1;     // watched by FLTK; nextEvent returns when it is readable
+    bool woken = false;  // it was, since nextEvent last returned
 };
+
+// ---- A lost connection ----------------------------------------------------------------
+
+// Xlib's handler for a connection that broke: it must not return, so the
+// layer's handler ends the program from here.
+int OnConnectionLost(::Display *) {
+    connectionLost(false);
+    std::_Exit(0);
+}
+
+// Whether the server has closed the connection, found without Xlib (which
+// would end the process on the spot).
+bool ServerHungUp() {
+    const int fd = ConnectionNumber(fl_display);
+    struct pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, 0) <= 0) return false;
+    if (p.revents & (POLLHUP | POLLERR)) return true;
+    char byte;
+    return recv(fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT) == 0;
+}
+
+void OnWakeReadable(FL_SOCKET fd, void *data) {
+    // Drained here: whoever wrote keeps the reason, and a pipe left full
+    // would wake every wait at once.
+    char drain[64];
+    while (read(fd, drain, sizeof drain) > 0) {
+    }
+    *static_cast<bool *>(data) = true;
+}
+
+
 
 // ---- SurfaceWindow ------------------------------------------------------------------
 
@@ -570,10 +609,66 @@ void FltkDisplay::queue(Event event) {
 }
 
 Event FltkDisplay::nextEvent() {
-    while (events.empty()) Fl::wait();
+    while (events.empty() && !woken) Fl::wait();
+    if (events.empty()) {
+        woken = false;
+        return Event{};
+    }
     const Event event = events.front();
     events.pop_front();
     return event;
+}
+
+bool FltkDisplay::pendingEvent(Event &out) {
+    Fl::check();
+    if (events.empty()) return false;
+    out = events.front();
+    events.pop_front();
+    return true;
+}
+
+void FltkDisplay::wakeOn(int fd) {
+    if (fd == wakeFd) return;
+    if (wakeFd >= 0) Fl::remove_fd(wakeFd);
+    wakeFd = fd;
+    if (wakeFd >= 0) Fl::add_fd(wakeFd, FL_READ, OnWakeReadable, &woken);
+}
+
+void FltkDisplay::waitWhileBusy(int ready) {
+    for (auto &[id, window] : windows)
+        if (window->shown()) window->cursor(FL_CURSOR_WAIT);
+    Fl::flush();
+    // FLTK serves the windows meanwhile: an expose copies the last frame
+    // from the window's pixmap, input goes to the queue, and nothing calls
+    // the layer. The connection is watched here rather than by FLTK, so that
+    // a server that went away is seen before Xlib reads the end of it.
+    const int xfd = ConnectionNumber(fl_display);
+    bool lost = false;
+    Fl::check();
+    for (;;) {
+        struct pollfd p[2] = {{ready, POLLIN, 0}, {xfd, POLLIN, 0}};
+        if (poll(p, 2, -1) < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        if (p[0].revents) break;
+        if (ServerHungUp()) {
+            lost = true;
+            break;
+        }
+        Fl::check();
+    }
+    if (lost) {
+        // The screen is gone: the wait runs on without one, and the program
+        // finishes its step on the display of a lost connection before it
+        // ends; nothing here may touch the connection any more.
+        Display::waitWhileBusy(ready);
+        connectionLost(true);
+        return;
+    }
+    for (auto &[id, window] : windows)
+        if (window->shown()) window->cursor(FL_CURSOR_DEFAULT);
+    Fl::flush();
 }
 
 void FltkDisplay::frameShown() {
@@ -748,6 +843,7 @@ std::unique_ptr<Display> OpenDesktopDisplay(std::string &whyNot) {
         return nullptr;
     }
     fl_open_display(x);
+    XSetIOErrorHandler(OnConnectionLost);
     return std::make_unique<FltkDisplay>();
 }
 
