@@ -98,7 +98,11 @@ struct SurfaceSpec {
     const std::uint32_t *iconArgb = nullptr;  // iconSize x iconSize pixels, 0xAARRGGBB, top row first
     int iconSize = 0;
     SurfaceId owner = kNoSurface;  // a modal box names the window it belongs to
+    // What the title bar offers, from the window's style: the close box
+    // (WS_SYSMENU) and the minimise box (WS_MINIMIZEBOX). A surface has a
+    // fixed size, so it is never offered maximising or resizing.
     bool closeBox = true;
+    bool minimiseBox = false;
     // A popup menu: no frame, no title, left alone by the window manager, and
     // while it is shown every click, also one outside it, comes to it (with
     // a point outside its client area).

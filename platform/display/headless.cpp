@@ -254,6 +254,7 @@ SurfaceId Headless::createSurface(const SurfaceSpec &request) {
     s.clientHeight = request.clientHeight;
     s.owner = request.owner;
     s.closeBox = request.closeBox;
+    s.minimiseBox = request.minimiseBox;
     s.popup = request.popup;
     s.stackOrder = nextStackOrder_++;
     if (request.iconArgb && request.iconSize > 0) {

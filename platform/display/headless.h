@@ -69,6 +69,7 @@ public:
         int x = 0, y = 0, clientWidth = 0, clientHeight = 0;
         SurfaceId owner = kNoSurface;
         bool closeBox = true;
+        bool minimiseBox = false;
         bool popup = false;
         std::vector<std::uint32_t> icon;  // iconSize x iconSize, empty when none
         int iconSize = 0;

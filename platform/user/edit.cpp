@@ -802,9 +802,11 @@ void onPaint(HWND hwnd, Edit &ed) {
     int line = caretLine(ed);
     int caretY = l.text.top + (line - ed.top) * l.lineHeight;
     if (ed.focused && enabled && line >= ed.top && caretY < l.text.bottom) {
-        // A caret after a full line would fall on the clip's edge: keep it in.
-        int x = std::min(l.text.left + xOf(ed, line, ed.caret) - ed.scrollX, l.text.right - 1);
-        canvas.line(x, caretY, x, caretY + l.lineHeight, display::kWindowText);
+        // One border wide, as thin as a line at any DPI. A caret after a full
+        // line would fall on the clip's edge: keep it in.
+        int width = GetSystemMetrics(SM_CXBORDER);
+        int x = std::min(l.text.left + xOf(ed, line, ed.caret) - ed.scrollX, l.text.right - width);
+        canvas.fill({x, caretY, x + width, caretY + l.lineHeight}, display::kWindowText);
     }
     canvas.unclip();
 

@@ -387,6 +387,47 @@ TEST_F(ProgramTest, AClickOnTheMainWindowHandsTheKeyboardToTheBox) {
     EXPECT_EQ(exitCode(), 0);
 }
 
+TEST_F(ProgramTest, TitleBarsOfferOnlyMovingTheWindowMenuAndClosing) {
+    if (FindOnPath("xprop").empty()) GTEST_SKIP() << "xprop is not installed";
+    // The window manager's Motif hints: flags (functions 1, decorations 2),
+    // then functions (move 4, close 32) and decorations (border 2, title 8,
+    // window menu 16), each a list of what is offered. No window may offer
+    // minimising (8; box 32), maximising (16; box 64) or resizing (2;
+    // handles 4), nor use the "all but" form (1) that offers whatever it
+    // does not name.
+    const std::vector<long> expected = {1 | 2, 4 | 32, 2 | 8 | 16, 0, 0};
+    const auto expectHints = [&](const std::string &name, const std::string &id) {
+        std::vector<long> hints;
+        EXPECT_TRUE(WaitFor(
+            [&] {
+                hints = propertyNumbers(id, "_MOTIF_WM_HINTS");
+                return hints == expected;
+            },
+            std::chrono::seconds(5)))
+            << name << ": " << ::testing::PrintToString(hints);
+    };
+    const fs::path books1 = journal("f.jnl", "");
+    writeConfig({"", books1.string()});
+    start();
+    expectHints("main window", window);
+
+    keys(window, {"Home", "alt+p"});
+    const std::string box = waitForWindow("Quillfen 3.0");
+    ASSERT_FALSE(box.empty());
+    expectHints("message box", box);
+    keys(box, {"Return"});
+    EXPECT_TRUE(WaitFor([&] { return windowGone("Quillfen 3.0"); }, std::chrono::seconds(10)));
+
+    keys(window, {"alt+a"});
+    const std::string dialog = waitForWindow("Journal File");
+    ASSERT_FALSE(dialog.empty());
+    expectHints("Open dialog", dialog);
+    keys(dialog, {"Escape"});
+    EXPECT_TRUE(WaitFor([&] { return windowGone("Journal File"); }, std::chrono::seconds(10)));
+    keys(window, {"alt+c"});
+    EXPECT_EQ(exitCode(), 0);
+}
+
 TEST_F(ProgramTest, SampleEngineReportsTheFebruaryProblems) {
     installEngine(Engine::Sample);
     const fs::path february = books / "february.jnl";

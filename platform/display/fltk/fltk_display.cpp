@@ -77,6 +77,7 @@ public:
     const SurfaceId id;
     const SurfaceId ownerId;
     const bool closeBox;
+    const bool minimiseBox;
     const bool popup;
     Fl_Offscreen buffer = 0;
     bool painted = false;  // the layer has painted the buffer at least once
@@ -153,7 +154,7 @@ public:
 
 private:
     SurfaceWindow *find(SurfaceId surface) const;
-    void applyWindowHints(SurfaceWindow &window);
+    void applyWindowHints(SurfaceWindow &window, bool minimising = false);
     void writeDump();
     void writePicture(SurfaceWindow &window);
 
@@ -223,8 +224,8 @@ void OnWindowCallback(Fl_Widget *widget, void *) {
 SurfaceWindow::SurfaceWindow(FltkDisplay &owner, SurfaceId surfaceId, const SurfaceSpec &request)
     : Fl_Window(request.x, request.y, request.clientWidth > 0 ? request.clientWidth : 1,
                 request.clientHeight > 0 ? request.clientHeight : 1),
-      display(owner), id(surfaceId), ownerId(request.owner), closeBox(request.closeBox), popup(request.popup),
-      titleBytes(request.title) {
+      display(owner), id(surfaceId), ownerId(request.owner), closeBox(request.closeBox),
+      minimiseBox(request.minimiseBox), popup(request.popup), titleBytes(request.title) {
     end();
     if (popup) {
         // A menu: no frame, and the window manager does not place it.
@@ -485,15 +486,31 @@ void FltkDisplay::setTitle(SurfaceId surface, std::string_view title) {
     if (dumping()) writeDump();
 }
 
-void FltkDisplay::applyWindowHints(SurfaceWindow &window) {
+// The window manager's hints for what a frame offers (the Motif hints, which
+// most window managers read): flags, functions, decorations, input mode,
+// status. Each list names what is offered, not what is taken away.
+constexpr long kHintFunctions = 1, kHintDecorations = 2;
+constexpr long kFunctionMove = 4, kFunctionMinimise = 8, kFunctionClose = 32;
+constexpr long kDecorBorder = 2, kDecorTitle = 8, kDecorMenu = 16, kDecorMinimise = 32;
+
+void FltkDisplay::applyWindowHints(SurfaceWindow &window, bool minimising) {
     if (!window.shown() || window.popup) return;
     const Window xid = fl_xid(&window);
-    // Motif hints, which most window managers honour: with bit 0 set the
-    // other bits name what to take away. Functions: no resize, no maximise
-    // (a minimise on request stays possible), and no close without a close
-    // box. Decorations: no resize handles, no minimise or maximise box.
-    long hints[5] = {1 | 2, 1 | 2 | 16, 1 | 4 | 32 | 64, 0, 0};
-    if (!window.closeBox) hints[1] |= 32;
+    // A surface always moves and never resizes or maximises; the close box
+    // and the window menu come with the window menu's style, the minimise box
+    // with its own. While the program itself minimises a window, minimising
+    // is offered too: some window managers refuse what the hints leave out.
+    long functions = kFunctionMove;
+    long decorations = kDecorBorder | kDecorTitle;
+    if (window.closeBox) {
+        functions |= kFunctionClose;
+        decorations |= kDecorMenu;
+    }
+    if (window.minimiseBox || minimising) {
+        functions |= kFunctionMinimise;
+        decorations |= kDecorMinimise;
+    }
+    long hints[5] = {kHintFunctions | kHintDecorations, functions, decorations, 0, 0};
     const Atom motif = XInternAtom(fl_display, "_MOTIF_WM_HINTS", False);
     XChangeProperty(fl_display, xid, motif, motif, 32, PropModeReplace, reinterpret_cast<unsigned char *>(hints), 5);
     if (SurfaceWindow *owner = find(window.ownerId); owner && owner->shown())
@@ -516,6 +533,9 @@ void FltkDisplay::show(SurfaceId surface, ShowState state) {
         if (window->popup) Fl::grab(window);
         break;
     case ShowState::Minimised:
+        // The window manager reads the hints before the request, which
+        // arrives after them, and the hints without minimising after that.
+        applyWindowHints(*window, true);
         window->iconize();
         applyWindowHints(*window);
         break;
