@@ -149,6 +149,9 @@ private:
     // dropped: the layer has disabled the owner, and a click made during the
     // chooser must not land after it.
     bool dropInput = false;
+    // Told to FLTK when the first chooser opens, not at start-up: FLTK reads
+    // (and writes back) its preference files the first time an option is set.
+    bool desktopChooser = false;
     std::string dumpFolder;
     int frameFd = -1;
 };
@@ -360,7 +363,7 @@ FltkDisplay::FltkDisplay() {
     // opens the start folder with no file chosen, so the path picked last is
     // lost and Enter takes whichever file the folder lists first.
     const char *chooser = std::getenv("ZELVANE_PLATFORM_FILE_CHOOSER");
-    Fl::option(Fl::OPTION_FNFC_USES_GTK, chooser && std::strcmp(chooser, "desktop") == 0);
+    desktopChooser = chooser && std::strcmp(chooser, "desktop") == 0;
     if (const char *folder = std::getenv("ZELVANE_PLATFORM_DUMP"); folder && *folder) dumpFolder = folder;
     if (const char *fd = std::getenv("ZELVANE_PLATFORM_FRAME_FD"); fd && *fd) {
         char *end = nullptr;
@@ -534,6 +537,7 @@ bool FltkDisplay::chooseFile(SurfaceId, std::string_view title, std::string_view
     SplitStartPath(initialPath, folder, name);
     const std::string titleUtf8 = BytesToUtf8(title);
 
+    Fl::option(Fl::OPTION_FNFC_USES_GTK, desktopChooser);
     dropInput = true;
     bool chosen = false;
     for (;;) {
@@ -606,6 +610,26 @@ void FltkDisplay::writePicture(SurfaceWindow &window) {
     delete[] rgb;
 }
 
+// The atoms FLTK interns one by one while it opens the display and shows a
+// window, each a wait for the server's reply. Asked for here in one request,
+// they are in Xlib's atom cache when FLTK asks, and cost no further wait. A
+// name missing from this list only costs its wait again.
+const char *const kAtomsAtStart[] = {
+    "WM_DELETE_WINDOW", "WM_PROTOCOLS", "_MOTIF_WM_HINTS", "TARGETS", "CLIPBOARD", "TIMESTAMP",
+    "PRIMARY_TIMESTAMP", "CLIPBOARD_TIMESTAMP", "XdndAware", "XdndSelection", "XdndEnter", "XdndTypeList",
+    "XdndPosition", "XdndLeave", "XdndDrop", "XdndStatus", "XdndActionCopy", "XdndFinished", "text/uri-list",
+    "text/plain;charset=UTF-8", "text/plain;charset=utf-8", "text/plain", "TEXT", "COMPOUND_TEXT", "UTF8_STRING",
+    "image/bmp", "image/png", "INCR", "_NET_WM_PID", "_NET_WM_NAME", "_NET_WM_ICON_NAME",
+    "_NET_SUPPORTING_WM_CHECK", "_NET_WM_STATE", "_NET_WM_STATE_FULLSCREEN", "_NET_WM_FULLSCREEN_MONITORS",
+    "_NET_WORKAREA", "_NET_WM_ICON", "_NET_ACTIVE_WINDOW", "WM_LOCALE_NAME",
+};
+
+void AskForAtomsAtOnce(::Display *x) {
+    constexpr int count = static_cast<int>(sizeof kAtomsAtStart / sizeof kAtomsAtStart[0]);
+    Atom atoms[count];
+    XInternAtoms(x, const_cast<char **>(kAtomsAtStart), count, False, atoms);
+}
+
 }  // namespace
 
 std::unique_ptr<Display> OpenDesktopDisplay(std::string &whyNot) {
@@ -616,6 +640,7 @@ std::unique_ptr<Display> OpenDesktopDisplay(std::string &whyNot) {
                  ": set DISPLAY to a running X server, or run the program under xvfb-run";
         return nullptr;
     }
+    AskForAtomsAtOnce(x);
     fl_open_display(x);
     return std::make_unique<FltkDisplay>();
 }
