@@ -4,9 +4,12 @@
 // events into display::Events in a queue that nextEvent() hands out.
 #include "fltk_display.h"
 
+#include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -369,6 +372,8 @@ FltkDisplay::FltkDisplay() {
         char *end = nullptr;
         const long number = std::strtol(fd, &end, 10);
         if (end && *end == '\0' && number > 2) frameFd = static_cast<int>(number);
+        // Ours alone: no program we start inherits it.
+        if (frameFd >= 0) fcntl(frameFd, F_SETFD, FD_CLOEXEC);
     }
 }
 
@@ -500,8 +505,13 @@ Event FltkDisplay::nextEvent() {
 
 void FltkDisplay::frameShown() {
     if (frameFd < 0) return;
+    // The copy to the screen goes out before the mark that says it is there.
+    XFlush(fl_display);
     const char mark = 'F';
-    if (write(frameFd, &mark, 1) < 0) { /* the benchmark went away: nothing to tell */ }
+    // A socket is told of every frame, never waited for, and its reader may
+    // go away without a SIGPIPE; anything else of the first frame only.
+    if (send(frameFd, &mark, 1, MSG_DONTWAIT | MSG_NOSIGNAL) == 1 || errno == EAGAIN || errno == EWOULDBLOCK) return;
+    if (errno == ENOTSOCK && write(frameFd, &mark, 1) < 0) { /* the benchmark went away: nothing to tell */ }
     close(frameFd);
     frameFd = -1;
 }
