@@ -471,10 +471,10 @@ std::vector<Row> table;
 void Print(const Row &r) {
     char line[512];
     if (r.a.empty()) {
-        std::snprintf(line, sizeof line, "%-58s %12s  %-46s %12s %10s  %s\n", r.what.c_str(), "-", r.reference.c_str(),
+        std::snprintf(line, sizeof line, "%-66s %12s  %-46s %12s %10s  %s\n", r.what.c_str(), "-", r.reference.c_str(),
                       "-", "-", r.note.c_str());
     } else {
-        std::snprintf(line, sizeof line, "%-58s %9.2f %-2s  %-46s %9.2f %-2s %10.2f  n=%zu %s\n", r.what.c_str(),
+        std::snprintf(line, sizeof line, "%-66s %9.2f %-2s  %-46s %9.2f %-2s %10.2f  n=%zu %s\n", r.what.c_str(),
                       Median(r.a), r.unit.c_str(), r.reference.c_str(), Median(r.b), r.unit.c_str(),
                       Median(r.ratios), r.a.size(), r.note.c_str());
     }
@@ -811,7 +811,7 @@ int main(int argc, char **argv) {
 
     std::printf("zelvane_bench: %d pairs a row%s; times are medians, ratios the median of the pairs' ratios\n",
                 o.runs, o.quick ? " (quick)" : "");
-    std::printf("%-58s %12s  %-46s %12s %10s\n", "what", "ZELVANE", "reference", "", "ratio");
+    std::printf("%-66s %12s  %-46s %12s %10s\n", "what", "ZELVANE", "reference", "", "ratio");
     // The start-up rows give the program's size, which the spawn floors take on.
     const long residentKb = MeasureStartup(o, work);
     if (o.wants("posting")) {
