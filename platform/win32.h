@@ -310,6 +310,11 @@ typedef struct tagOFNA {
 /* ---- Dialog results, codes and messages ---------------------------------------- */
 #define IDOK 1
 #define IDCANCEL 2
+#define IDABORT 3
+#define IDRETRY 4
+#define IDIGNORE 5
+#define IDYES 6
+#define IDNO 7
 
 #define DM_GETDEFID (WM_USER + 0)
 #define DC_HASDEFID 0x534B
@@ -326,7 +331,50 @@ typedef struct tagOFNA {
 #define DLGC_STATIC 0x0100
 #define DLGC_BUTTON 0x2000
 
+/* MessageBoxA's uType: the buttons, the icon and the default button. */
 #define MB_OK 0x00000000L
+#define MB_OKCANCEL 0x00000001L
+#define MB_ABORTRETRYIGNORE 0x00000002L
+#define MB_YESNOCANCEL 0x00000003L
+#define MB_YESNO 0x00000004L
+#define MB_RETRYCANCEL 0x00000005L
+#define MB_TYPEMASK 0x0000000FL
+#define MB_ICONHAND 0x00000010L
+#define MB_ICONQUESTION 0x00000020L
+#define MB_ICONEXCLAMATION 0x00000030L
+#define MB_ICONASTERISK 0x00000040L
+#define MB_ICONMASK 0x000000F0L
+#define MB_ICONERROR MB_ICONHAND
+#define MB_ICONSTOP MB_ICONHAND
+#define MB_ICONWARNING MB_ICONEXCLAMATION
+#define MB_ICONINFORMATION MB_ICONASTERISK
+#define MB_DEFBUTTON1 0x00000000L
+#define MB_DEFBUTTON2 0x00000100L
+#define MB_DEFBUTTON3 0x00000200L
+#define MB_DEFMASK 0x00000F00L
+
+/* ---- System metrics (GetSystemMetrics), in pixels at the display's DPI ------- */
+#define SM_CXVSCROLL 2
+#define SM_CYHSCROLL 3
+#define SM_CYCAPTION 4
+#define SM_CXBORDER 5
+#define SM_CYBORDER 6
+#define SM_CXDLGFRAME 7
+#define SM_CYDLGFRAME 8
+#define SM_CYVTHUMB 9
+#define SM_CXHTHUMB 10
+#define SM_CXICON 11
+#define SM_CYICON 12
+#define SM_CYVSCROLL 20
+#define SM_CXHSCROLL 21
+#define SM_CXSIZE 30
+#define SM_CYSIZE 31
+#define SM_CXEDGE 45
+#define SM_CYEDGE 46
+#define SM_CXSMICON 49
+#define SM_CYSMICON 50
+#define SM_CXFOCUSBORDER 83
+#define SM_CYFOCUSBORDER 84
 
 /* ---- Buttons ------------------------------------------------------------------ */
 #define BM_GETSTATE 0x00F2
@@ -540,6 +588,8 @@ LRESULT WINAPI DispatchMessageA(const MSG *lpMsg);
 HICON WINAPI LoadIconA(HINSTANCE hInstance, LPCSTR lpIconName);
 HCURSOR WINAPI LoadCursorA(HINSTANCE hInstance, LPCSTR lpCursorName);
 int WINAPI MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType);
+int WINAPI GetSystemMetrics(int nIndex);
+HWND WINAPI GetActiveWindow(void);
 /* The key's state as the current message saw it: high bit set while down. */
 SHORT WINAPI GetKeyState(int nVirtKey);
 DWORD WINAPI GetMessageTime(void);

@@ -65,11 +65,17 @@ enum class Edge {
 };
 
 // Shared drawing helpers, built on the primitives above (display.cpp).
-void drawEdge(Canvas &canvas, const Rect &outer, Edge edge);
-// The dotted focus rectangle, in the window text's colour unless told.
-void drawFocusRect(Canvas &canvas, const Rect &area, Color ink = kWindowText);
+// `ring` is the width of one of the edge's two rings: one pixel at 96 DPI,
+// more on a denser screen, so that the edge keeps its proportions.
+void drawEdge(Canvas &canvas, const Rect &outer, Edge edge, int ring = 1);
+// The dotted focus rectangle, in the window text's colour unless told;
+// `dot` is the side of one dot and the width of the line.
+void drawFocusRect(Canvas &canvas, const Rect &area, Color ink = kWindowText, int dot = 1);
 
 // ---- Fonts ---------------------------------------------------------------------
+
+// The resolution that metrics are given for before they are scaled.
+inline constexpr int kClassicDpi = 96;
 
 // The dialog font; the layer derives dialog base units from these and from
 // textWidth("A".."Z" "a".."z").
@@ -107,6 +113,9 @@ struct Event {
         MouseMove,
         Wheel,  // wheelDelta: +120 per notch away from the user
         Close,  // the title bar's close box (or the window manager's close)
+        // The window manager gave the surface the keyboard: a click on its
+        // frame, or a switch between windows.
+        Activate,
     };
     Kind kind = Kind::None;
     SurfaceId surface = kNoSurface;
@@ -132,6 +141,9 @@ public:
 
     virtual int textWidth(std::string_view bytes) = 0;
     virtual FontMetrics fontMetrics() = 0;
+    // The screen's resolution in pixels per inch, the one the dialog font is
+    // sized for; 96 is the classic screen's. System metrics scale with it.
+    virtual int dpi() { return kClassicDpi; }
 
     virtual SurfaceId createSurface(const SurfaceSpec &request) = 0;
     virtual void setTitle(SurfaceId surface, std::string_view title) = 0;
@@ -140,6 +152,9 @@ public:
     // Where the surface's client area is on the screen now (the window
     // manager may have moved it).
     virtual Rect clientOnScreen(SurfaceId surface) = 0;
+    // Brings a shown surface to the front and gives it the keyboard: the
+    // layer activates a modal box when its disabled owner is clicked.
+    virtual void raise(SurfaceId surface) = 0;
 
     // Painting happens between these two; what was painted is shown at endPaint.
     virtual Canvas &beginPaint(SurfaceId surface) = 0;

@@ -1,6 +1,7 @@
 // headless.cpp: the display of the tests (headless.h).
 #include "display/headless.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -11,12 +12,21 @@ constexpr unsigned kTimeStep = 10;  // milliseconds between scripted events
 constexpr int kVkSpace = 0x20;
 }  // namespace
 
-// Records the texts of a frame; fills and lines leave no trace.
+// Records the texts, fills and lines of a frame, as asked for: clipping
+// is not applied.
 class Headless::RecordingCanvas : public Canvas {
 public:
-    explicit RecordingCanvas(std::vector<PaintedText> &texts) : texts_(texts) {}
-    void fill(const Rect &, Color) override {}
-    void line(int, int, int, int, Color) override {}
+    RecordingCanvas(std::vector<PaintedText> &texts, std::vector<PaintedShape> &shapes)
+        : texts_(texts), shapes_(shapes) {}
+    void fill(const Rect &area, Color color) override {
+        if (area.width() > 0 && area.height() > 0) shapes_.push_back(PaintedShape{area, color});
+    }
+    void line(int x0, int y0, int x1, int y1, Color color) override {
+        Rect covered{std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1)};
+        if (covered.width() == 0) covered.right = covered.left + 1;
+        if (covered.height() == 0) covered.bottom = covered.top + 1;
+        shapes_.push_back(PaintedShape{covered, color});
+    }
     void text(int x, int y, std::string_view bytes, Color color) override {
         texts_.push_back(PaintedText{x, y, std::string(bytes), color});
     }
@@ -25,6 +35,7 @@ public:
 
 private:
     std::vector<PaintedText> &texts_;
+    std::vector<PaintedShape> &shapes_;
 };
 
 Headless::Headless() = default;
@@ -133,6 +144,15 @@ void Headless::closeBox(SurfaceId surface) {
     });
 }
 
+void Headless::activateByWindowManager(SurfaceId surface) {
+    pushEvents([=, this] {
+        Event e;
+        e.kind = Event::Kind::Activate;
+        e.surface = resolve(surface);
+        return std::vector<Event>{e};
+    });
+}
+
 void Headless::input(const Event &event) {
     pushEvents([event] { return std::vector<Event>{event}; });
 }
@@ -185,9 +205,14 @@ std::vector<SurfaceId> Headless::liveSurfaces() const {
 }
 
 SurfaceId Headless::topmost() const {
-    for (auto it = surfaces_.rbegin(); it != surfaces_.rend(); ++it)
-        if (!it->second.destroyed && it->second.state != ShowState::Hidden) return it->first;
-    return kNoSurface;
+    SurfaceId front = kNoSurface;
+    unsigned frontOrder = 0;
+    for (const auto &[id, s] : surfaces_)
+        if (!s.destroyed && s.state != ShowState::Hidden && s.stackOrder >= frontOrder) {
+            front = id;
+            frontOrder = s.stackOrder;
+        }
+    return front;
 }
 
 SurfaceId Headless::resolve(SurfaceId surface) const { return surface == kNoSurface ? topmost() : surface; }
@@ -202,9 +227,9 @@ bool Headless::painted(SurfaceId id, std::string_view text) const {
 
 // ---- Display ---------------------------------------------------------------------------
 
-int Headless::textWidth(std::string_view bytes) { return kCharWidth * static_cast<int>(bytes.size()); }
+int Headless::textWidth(std::string_view bytes) { return scaled(kCharWidth) * static_cast<int>(bytes.size()); }
 
-FontMetrics Headless::fontMetrics() { return FontMetrics{kLineHeight, kAscent}; }
+FontMetrics Headless::fontMetrics() { return FontMetrics{scaled(kLineHeight), scaled(kAscent)}; }
 
 SurfaceId Headless::createSurface(const SurfaceSpec &request) {
     Surface s;
@@ -216,6 +241,7 @@ SurfaceId Headless::createSurface(const SurfaceSpec &request) {
     s.clientHeight = request.clientHeight;
     s.owner = request.owner;
     s.closeBox = request.closeBox;
+    s.stackOrder = nextStackOrder_++;
     if (request.iconArgb && request.iconSize > 0) {
         s.iconSize = request.iconSize;
         s.icon.assign(request.iconArgb, request.iconArgb + request.iconSize * request.iconSize);
@@ -248,20 +274,30 @@ Rect Headless::clientOnScreen(SurfaceId surface) {
     return Rect{s->x, s->y, s->x + s->clientWidth, s->y + s->clientHeight};
 }
 
+void Headless::raise(SurfaceId surface) {
+    if (Surface *s = find(surface)) {
+        ++s->raises;
+        s->stackOrder = nextStackOrder_++;
+    }
+}
+
 Canvas &Headless::beginPaint(SurfaceId surface) {
     painting_ = surface;
     frame_.clear();
-    canvas_ = std::make_unique<RecordingCanvas>(frame_);
+    shapes_.clear();
+    canvas_ = std::make_unique<RecordingCanvas>(frame_, shapes_);
     return *canvas_;
 }
 
 void Headless::endPaint(SurfaceId surface) {
     if (Surface *s = find(surface); s && surface == painting_) {
         s->lastFrame = frame_;
+        s->lastShapes = shapes_;
         ++s->frames;
     }
     painting_ = kNoSurface;
     frame_.clear();
+    shapes_.clear();
 }
 
 Event Headless::nextEvent() {

@@ -1,7 +1,9 @@
 // headless.h: a display without a screen, for tests.
 //
 // Fixed metrics: every byte is 6 pixels wide, a line is 13 pixels high with
-// its baseline 10 below the top, so the dialog base units are 6 x 13.
+// its baseline 10 below the top, so the dialog base units are 6 x 13. That
+// is at 96 DPI; a test may set another resolution, and the font grows with
+// it as a desktop's does (at 192 DPI: 12 x 26, baseline 20).
 //
 // Input comes from a script that the test fills before (or while) the
 // program runs: key presses, clicks, double clicks, wheel turns, the close
@@ -12,7 +14,8 @@
 //
 // It records what a test needs to see: each surface (title, size, position,
 // show states, icon), the texts painted in its last finished frame, the
-// clipboard, and each question the file chooser was asked.
+// clipboard, each question the file chooser was asked, and which surfaces
+// the layer raised.
 #pragma once
 
 #include <deque>
@@ -51,6 +54,11 @@ public:
         std::string text;
         Color color;
     };
+    // A fill, or a line as the one-pixel-wide rectangle it covers.
+    struct PaintedShape {
+        Rect area;
+        Color color;
+    };
 
     struct Surface {
         SurfaceId id = kNoSurface;
@@ -65,6 +73,9 @@ public:
         bool destroyed = false;
         int frames = 0;                       // finished paints
         std::vector<PaintedText> lastFrame;   // the texts of the last finished paint
+        std::vector<PaintedShape> lastShapes; // its fills and lines, in order
+        int raises = 0;                       // how often the layer raised it
+        unsigned stackOrder = 0;              // higher is nearer the front
     };
 
     struct ChooserQuestion {
@@ -93,6 +104,8 @@ public:
     };
     void clickWhere(std::function<std::optional<Point>()> where, bool twice = false);
     void closeBox(SurfaceId surface = kNoSurface);
+    // The window manager hands the keyboard to a surface (its title bar clicked).
+    void activateByWindowManager(SurfaceId surface);
     void input(const Event &event);  // any raw event
     // Runs `action` when the script reaches this point.
     void call(std::function<void()> action);
@@ -106,7 +119,8 @@ public:
     // ---- What happened -------------------------------------------------------------
     const Surface *surface(SurfaceId id) const;
     std::vector<SurfaceId> liveSurfaces() const;  // creation order
-    SurfaceId topmost() const;                    // the newest live, shown surface
+    SurfaceId topmost() const;                    // the frontmost live, shown surface
+    SurfaceId nextSurface() const { return nextId_; }  // the ID the next surface will get
     const std::string &clipboard() const { return clipboard_; }
     const std::vector<ChooserQuestion> &chooserQuestions() const { return chooserQuestions_; }
     // Everything that went against the script: input asked for after its
@@ -116,14 +130,19 @@ public:
     // Whether any text of the surface's last frame contains `text`.
     bool painted(SurfaceId id, std::string_view text) const;
 
+    // The resolution the display reports, and its font's size with it.
+    void setDpi(int dpi) { dpi_ = dpi; }
+
     // ---- Display ------------------------------------------------------------------
     int textWidth(std::string_view bytes) override;
     FontMetrics fontMetrics() override;
+    int dpi() override { return dpi_; }
     SurfaceId createSurface(const SurfaceSpec &request) override;
     void setTitle(SurfaceId surface, std::string_view title) override;
     void show(SurfaceId surface, ShowState state) override;
     void destroySurface(SurfaceId surface) override;
     Rect clientOnScreen(SurfaceId surface) override;
+    void raise(SurfaceId surface) override;
     Canvas &beginPaint(SurfaceId surface) override;
     void endPaint(SurfaceId surface) override;
     Event nextEvent() override;
@@ -145,10 +164,14 @@ private:
     SurfaceId resolve(SurfaceId surface) const;
     Surface *find(SurfaceId id);
 
+    int scaled(int pixels) const { return pixels * dpi_ / kClassicDpi; }
+
     std::deque<Step> script_;
     std::deque<Event> ready_;  // events of a step already reached
     std::map<SurfaceId, Surface> surfaces_;
     SurfaceId nextId_ = 1;
+    unsigned nextStackOrder_ = 1;
+    int dpi_ = kClassicDpi;
     unsigned clock_ = 0;
     std::string clipboard_;
     std::vector<ChooserQuestion> chooserQuestions_;
@@ -157,6 +180,7 @@ private:
     // The paint in progress.
     SurfaceId painting_ = kNoSurface;
     std::vector<PaintedText> frame_;
+    std::vector<PaintedShape> shapes_;
     std::unique_ptr<RecordingCanvas> canvas_;
 };
 

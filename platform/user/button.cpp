@@ -10,7 +10,7 @@ namespace user {
 namespace {
 
 constexpr DWORD kButtonTypeMask = 0x0F;
-constexpr int kFocusInset = 4;
+constexpr int kFocusInset = 4;  // the focus rectangle's distance inside the button, at 96 DPI
 
 struct ButtonState {
     bool pushed = false;     // drawn pressed
@@ -43,24 +43,28 @@ void paintButton(HWND hwnd) {
     if (w && s) {
         display::Rect r{0, 0, w->rect.width(), w->rect.height()};
         canvas.fill(r, display::kButtonFace);
+        const int ring = edgeRing();
         if (isDefault(hwnd)) {
-            // The default button wears a black frame around its edge.
-            canvas.line(r.left, r.top, r.right, r.top, display::kDarkShadow);
-            canvas.line(r.left, r.bottom - 1, r.right, r.bottom - 1, display::kDarkShadow);
-            canvas.line(r.left, r.top, r.left, r.bottom, display::kDarkShadow);
-            canvas.line(r.right - 1, r.top, r.right - 1, r.bottom, display::kDarkShadow);
-            r = {r.left + 1, r.top + 1, r.right - 1, r.bottom - 1};
+            // The default button wears a black frame, one ring wide, around its edge.
+            canvas.fill({r.left, r.top, r.right, r.top + ring}, display::kDarkShadow);
+            canvas.fill({r.left, r.bottom - ring, r.right, r.bottom}, display::kDarkShadow);
+            canvas.fill({r.left, r.top, r.left + ring, r.bottom}, display::kDarkShadow);
+            canvas.fill({r.right - ring, r.top, r.right, r.bottom}, display::kDarkShadow);
+            r = {r.left + ring, r.top + ring, r.right - ring, r.bottom - ring};
         }
-        display::drawEdge(canvas, r, s->pushed ? display::Edge::Pressed : display::Edge::Raised);
+        display::drawEdge(canvas, r, s->pushed ? display::Edge::Pressed : display::Edge::Raised, ring);
         std::string shown = withoutPrefixes(w->text);
-        int offset = s->pushed ? 1 : 0;
+        int offset = s->pushed ? ring : 0;
         int x = r.left + (r.width() - textWidth(shown)) / 2 + offset;
         int y = r.top + (r.height() - fontMetrics().height) / 2 + offset;
         display::Color color = IsWindowEnabled(hwnd) ? display::kWindowText : display::kGrayText;
         drawMnemonicText(canvas, x, y, w->text, color, true);
-        if (GetFocus() == hwnd)
-            display::drawFocusRect(canvas, display::Rect{r.left + kFocusInset - 1, r.top + kFocusInset - 1,
-                                                         r.right - kFocusInset + 1, r.bottom - kFocusInset + 1});
+        if (GetFocus() == hwnd) {
+            const int inset = scaledPixels(kFocusInset) - ring;
+            display::drawFocusRect(canvas,
+                                   display::Rect{r.left + inset, r.top + inset, r.right - inset, r.bottom - inset},
+                                   display::kWindowText, GetSystemMetrics(SM_CXFOCUSBORDER));
+        }
     }
     endPaint(hwnd);
 }

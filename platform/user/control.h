@@ -56,6 +56,13 @@ display::FontMetrics fontMetrics();
 int textWidth(std::string_view bytes);
 void setClipboardText(std::string_view bytes);
 
+// ---- Sizes that follow the display's DPI (GetSystemMetrics gives the named ones) ----
+int screenDpi();
+// A size of the classic look, given in pixels at 96 DPI, at the display's DPI.
+int scaledPixels(int pixelsAt96);
+// The width of one ring of a 3-D edge (an edge is two rings: SM_CXEDGE).
+int edgeRing();
+
 // The mouse: the window that received WM_LBUTTONDOWN receives every mouse
 // message until WM_LBUTTONUP, wherever the pointer is.
 

@@ -377,8 +377,10 @@ void drawMnemonicText(display::Canvas &canvas, int x, int y, std::string_view te
         std::string_view before(shown.data(), static_cast<std::size_t>(underlined));
         int ux = x + textWidth(before);
         int uw = textWidth(std::string_view(shown).substr(static_cast<std::size_t>(underlined), 1));
-        int uy = y + fontMetrics().ascent + 1;
-        canvas.line(ux, uy, ux + uw, uy, color);
+        // One border below the baseline, one border thick, as the font grows with the DPI.
+        const int ring = edgeRing();
+        int uy = y + fontMetrics().ascent + ring;
+        canvas.fill({ux, uy, ux + uw, uy + ring}, color);
     }
 }
 

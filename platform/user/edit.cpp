@@ -35,8 +35,7 @@ namespace {
 
 using display::Rect;
 
-constexpr int kBorder = 2;      // the sunken edge of a bordered field
-constexpr int kMargin = 2;      // text's distance from the left and right of the field
+constexpr int kMargin = 2;      // text's distance from the left and right of the field, at 96 DPI
 constexpr int kTabStopDlu = 32;  // the default tab stop spacing, in horizontal dialog units
 
 // ---- State --------------------------------------------------------------------------
@@ -180,13 +179,15 @@ Layout layout(HWND hwnd, Edit &ed) {
     RECT client{};
     GetClientRect(hwnd, &client);
     DWORD style = styleOf(hwnd);
-    int edge = (style & WS_BORDER) ? kBorder : 0;
+    // The sunken edge of a bordered field, and the text's margin, grow with the DPI.
+    int edge = (style & WS_BORDER) ? GetSystemMetrics(SM_CXEDGE) : 0;
+    const int margin = scaledPixels(kMargin);
     l.field = {client.left + edge, client.top + edge, client.right - edge, client.bottom - edge};
     if (style & WS_VSCROLL)
         ed.bar.dockRight(l.field);
     else
         ed.bar.setArea({});
-    l.text = {l.field.left + kMargin, l.field.top, std::max(l.field.right - kMargin, l.field.left + kMargin),
+    l.text = {l.field.left + margin, l.field.top, std::max(l.field.right - margin, l.field.left + margin),
               l.field.bottom};
     l.lineHeight = std::max(fontMetrics().height, 1);
     l.page = std::max(l.text.height() / l.lineHeight, 1);
@@ -604,7 +605,7 @@ void onPaint(HWND hwnd, Edit &ed) {
     GetClientRect(hwnd, &client);
     if (styleOf(hwnd) & WS_BORDER)
         display::drawEdge(canvas, {client.left, client.top, client.right, client.bottom},
-                          display::Edge::Sunken);
+                          display::Edge::Sunken, edgeRing());
     canvas.fill(l.field, ink.field);
 
     canvas.clip(l.text);

@@ -103,6 +103,18 @@ struct ModalOwner {
 };
 ModalOwner beginModal(HWND owner);
 void endModal(const ModalOwner &modal);
+// The box that takes the input meant for a top-level window that a modal
+// box has disabled: the active window when the disabled one owns it (directly
+// or through other boxes), else the newest such window that is enabled and
+// shown; nullptr when there is none.
+Window *modalBoxOf(Window *disabledOwner);
+// Makes a top-level window the active one and asks the display to bring it
+// to the front with the keyboard.
+void bringForward(Window *top);
+
+// The uType a message box was opened with, or 0 for a window that is none:
+// what no look at the box can tell a test.
+UINT messageBoxType(HWND box);
 
 // ---- Dialogs ------------------------------------------------------------------------
 // CreateDialogParamA's work on template bytes already found: parses the

@@ -28,8 +28,7 @@ namespace {
 
 using display::Rect;
 
-constexpr int kBorder = 2;          // the sunken edge of a bordered field
-constexpr int kTextIndent = 2;      // item text's distance from the item's left edge
+constexpr int kTextIndent = 2;      // item text's distance from the item's left edge, at 96 DPI
 constexpr DWORD kTypeAheadMs = 1000;  // characters closer together than this build a prefix
 
 // ---- State --------------------------------------------------------------------------
@@ -80,7 +79,7 @@ Rect frameRect(HWND hwnd) {
     Rect frame = clientRect(hwnd);
     DWORD style = styleOf(hwnd);
     if (style & LBS_NOINTEGRALHEIGHT) return frame;
-    int edges = (style & WS_BORDER) ? 2 * kBorder : 0;
+    int edges = (style & WS_BORDER) ? 2 * GetSystemMetrics(SM_CXEDGE) : 0;
     int lineHeight = std::max(fontMetrics().height, 1);
     int lines = std::max((frame.height() - edges) / lineHeight, 1);
     frame.bottom = std::min(frame.bottom, frame.top + lines * lineHeight + edges);
@@ -89,9 +88,10 @@ Rect frameRect(HWND hwnd) {
 
 Rect innerRect(HWND hwnd) {
     Rect inner = frameRect(hwnd);
+    // The sunken edge of a bordered field, two rings wide at any DPI.
+    const int edge = GetSystemMetrics(SM_CXEDGE);
     if (styleOf(hwnd) & WS_BORDER)
-        inner = {inner.left + kBorder, inner.top + kBorder, inner.right - kBorder,
-                 inner.bottom - kBorder};
+        inner = {inner.left + edge, inner.top + edge, inner.right - edge, inner.bottom - edge};
     return inner;
 }
 
@@ -409,14 +409,15 @@ void paintItem(display::Canvas &canvas, const ListBox &box, const Rect &area, in
         canvas.fill(area, display::kHighlight);
         ink = display::kHighlightText;
     }
-    canvas.text(area.left + kTextIndent, area.top, box.items[index], ink);
+    canvas.text(area.left + scaledPixels(kTextIndent), area.top, box.items[index], ink);
 }
 
 // The focus rectangle. On a selected entry it is dotted in the highlight's
 // text colour: the classic rectangle inverts what it covers, so it shows
 // light on the dark highlight.
 void paintFocus(display::Canvas &canvas, const Rect &area, bool onHighlight) {
-    display::drawFocusRect(canvas, area, onHighlight ? display::kHighlightText : display::kWindowText);
+    display::drawFocusRect(canvas, area, onHighlight ? display::kHighlightText : display::kWindowText,
+                           GetSystemMetrics(SM_CXFOCUSBORDER));
 }
 
 void onPaint(HWND hwnd, ListBox &box) {
@@ -427,7 +428,7 @@ void onPaint(HWND hwnd, ListBox &box) {
     Rect frame = frameRect(hwnd);
     if (frame.bottom < client.bottom)
         canvas.fill({client.left, frame.bottom, client.right, client.bottom}, display::kButtonFace);
-    if (styleOf(hwnd) & WS_BORDER) display::drawEdge(canvas, frame, display::Edge::Sunken);
+    if (styleOf(hwnd) & WS_BORDER) display::drawEdge(canvas, frame, display::Edge::Sunken, edgeRing());
     canvas.fill(l.items, display::kWindow);
 
     canvas.clip(l.items);

@@ -169,6 +169,26 @@ bool translateMouse(const display::Event &e, Window *top, MSG &out) {
     return true;
 }
 
+bool isKey(const display::Event &e) {
+    return e.kind == display::Event::Kind::KeyDown || e.kind == display::Event::Kind::KeyUp;
+}
+
+// Input for a window that a modal box has disabled goes to the box, as the
+// platform does it: a click, the close box or the window manager's switch to
+// the owner brings the box to the front with the keyboard and does nothing
+// else; a key the desktop still sent to the owner reaches the box. Returns
+// the window the event is for now, or nullptr when it has done its work.
+Window *redirectToModalBox(const display::Event &e, Window *top) {
+    if (!top || !(top->style & WS_DISABLED)) return top;
+    using Kind = display::Event::Kind;
+    if (e.kind != Kind::MouseDown && e.kind != Kind::Close && e.kind != Kind::Activate && !isKey(e)) return top;
+    Window *box = modalBoxOf(top);
+    if (!box) return top;
+    if (e.kind != Kind::KeyUp) bringForward(box);
+    if (!isKey(e)) return nullptr;
+    return lookup(box->handle);
+}
+
 // The messages an input event makes, or false when it is dropped.
 bool translateEvent(const display::Event &e, MSG &out) {
     MessageState &s = state();
@@ -179,6 +199,7 @@ bool translateEvent(const display::Event &e, MSG &out) {
         s.lastPoint = POINT{r.left + e.x, r.top + e.y};
     }
     s.lastTime = e.time;
+    if (top && !(top = redirectToModalBox(e, top))) return false;
     switch (e.kind) {
     case display::Event::Kind::KeyDown:
     case display::Event::Kind::KeyUp:
@@ -193,6 +214,11 @@ bool translateEvent(const display::Event &e, MSG &out) {
         if (!top || !acceptsInput(top->handle)) return false;
         out = message(top->handle, WM_SYSCOMMAND, SC_CLOSE, 0, e);
         return true;
+    case display::Event::Kind::Activate:
+        // The window manager switched to one of our windows: it becomes the
+        // active one, as a click on its title bar makes it on the platform.
+        if (top && acceptsInput(top->handle) && activeWindow() != top->handle) activate(top->handle);
+        return false;
     case display::Event::Kind::None:
         break;
     }

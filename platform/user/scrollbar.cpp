@@ -3,6 +3,8 @@
 // window to scroll through WM_VSCROLL.
 #include "user/scrollbar.h"
 
+#include "user/control.h"
+
 #include <algorithm>
 
 namespace user {
@@ -21,7 +23,7 @@ void sendScroll(HWND owner, int code, int position = 0) {
 }  // namespace
 
 void VScrollBar::dockRight(Rect &field) {
-    int left = std::max(field.right - kScrollBarWidth, field.left);
+    int left = std::max(field.right - GetSystemMetrics(SM_CXVSCROLL), field.left);
     area_ = {left, field.top, field.right, field.bottom};
     field.right = left;
 }
@@ -34,8 +36,10 @@ void VScrollBar::setRange(int lines, int page, int top) {
 
 int VScrollBar::arrowLength() const {
     // A bar too short for two full arrows shares its height between them.
-    return std::min(kScrollBarWidth, area_.height() / 2);
+    return std::min(GetSystemMetrics(SM_CYVSCROLL), area_.height() / 2);
 }
+
+int VScrollBar::minThumbLength() const { return GetSystemMetrics(SM_CYVSCROLL) / 2; }
 
 Rect VScrollBar::trackRect() const {
     int arrow = arrowLength();
@@ -45,8 +49,8 @@ Rect VScrollBar::trackRect() const {
 Rect VScrollBar::thumbRect() const {
     Rect track = trackRect();
     int length = track.height();
-    if (!canScroll() || length < kMinThumbLength) return {};
-    int thumb = std::max(kMinThumbLength, length * page_ / lines_);
+    if (!canScroll() || length < minThumbLength()) return {};
+    int thumb = std::max(minThumbLength(), length * page_ / lines_);
     thumb = std::min(thumb, length);
     int travel = length - thumb;
     int offset = travel * top_ / maxTop();
@@ -109,16 +113,18 @@ bool VScrollBar::mouseUp(HWND owner) {
 void VScrollBar::paintArrow(display::Canvas &canvas, const Rect &box, bool up, bool pressed,
                             bool enabled) const {
     canvas.fill(box, display::kButtonFace);
-    display::drawEdge(canvas, box, pressed ? display::Edge::Pressed : display::Edge::Raised);
-    // A small solid triangle, four rows, pointing up or down; nudged when pressed.
-    int shift = pressed ? 1 : 0;
+    const int ring = edgeRing();
+    display::drawEdge(canvas, box, pressed ? display::Edge::Pressed : display::Edge::Raised, ring);
+    // A small solid triangle, four rows of `ring` pixels each, pointing up or
+    // down; nudged when pressed. It grows with the arrow on a denser screen.
+    int shift = pressed ? ring : 0;
     int cx = (box.left + box.right) / 2 + shift;
     int cy = (box.top + box.bottom) / 2 + shift;
     display::Color ink = enabled ? display::kWindowText : display::kGrayText;
     for (int row = 0; row < 4; ++row) {
-        int half = up ? row : 3 - row;
-        int y = cy - 2 + row;
-        canvas.line(cx - half - 1, y, cx + half, y, ink);
+        int half = (up ? row : 3 - row) * ring;
+        int y = cy + (row - 2) * ring;
+        canvas.fill({cx - half - ring, y, cx + half, y + ring}, ink);
     }
 }
 
@@ -137,7 +143,7 @@ void VScrollBar::paint(display::Canvas &canvas, bool enabled) const {
     Rect thumb = thumbRect();
     if (!active || thumb.height() == 0) return;
     canvas.fill(thumb, display::kButtonFace);
-    display::drawEdge(canvas, thumb, display::Edge::Raised);
+    display::drawEdge(canvas, thumb, display::Edge::Raised, edgeRing());
 }
 
 int scrollTarget(WPARAM request, int top, int page, int maxTop) {

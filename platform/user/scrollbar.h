@@ -15,10 +15,9 @@
 
 namespace user {
 
-// The classic bar's width, and the height of each arrow button.
-inline constexpr int kScrollBarWidth = 16;
-// A thumb is never drawn shorter than this.
-inline constexpr int kMinThumbLength = 8;
+// The bar's width and the height of each arrow button are the display's
+// SM_CXVSCROLL and SM_CYVSCROLL (16 pixels at 96 DPI); a thumb is never
+// drawn shorter than half an arrow.
 
 class VScrollBar {
 public:
@@ -51,6 +50,7 @@ public:
     Part partAt(int x, int y) const;
 
 private:
+    int minThumbLength() const;
     int arrowLength() const;
     display::Rect trackRect() const;
     display::Rect thumbRect() const;  // empty when there is nothing to scroll

@@ -333,6 +333,41 @@ void endModal(const ModalOwner &modal) {
     }
 }
 
+namespace {
+bool ownedBy(const Window *w, HWND owner) {
+    // Owners form a chain of top-level windows; a handle never owns itself,
+    // but the walk is bounded all the same.
+    for (std::size_t steps = 0; w && steps < state().topLevels.size(); ++steps) {
+        if (w->owner == owner) return true;
+        w = lookup(w->owner);
+    }
+    return false;
+}
+
+bool canTakeInput(const Window *w) {
+    return w && isTopLevel(*w) && (w->style & WS_VISIBLE) && !(w->style & WS_DISABLED);
+}
+}  // namespace
+
+Window *modalBoxOf(Window *disabledOwner) {
+    if (!disabledOwner) return nullptr;
+    Window *active = lookup(activeWindow());
+    if (canTakeInput(active) && ownedBy(active, disabledOwner->handle)) return active;
+    const std::vector<HWND> &tops = state().topLevels;
+    for (auto it = tops.rbegin(); it != tops.rend(); ++it) {
+        Window *w = lookup(*it);
+        if (canTakeInput(w) && ownedBy(w, disabledOwner->handle)) return w;
+    }
+    return nullptr;
+}
+
+void bringForward(Window *top) {
+    if (!top) return;
+    HWND handle = top->handle;
+    activate(handle);
+    if ((top = lookup(handle)) && top->surface != display::kNoSurface) display::current().raise(top->surface);
+}
+
 // ---- Reset ----------------------------------------------------------------------------------
 
 void resetLayer() {
@@ -414,6 +449,8 @@ ATOM WINAPI RegisterClassA(const WNDCLASSA *lpWndClass) {
 // ---- Win32: windows ---------------------------------------------------------------------------------
 
 BOOL WINAPI IsWindow(HWND hWnd) { return lookup(hWnd) ? TRUE : FALSE; }
+
+HWND WINAPI GetActiveWindow(void) { return activeWindow(); }
 
 BOOL WINAPI DestroyWindow(HWND hWnd) {
     Window *w = lookup(hWnd);

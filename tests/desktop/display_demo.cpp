@@ -21,6 +21,7 @@ const char *KindName(display::Event::Kind kind) {
     case Kind::MouseMove: return "mousemove";
     case Kind::Wheel: return "wheel";
     case Kind::Close: return "close";
+    case Kind::Activate: return "activate";
     }
     return "?";
 }

@@ -255,6 +255,28 @@ TEST_F(ProgramTest, MissingEngineShowsTheErrorBoxWhichEnterCloses) {
     EXPECT_EQ(exitCode(), 0);
 }
 
+TEST_F(ProgramTest, AClickOnTheMainWindowHandsTheKeyboardToTheBox) {
+    const fs::path books1 = journal("e.jnl", "");
+    writeConfig({"", books1.string()});
+    start();
+    keys(window, {"Home", "alt+p"});
+    const std::string box = waitForWindow("Quillfen 3.0");
+    ASSERT_FALSE(box.empty());
+    // The keyboard goes to the main window, as a window manager hands it on
+    // a click there; the click in its list then brings the box forward with
+    // the keyboard (no window manager runs here, so the program gives it).
+    xdo({"windowfocus", "--sync", window});
+    xdo({"mousemove", "--window", window, "60", "60", "click", "1"});
+    EXPECT_TRUE(WaitFor([&] { return xdo({"getwindowfocus"}) == box; }, std::chrono::seconds(10)))
+        << "focus is on " << xdo({"getwindowfocus"});
+    // Enter answers the box, even when the desktop sends it to the main window.
+    xdo({"windowfocus", "--sync", window});
+    xdo({"key", "Return"});
+    EXPECT_TRUE(WaitFor([&] { return windowGone("Quillfen 3.0"); }, std::chrono::seconds(10)));
+    keys(window, {"alt+c"});
+    EXPECT_EQ(exitCode(), 0);
+}
+
 TEST_F(ProgramTest, SampleEngineReportsTheFebruaryProblems) {
     installEngine(Engine::Sample);
     const fs::path february = books / "february.jnl";

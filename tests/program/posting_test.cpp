@@ -18,6 +18,8 @@
 #include "kernel/testing.h"
 #include "posting/posting.h"
 #include "ui/resource.h"
+#include "user/control.h"
+#include "user/layer.h"
 
 namespace {
 
@@ -269,6 +271,17 @@ TEST_F(PostingTest, WithNoEngineToBeFoundTheBoxSaysSoAndTheFileIsGone) {
         EXPECT_EQ(messageBoxText(), "Error in calling VURN.EXE");
         EXPECT_EQ(display().surface(display().topmost())->title, "Quillfen 3.0");
         EXPECT_FALSE(IsWindowEnabled(mainWindow()));  // the box belongs to the main window
+        // The program asks for MB_OK: one button, "OK", and no icon beside the text.
+        user::Window *box = user::windowOfSurface(display().topmost());
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(user::messageBoxType(box->handle), static_cast<UINT>(MB_OK));
+        std::vector<std::string> buttons;
+        for (HWND child : box->children) {
+            user::Window *c = user::lookup(child);
+            if (c->cls && c->cls->atom == user::kButtonAtom) buttons.push_back(c->text);
+            else EXPECT_EQ(c->cls ? c->cls->atom : 0, user::kStaticAtom) << "only the text beside the button";
+        }
+        EXPECT_EQ(buttons, std::vector<std::string>{"OK"});
         EXPECT_EQ(text(IDC_MESSAGES_LABEL), "");
         EXPECT_EQ(messages(), "");
         // The message file goes only once the box is closed.

@@ -83,7 +83,7 @@ TEST_F(ModalTest, MessageBoxIsModalCentredAndEndsWithOkOnEveryKey) {
             EXPECT_TRUE(screen.painted(s->id, "second & line"));
             EXPECT_EQ(GetDlgCtrlID(GetFocus()), IDOK);
         });
-        // Keys for the disabled owner meanwhile are lost.
+        // Keys the desktop sends to the disabled owner meanwhile reach the box, not the owner.
         screen.key('T', 't', {false, false, true}, 1);
         way.end();
         fromCommand([&] { result = MessageBoxA(GetDlgItem(owner, kFirst), "first line\r\nsecond & line", "Caption", MB_OK); });
@@ -93,6 +93,82 @@ TEST_F(ModalTest, MessageBoxIsModalCentredAndEndsWithOkOnEveryKey) {
         EXPECT_EQ(GetFocus(), GetDlgItem(owner, kThird));  // back where it was
         EXPECT_TRUE(commands.empty());
     }
+}
+
+TEST_F(ModalTest, ADisabledOwnerHandsClicksAndTheKeyboardToItsBox) {
+    // The test dialog's surface: the next one the display makes.
+    display::SurfaceId ownerSurface = 0;
+    struct Way {
+        const char *name;
+        std::function<void()> act;
+    };
+    const Way ways[] = {
+        {"a click on one of its buttons", [this] {
+             screen.clickWhere([this]() -> std::optional<display::Headless::Point> {
+                 auto [x, y] = centreOf(GetDlgItem(owner, kFirst));
+                 return display::Headless::Point{x, y, surfaceOf(owner)};
+             });
+         }},
+        {"the window manager's switch to it", [&] { screen.activateByWindowManager(ownerSurface); }},
+        {"its close box", [&] { screen.closeBox(ownerSurface); }},
+    };
+    for (const Way &way : ways) {
+        SCOPED_TRACE(way.name);
+        SetUp();
+        ownerSurface = screen.nextSurface();
+        // The box comes forward as it opens, and again for the owner's input.
+        int raisedBefore = 0;
+        screen.call([&] {
+            raisedBefore = screen.surface(user::lookup(box())->surface)->raises;
+            EXPECT_EQ(raisedBefore, 1) << "raised as it opened";
+        });
+        way.act();
+        screen.call([&] {
+            HWND b = box();
+            ASSERT_NE(b, nullptr);
+            EXPECT_EQ(screen.surface(user::lookup(b)->surface)->raises, raisedBefore + 1);
+            EXPECT_EQ(screen.topmost(), user::lookup(b)->surface);
+            EXPECT_EQ(GetActiveWindow(), b);
+            EXPECT_EQ(GetDlgCtrlID(GetFocus()), IDOK);
+            EXPECT_TRUE(IsWindow(owner));
+        });
+        // Enter, though the desktop still sends it to the owner, answers the box.
+        screen.key(VK_RETURN, '\r', {}, ownerSurface);
+        int result = 0;
+        fromCommand([&] { result = MessageBoxA(owner, "text", "Caption", MB_OKCANCEL); });
+        EXPECT_EQ(result, IDOK);
+        EXPECT_TRUE(commands.empty()) << "the owner heard nothing of the click";
+        EXPECT_TRUE(IsWindow(owner));
+    }
+}
+
+TEST_F(ModalTest, AClickOnTheFirstOwnerBringsTheInnermostBoxForward) {
+    // A box opened from a box: both the dialog and the first box are
+    // disabled, and a click on the dialog belongs to the second box.
+    const display::SurfaceId ownerSurface = screen.nextSurface();
+    HWND outer = nullptr;
+    int inner = 0;
+    screen.call([&] {
+        outer = box();
+        ASSERT_NE(outer, nullptr);
+        inner = MessageBoxA(outer, "inner", "Inner", MB_OKCANCEL);  // plays the next steps
+    });
+    screen.click(5, 5, ownerSurface);
+    screen.call([&] {
+        HWND second = box();
+        ASSERT_NE(second, outer);
+        EXPECT_FALSE(IsWindowEnabled(outer));
+        EXPECT_EQ(GetActiveWindow(), second);
+        EXPECT_EQ(screen.surface(user::lookup(second)->surface)->raises, 2);  // as it opened, and for the click
+        EXPECT_EQ(screen.surface(user::lookup(outer)->surface)->raises, 1);
+    });
+    screen.key(VK_ESCAPE, 0x1B);  // ends the inner box
+    screen.key(VK_RETURN, '\r');  // and this the outer one
+    int result = 0;
+    fromCommand([&] { result = MessageBoxA(owner, "outer", "Outer", MB_OK); });
+    EXPECT_EQ(inner, IDCANCEL);
+    EXPECT_EQ(result, IDOK);
+    EXPECT_TRUE(IsWindowEnabled(owner));
 }
 
 TEST_F(ModalTest, MessageBoxLeavesAQuitRequestForTheOuterLoop) {

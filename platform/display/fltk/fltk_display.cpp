@@ -46,15 +46,17 @@ class FltkDisplay;
 // points give at the screen's resolution (11 pixels at 96 DPI, as on Windows).
 constexpr int kFontPoints = 8;
 
-int DialogFontPixels() {
+int ScreenDpi() {
     float h = 96, v = 96;
     Fl::screen_dpi(h, v);
     int dpi = static_cast<int>(v + 0.5f);
     // A server that reports nonsense (0, or a wild figure from a missing
     // monitor size) gets the classic 96.
-    if (dpi < 72 || dpi > 288) dpi = 96;
-    return (kFontPoints * dpi + 36) / 72;
+    if (dpi < 72 || dpi > 288) dpi = kClassicDpi;
+    return dpi;
 }
+
+int DialogFontPixels(int dpi) { return (kFontPoints * dpi + 36) / 72; }
 
 void SetColor(Color color) { fl_color(color.r, color.g, color.b); }
 
@@ -115,12 +117,14 @@ public:
 
     int textWidth(std::string_view bytes) override;
     FontMetrics fontMetrics() override;
+    int dpi() override { return screenDpi; }
 
     SurfaceId createSurface(const SurfaceSpec &request) override;
     void setTitle(SurfaceId surface, std::string_view title) override;
     void show(SurfaceId surface, ShowState state) override;
     void destroySurface(SurfaceId surface) override;
     Rect clientOnScreen(SurfaceId surface) override;
+    void raise(SurfaceId surface) override;
 
     Canvas &beginPaint(SurfaceId surface) override;
     void endPaint(SurfaceId surface) override;
@@ -147,6 +151,7 @@ private:
     SurfaceId lastId = kNoSurface;
     std::deque<Event> events;
     OffscreenCanvas canvas{*this};
+    int screenDpi = kClassicDpi;
     int fontPixels = 11;
     // While a modal chooser of FLTK's runs, input meant for our windows is
     // dropped: the layer has disabled the owner, and a click made during the
@@ -223,6 +228,11 @@ int SurfaceWindow::handle(int event) {
 
     switch (event) {
     case FL_FOCUS:
+        // The window manager gave this window the keyboard; the layer decides
+        // what that means (a disabled owner hands it on to its modal box).
+        out.kind = Event::Kind::Activate;
+        display.queue(out);
+        return 1;
     case FL_UNFOCUS:
     case FL_ENTER:
     case FL_LEAVE:
@@ -361,7 +371,8 @@ void OffscreenCanvas::unclip() {
 // ---- FltkDisplay -----------------------------------------------------------------------
 
 FltkDisplay::FltkDisplay() {
-    fontPixels = DialogFontPixels();
+    screenDpi = ScreenDpi();
+    fontPixels = DialogFontPixels(screenDpi);
     // FLTK's own chooser unless the desktop's is asked for: the desktop's one
     // opens the start folder with no file chosen, so the path picked last is
     // lost and Enter takes whichever file the folder lists first.
@@ -466,6 +477,47 @@ Rect FltkDisplay::clientOnScreen(SurfaceId surface) {
     SurfaceWindow *window = find(surface);
     if (!window) return {};
     return {window->x(), window->y(), window->x() + window->w(), window->y() + window->h()};
+}
+
+bool WindowManagerRuns() {
+    // A window manager of today names its own window on the root window.
+    const Atom check = XInternAtom(fl_display, "_NET_SUPPORTING_WM_CHECK", False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char *data = nullptr;
+    const int status = XGetWindowProperty(fl_display, RootWindow(fl_display, fl_screen), check, 0, 1, False,
+                                          AnyPropertyType, &type, &format, &count, &after, &data);
+    if (data) XFree(data);
+    return status == Success && count > 0;
+}
+
+void FltkDisplay::raise(SurfaceId surface) {
+    SurfaceWindow *window = find(surface);
+    if (!window || !window->shown() || window->state != ShowState::Normal) return;
+    const Window xid = fl_xid(window);
+    const Window root = RootWindow(fl_display, fl_screen);
+    XRaiseWindow(fl_display, xid);
+    if (WindowManagerRuns()) {
+        // Ask the window manager to activate it, as an application asks
+        // (source 1), with the time of the click or key that asked for it.
+        XEvent request{};
+        request.xclient.type = ClientMessage;
+        request.xclient.window = xid;
+        request.xclient.message_type = XInternAtom(fl_display, "_NET_ACTIVE_WINDOW", False);
+        request.xclient.format = 32;
+        request.xclient.data.l[0] = 1;
+        request.xclient.data.l[1] = static_cast<long>(fl_event_time);
+        Window focused = 0;
+        int revert = 0;
+        XGetInputFocus(fl_display, &focused, &revert);
+        request.xclient.data.l[2] = focused > PointerRoot ? static_cast<long>(focused) : 0;
+        XSendEvent(fl_display, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &request);
+    } else {
+        // Nobody else hands out the keyboard: take it.
+        XSetInputFocus(fl_display, xid, RevertToParent, fl_event_time);
+    }
+    XFlush(fl_display);
 }
 
 Canvas &FltkDisplay::beginPaint(SurfaceId surface) {
