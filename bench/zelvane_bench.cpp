@@ -713,6 +713,7 @@ void MeasureLoadSave(const Options &o, const fs::path &work) {
                 const double sort1 = TimedCommand(sortArgs, {"LC_ALL=C"});
                 if (!drawn) {
                     load.note = "(no frame within " + std::to_string(o.loadTimeoutMs / 1000) + " s: row stopped)";
+                    if (save.a.empty()) save.note = "(nothing loaded to save)";
                     break;
                 }
                 load.pair(Ms(s->frames.front() - s->launched), sort1);
