@@ -157,9 +157,6 @@ private:
     // dropped: the layer has disabled the owner, and a click made during the
     // chooser must not land after it.
     bool dropInput = false;
-    // Told to FLTK when the first chooser opens, not at start-up: FLTK reads
-    // (and writes back) its preference files the first time an option is set.
-    bool desktopChooser = false;
     std::string dumpFolder;
     int frameFd = -1;
 };
@@ -377,7 +374,7 @@ FltkDisplay::FltkDisplay() {
     // opens the start folder with no file chosen, so the path picked last is
     // lost and Enter takes whichever file the folder lists first.
     const char *chooser = std::getenv("ZELVANE_PLATFORM_FILE_CHOOSER");
-    desktopChooser = chooser && std::strcmp(chooser, "desktop") == 0;
+    Fl::option(Fl::OPTION_FNFC_USES_GTK, chooser && std::strcmp(chooser, "desktop") == 0);
     if (const char *folder = std::getenv("ZELVANE_PLATFORM_DUMP"); folder && *folder) dumpFolder = folder;
     if (const char *fd = std::getenv("ZELVANE_PLATFORM_FRAME_FD"); fd && *fd) {
         char *end = nullptr;
@@ -599,7 +596,6 @@ bool FltkDisplay::chooseFile(SurfaceId, std::string_view title, std::string_view
     SplitStartPath(initialPath, folder, name);
     const std::string titleUtf8 = BytesToUtf8(title);
 
-    Fl::option(Fl::OPTION_FNFC_USES_GTK, desktopChooser);
     dropInput = true;
     bool chosen = false;
     for (;;) {
