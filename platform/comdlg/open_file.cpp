@@ -1,43 +1,245 @@
-// open_file.cpp: GetOpenFileNameA on the display's file chooser.
+// open_file.cpp: GetOpenFileNameA, the classic open dialog.
+//
+// The dialog is the layer's own: its template comes from open_dialog.rc,
+// the dialog manager makes it, the layer's controls show the folder, and
+// IsDialogMessageA gives it the keyboard, on every display alike. Where the
+// user asked for the desktop's own chooser and the display has one, that
+// chooser is used instead.
 //
 // The dialog is modal to its owner, which is disabled while it is open. A
 // pick that does not fit the caller's buffer, or that names no existing
-// file or folder when the flags ask for one, is refused as the real dialog
-// refuses it: the user is told why in a message box and chooses again.
+// file or folder when the flags ask for one, is refused: the user is told
+// why in a message box and the dialog stays open.
+//
+// Contents: the template and its place, reading a folder, the dialog
+// procedure's steps, the procedure, then GetOpenFileNameA.
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
 #include <cstddef>
 #include <cstring>
 #include <string>
-#include <sys/stat.h>
+#include <vector>
 
 #include <win32.h>
 
+#include "comdlg/file_names.h"
+#include "comdlg/open_dialog_ids.h"
+#include "kernel/resources.h"
+#include "user/control.h"
 #include "user/layer.h"
 
+namespace platform {
+// The open dialog's own resources, compiled from open_dialog.rc.
+extern const ResourceEntry kOpenDialogResources[];
+extern const std::size_t kOpenDialogResourceCount;
+}  // namespace platform
+
 namespace {
+
+using comdlg::TypedKind;
+using comdlg::TypedName;
 
 // The structure's size as a 32-bit program fills it without the three
 // members added last (pvReserved, dwReserved, FlagsEx).
 constexpr DWORD kSizeWithoutReserved = OPENFILENAME_SIZE_VERSION_400A;
+constexpr const char *kTemplateName = "OPENFILEDIALOG";
+constexpr const char *kDefaultTitle = "Open";
+// Room left above the client area for the window manager's title bar, so
+// that a dialog kept on the screen keeps its title bar there too.
+constexpr int kTitleBarAllowance96 = 24;  // pixels at 96 DPI
+// Where a template's header keeps x, y, cx and cy (after style, extended
+// style and the item count).
+constexpr std::size_t kTemplateXOffset = 10;
+constexpr const char *kParentFolder = "..";
 
-bool isSeparator(char c) { return c == '/' || c == '\\'; }
+// ---- The template and its place ---------------------------------------------------
 
-std::size_t nameStart(const std::string &path) {
-    std::size_t at = path.find_last_of("/\\");
-    return at == std::string::npos ? 0 : at + 1;
+// The dialog's template among the open dialog's own resources.
+const platform::ResourceEntry *findTemplate() {
+    for (std::size_t i = 0; i < platform::kOpenDialogResourceCount; ++i) {
+        const platform::ResourceEntry &entry = platform::kOpenDialogResources[i];
+        if (entry.type == 5 && entry.name && std::strcmp(entry.name, kTemplateName) == 0) return &entry;
+    }
+    return nullptr;
 }
 
-bool isFile(const std::string &path) {
+short readShort(const std::vector<BYTE> &bytes, std::size_t at) {
+    return static_cast<short>(bytes[at] | (bytes[at + 1] << 8));
+}
+
+void writeShort(std::vector<BYTE> &bytes, std::size_t at, int value) {
+    bytes[at] = static_cast<BYTE>(value & 0xFF);
+    bytes[at + 1] = static_cast<BYTE>((value >> 8) & 0xFF);
+}
+
+// The template with its screen position filled in: centred over the
+// owner's client area (or the screen's work area), and kept on the screen.
+std::vector<BYTE> placedTemplate(const platform::ResourceEntry &entry, user::Window *owner) {
+    std::vector<BYTE> bytes(entry.data, entry.data + entry.size);
+    user::BaseUnits units = user::dialogBaseUnits();
+    if (bytes.size() < kTemplateXOffset + 8 || units.x <= 0 || units.y <= 0) return bytes;
+    int width = user::mulDiv(readShort(bytes, kTemplateXOffset + 4), units.x, 4);
+    int height = user::mulDiv(readShort(bytes, kTemplateXOffset + 6), units.y, 8);
+    display::Rect screen = display::current().workArea();
+    display::Rect over = owner ? display::current().clientOnScreen(owner->surface) : screen;
+    int left = over.left + (over.width() - width) / 2;
+    int top = over.top + (over.height() - height) / 2;
+    left = std::max(std::min(left, screen.right - width), screen.left);
+    top = std::max(std::min(top, screen.bottom - height), screen.top + user::scaledPixels(kTitleBarAllowance96));
+    writeShort(bytes, kTemplateXOffset, user::mulDiv(left, 4, units.x));
+    writeShort(bytes, kTemplateXOffset + 2, user::mulDiv(top, 8, units.y));
+    return bytes;
+}
+
+// ---- Reading a folder ----------------------------------------------------------------
+
+struct FolderListing {
+    std::vector<std::string> folders, files;
+    bool readable = true;
+    int error = 0;  // errno when not readable
+};
+
+bool isFolder(const std::string &path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool isFileNotFolder(const std::string &path) {
     struct stat st;
     return stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
-bool folderExists(const std::string &path) {
-    std::size_t start = nameStart(path);
-    if (start == 0) return true;  // a bare name: the current folder
-    std::string folder = path.substr(0, start);
-    while (folder.size() > 1 && isSeparator(folder.back())) folder.pop_back();
-    struct stat st;
-    return stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+// The folders and the files matching `patterns` in `folder`, each sorted.
+// Names that start with '.' are hidden. A link counts as what it leads to;
+// one that leads nowhere (or round in a loop) is listed as a file.
+FolderListing readFolder(const std::string &folder, const std::string &patterns) {
+    FolderListing out;
+    DIR *dir = opendir(folder.c_str());
+    if (!dir) {
+        out.readable = false;
+        out.error = errno;
+        return out;
+    }
+    for (;;) {
+        errno = 0;
+        dirent *entry = readdir(dir);
+        if (!entry) break;
+        std::string name = entry->d_name;
+        if (name.empty() || name[0] == '.') continue;
+        bool folderEntry = entry->d_type == DT_DIR;
+        if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN)
+            folderEntry = isFolder(comdlg::JoinPath(folder, name));
+        if (folderEntry)
+            out.folders.push_back(std::move(name));
+        else if (comdlg::MatchesAnyPattern(name, patterns))
+            out.files.push_back(std::move(name));
+    }
+    closedir(dir);
+    std::sort(out.folders.begin(), out.folders.end(), comdlg::ListsBefore);
+    std::sort(out.files.begin(), out.files.end(), comdlg::ListsBefore);
+    return out;
+}
+
+// ---- The dialog's state --------------------------------------------------------------
+
+struct OpenDialog {
+    OPENFILENAMEA *ofn = nullptr;
+    std::string title;
+    std::vector<std::pair<std::string, std::string>> filters;  // description, patterns
+    std::string folder;        // the folder shown, absolute
+    std::string patterns;      // what the file list shows: the filter's, or a typed pattern
+    std::string startName;     // the name the dialog starts with in the edit
+    std::string startWarning;  // a message to show once the dialog is up
+    bool ended = false;
+    BOOL result = FALSE;
+};
+
+// The state of a dialog of ours, kept with its window while it runs.
+OpenDialog *dialogOf(HWND dlg) { return static_cast<OpenDialog *>(user::controlData(dlg)); }
+
+// A control's whole text, however long.
+std::string controlText(HWND dlg, int id) {
+    HWND control = GetDlgItem(dlg, id);
+    int length = static_cast<int>(SendMessageA(control, WM_GETTEXTLENGTH, 0, 0));
+    if (length <= 0) return std::string();
+    std::string text(static_cast<std::size_t>(length) + 1, '\0');
+    int got = GetWindowTextA(control, text.data(), length + 1);
+    text.resize(static_cast<std::size_t>(std::max(got, 0)));
+    return text;
+}
+
+// An entry of a list box, or an empty text for none.
+std::string listText(HWND dlg, int id, int index) {
+    LRESULT length = SendDlgItemMessageA(dlg, id, LB_GETTEXTLEN, static_cast<WPARAM>(index), 0);
+    if (length < 0) return std::string();
+    std::string text(static_cast<std::size_t>(length) + 1, '\0');
+    SendDlgItemMessageA(dlg, id, LB_GETTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.data()));
+    text.resize(static_cast<std::size_t>(length));
+    return text;
+}
+
+// The focus in the file name, with all of it selected, ready to be typed over.
+void focusFileName(HWND dlg) {
+    HWND edit = GetDlgItem(dlg, IDC_OPEN_FILE_NAME);
+    SetFocus(edit);
+    SendMessageA(edit, EM_SETSEL, 0, -1);
+}
+
+// Why something cannot be done, in a warning box over the dialog.
+void tell(HWND dlg, const OpenDialog &state, const std::string &text) {
+    MessageBoxA(dlg, text.c_str(), state.title.c_str(), MB_OK | MB_ICONWARNING);
+}
+
+// The text for a folder that cannot be listed, with the reason.
+std::string cannotRead(const std::string &folder, int error) {
+    std::string why = error == EACCES ? "You may not open this folder." : std::strerror(error);
+    return folder + "\r\nThis folder cannot be read.\r\n" + why;
+}
+
+// ---- The dialog procedure's steps ---------------------------------------------------------
+
+// Shows `folder`: its path in the label, its sub-folders (with ".." unless
+// it is "/") and its files that match the filter. A folder that cannot be
+// read shows as empty; the text that says why comes back.
+std::string showFolder(HWND dlg, OpenDialog &state, const std::string &folder) {
+    state.folder = folder;
+    FolderListing listing = readFolder(folder, state.patterns);
+    HWND label = GetDlgItem(dlg, IDC_OPEN_FOLDER_PATH);
+    RECT labelRect{};
+    GetClientRect(label, &labelRect);
+    SetWindowTextA(label, comdlg::FitPathToWidth(folder, labelRect.right, user::textWidth).c_str());
+
+    SendDlgItemMessageA(dlg, IDC_OPEN_FOLDER_LIST, LB_RESETCONTENT, 0, 0);
+    if (folder != "/")
+        SendDlgItemMessageA(dlg, IDC_OPEN_FOLDER_LIST, LB_INSERTSTRING, static_cast<WPARAM>(-1),
+                            reinterpret_cast<LPARAM>(kParentFolder));
+    for (const std::string &name : listing.folders)
+        SendDlgItemMessageA(dlg, IDC_OPEN_FOLDER_LIST, LB_INSERTSTRING, static_cast<WPARAM>(-1),
+                            reinterpret_cast<LPARAM>(name.c_str()));
+    SendDlgItemMessageA(dlg, IDC_OPEN_FILE_LIST, LB_RESETCONTENT, 0, 0);
+    for (const std::string &name : listing.files)
+        SendDlgItemMessageA(dlg, IDC_OPEN_FILE_LIST, LB_INSERTSTRING, static_cast<WPARAM>(-1),
+                            reinterpret_cast<LPARAM>(name.c_str()));
+    return listing.readable ? std::string() : cannotRead(folder, listing.error);
+}
+
+// Shows a folder the user asked for, and says so when it cannot be read.
+void openFolder(HWND dlg, OpenDialog &state, const std::string &folder) {
+    std::string why = showFolder(dlg, state, folder);
+    if (!why.empty()) tell(dlg, state, why);
+}
+
+// The patterns of the filter at `index`; without filters, every file.
+void selectFilter(OpenDialog &state, int index) {
+    if (index >= 0 && index < static_cast<int>(state.filters.size()))
+        state.patterns = state.filters[static_cast<std::size_t>(index)].second;
+    else
+        state.patterns = "*";
 }
 
 // Why a pick cannot be taken, or an empty text when it can.
@@ -46,16 +248,20 @@ std::string refusal(const std::string &picked, const OPENFILENAMEA &ofn) {
         return "This file name is too long:\r\n" + picked.substr(0, 64) +
                "...\r\nChoose a file whose full name has at most " + std::to_string(ofn.nMaxFile - 1) +
                " characters.";
-    if ((ofn.Flags & (OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST)) && !folderExists(picked))
+    std::string folder = comdlg::FolderOf(picked);
+    if (folder.empty()) folder = ".";  // a bare name: the current folder
+    if ((ofn.Flags & (OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST)) && !isFolder(folder))
         return picked + "\r\nThis folder does not exist.\r\nCheck the path and try again.";
-    if ((ofn.Flags & OFN_FILEMUSTEXIST) && !isFile(picked))
+    if ((ofn.Flags & OFN_FILEMUSTEXIST) && !isFileNotFolder(picked))
         return picked + "\r\nThis file does not exist.\r\nCheck the file name and try again.";
     return std::string();
 }
 
+// The structure's out-members for a pick that was taken.
 void fillResult(const std::string &picked, OPENFILENAMEA &ofn) {
     std::memcpy(ofn.lpstrFile, picked.c_str(), picked.size() + 1);
-    std::size_t start = nameStart(picked);
+    std::size_t start = picked.rfind('/');
+    start = start == std::string::npos ? 0 : start + 1;
     std::string name = picked.substr(start);
     ofn.nFileOffset = static_cast<WORD>(start);
     std::size_t dot = name.rfind('.');
@@ -73,6 +279,248 @@ void fillResult(const std::string &picked, OPENFILENAMEA &ofn) {
     if (ofn.Flags & OFN_HIDEREADONLY) ofn.Flags &= ~static_cast<DWORD>(OFN_READONLY);
 }
 
+// Ends the dialog's loop with its result.
+void end(OpenDialog &state, BOOL result) {
+    state.ended = true;
+    state.result = result;
+}
+
+// A file the user picked: taken when the flags allow, else refused with
+// the reason, the dialog staying open with the focus in the file name.
+void pickFile(HWND dlg, OpenDialog &state, const std::string &path) {
+    std::string why = refusal(path, *state.ofn);
+    if (!why.empty()) {
+        tell(dlg, state, why);
+        focusFileName(dlg);
+        return;
+    }
+    fillResult(path, *state.ofn);
+    int filter = static_cast<int>(SendDlgItemMessageA(dlg, IDC_OPEN_FILE_TYPE, CB_GETCURSEL, 0, 0));
+    if (filter >= 0) state.ofn->nFilterIndex = static_cast<DWORD>(filter + 1);
+    end(state, TRUE);
+}
+
+// The sub-folder selected in the folder list, or an empty text.
+std::string selectedFolder(HWND dlg, const OpenDialog &state) {
+    int index = static_cast<int>(SendDlgItemMessageA(dlg, IDC_OPEN_FOLDER_LIST, LB_GETCURSEL, 0, 0));
+    if (index < 0) return std::string();
+    return comdlg::NormalisePath(comdlg::JoinPath(state.folder, listText(dlg, IDC_OPEN_FOLDER_LIST, index)));
+}
+
+// OK, Enter, or a double click on a file: what the file name says. Enter in
+// the folder list opens the folder selected there.
+void onOk(HWND dlg, OpenDialog &state) {
+    if (GetFocus() == GetDlgItem(dlg, IDC_OPEN_FOLDER_LIST)) {
+        std::string folder = selectedFolder(dlg, state);
+        if (!folder.empty()) {
+            openFolder(dlg, state, folder);
+            return;
+        }
+    }
+    TypedName typed = comdlg::ResolveTypedName(state.folder, controlText(dlg, IDC_OPEN_FILE_NAME));
+    switch (typed.kind) {
+    case TypedKind::Nothing:
+        return;
+    case TypedKind::Pattern:
+        if (!isFolder(typed.path)) {
+            tell(dlg, state, typed.path + "\r\nThis folder does not exist.\r\nCheck the path and try again.");
+            focusFileName(dlg);
+            return;
+        }
+        state.patterns = typed.pattern;
+        openFolder(dlg, state, typed.path);
+        SetDlgItemTextA(dlg, IDC_OPEN_FILE_NAME, typed.pattern.c_str());
+        focusFileName(dlg);
+        return;
+    case TypedKind::Path:
+        break;
+    }
+    if (isFolder(typed.path)) {
+        SetDlgItemTextA(dlg, IDC_OPEN_FILE_NAME, "");
+        openFolder(dlg, state, typed.path);
+        focusFileName(dlg);
+        return;
+    }
+    if (typed.folderOnly) {
+        tell(dlg, state, typed.path + "\r\nThis folder does not exist.\r\nCheck the path and try again.");
+        focusFileName(dlg);
+        return;
+    }
+    pickFile(dlg, state, typed.path);
+}
+
+// The file list: moving in it names the file; a double click takes it.
+void onFileList(HWND dlg, OpenDialog &state, int code) {
+    if (code != LBN_SELCHANGE && code != LBN_DBLCLK) return;
+    int index = static_cast<int>(SendDlgItemMessageA(dlg, IDC_OPEN_FILE_LIST, LB_GETCURSEL, 0, 0));
+    if (index < 0) return;
+    std::string name = listText(dlg, IDC_OPEN_FILE_LIST, index);
+    SetDlgItemTextA(dlg, IDC_OPEN_FILE_NAME, name.c_str());
+    if (code == LBN_DBLCLK) pickFile(dlg, state, comdlg::JoinPath(state.folder, name));
+}
+
+// The folder list: a double click opens the folder.
+void onFolderList(HWND dlg, OpenDialog &state, int code) {
+    if (code != LBN_DBLCLK) return;
+    std::string folder = selectedFolder(dlg, state);
+    if (!folder.empty()) openFolder(dlg, state, folder);
+}
+
+// Another type of file: the file list shows the files of that filter.
+void onFileType(HWND dlg, OpenDialog &state, int code) {
+    if (code != CBN_SELCHANGE) return;
+    selectFilter(state, static_cast<int>(SendDlgItemMessageA(dlg, IDC_OPEN_FILE_TYPE, CB_GETCURSEL, 0, 0)));
+    openFolder(dlg, state, state.folder);
+}
+
+// The process's current folder, or "/" when it cannot be told.
+std::string currentFolder() {
+    std::vector<char> buffer(PATH_MAX + 1);
+    if (getcwd(buffer.data(), buffer.size())) return buffer.data();
+    return "/";
+}
+
+// Where the dialog starts: the folder of the caller's file name when that
+// folder exists (the name then goes in the edit), else the initial folder,
+// else the current one.
+void chooseStart(OpenDialog &state) {
+    const OPENFILENAMEA &ofn = *state.ofn;
+    std::string initial(ofn.lpstrFile, strnlen(ofn.lpstrFile, ofn.nMaxFile - 1));
+    std::string base = currentFolder();
+    if (ofn.lpstrInitialDir && *ofn.lpstrInitialDir) {
+        std::string given = ofn.lpstrInitialDir;
+        std::string dir = comdlg::NormalisePath(given[0] == '/' ? given : comdlg::JoinPath(base, given));
+        if (isFolder(dir)) base = dir;
+    }
+    state.folder = base;
+    if (initial.empty()) return;
+    std::string whole = comdlg::NormalisePath(initial[0] == '/' ? initial : comdlg::JoinPath(currentFolder(), initial));
+    bool namesFolder = initial.find('/') != std::string::npos;
+    if (isFolder(whole) && initial.back() == '/') {
+        state.folder = whole;
+        return;
+    }
+    if (namesFolder && isFolder(comdlg::FolderOf(whole))) state.folder = comdlg::FolderOf(whole);
+    state.startName = comdlg::NameOf(initial.back() == '/' ? initial.substr(0, initial.size() - 1) : initial);
+}
+
+// The dialog's first state: title, file types, the start folder and name.
+BOOL onInitDialog(HWND dlg, OpenDialog *state) {
+    user::setControlData(dlg, state);
+    SetWindowTextA(dlg, state->title.c_str());
+    for (const auto &[description, patterns] : state->filters)
+        SendDlgItemMessageA(dlg, IDC_OPEN_FILE_TYPE, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(description.c_str()));
+    int filter = state->ofn->nFilterIndex > 0 ? static_cast<int>(state->ofn->nFilterIndex) - 1 : 0;
+    if (filter >= static_cast<int>(state->filters.size())) filter = 0;
+    SendDlgItemMessageA(dlg, IDC_OPEN_FILE_TYPE, CB_SETCURSEL, static_cast<WPARAM>(filter), 0);
+    selectFilter(*state, filter);
+
+    chooseStart(*state);
+    state->startWarning = showFolder(dlg, *state, state->folder);
+    HWND edit = GetDlgItem(dlg, IDC_OPEN_FILE_NAME);
+    SetWindowTextA(edit, state->startName.c_str());
+    SendMessageA(edit, EM_SETSEL, 0, -1);
+    LRESULT found = SendDlgItemMessageA(dlg, IDC_OPEN_FILE_LIST, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                        reinterpret_cast<LPARAM>(state->startName.c_str()));
+    // The list's search ignores case; only the very name is preselected.
+    if (found >= 0 && listText(dlg, IDC_OPEN_FILE_LIST, static_cast<int>(found)) == state->startName)
+        SendDlgItemMessageA(dlg, IDC_OPEN_FILE_LIST, LB_SETCURSEL, static_cast<WPARAM>(found), 0);
+    return TRUE;  // the focus goes to the first tab stop, the file name
+}
+
+// One command of a control or button: one routine each.
+void onCommand(HWND dlg, OpenDialog &state, int id, int code) {
+    switch (id) {
+    case IDOK: onOk(dlg, state); break;
+    case IDCANCEL: end(state, FALSE); break;
+    case IDC_OPEN_FILE_LIST: onFileList(dlg, state, code); break;
+    case IDC_OPEN_FOLDER_LIST: onFolderList(dlg, state, code); break;
+    case IDC_OPEN_FILE_TYPE: onFileType(dlg, state, code); break;
+    }
+}
+
+// ---- The dialog procedure -------------------------------------------------------------------
+
+INT_PTR CALLBACK OpenDialogProc(HWND dlg, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_INITDIALOG:
+        return onInitDialog(dlg, reinterpret_cast<OpenDialog *>(lParam));
+    case WM_COMMAND:
+        if (OpenDialog *state = dialogOf(dlg)) {
+            onCommand(dlg, *state, LOWORD(wParam), HIWORD(wParam));
+            return TRUE;
+        }
+        return FALSE;
+    }
+    return FALSE;
+}
+
+// The dialog from its template, run until the user ends it.
+BOOL runDialog(OPENFILENAMEA &ofn, const std::string &title, user::Window *owner) {
+    const platform::ResourceEntry *entry = findTemplate();
+    if (!entry) return FALSE;
+    OpenDialog state;
+    state.ofn = &ofn;
+    state.title = title;
+    state.filters = comdlg::ParseFilterList(ofn.lpstrFilter);
+    std::vector<BYTE> bytes = placedTemplate(*entry, owner);
+    HWND ownerHandle = owner ? owner->handle : nullptr;
+
+    HWND dlg = user::createDialogFromTemplate(nullptr, bytes.data(), bytes.size(), ownerHandle, OpenDialogProc,
+                                              reinterpret_cast<LPARAM>(&state));
+    if (!dlg) return FALSE;
+    user::ModalOwner modal = user::beginModal(ownerHandle);
+    ShowWindow(dlg, SW_SHOWNORMAL);
+    if (!state.startWarning.empty()) {
+        tell(dlg, state, state.startWarning);
+        focusFileName(dlg);
+    }
+
+    MSG msg;
+    bool quit = false;
+    while (IsWindow(dlg) && !state.ended) {
+        if (GetMessageA(&msg, nullptr, 0, 0) == 0) {
+            quit = true;
+            break;
+        }
+        if (!IsDialogMessageA(dlg, &msg)) DispatchMessageA(&msg);
+    }
+    if (IsWindow(dlg)) {
+        user::setControlData(dlg, nullptr);
+        DestroyWindow(dlg);
+    }
+    user::endModal(modal);
+    // The quit request belongs to the loop outside the dialog.
+    if (quit) PostQuitMessage(static_cast<int>(msg.wParam));
+    return state.ended ? state.result : FALSE;
+}
+
+// The desktop's own chooser, asked again after each refusal.
+BOOL runDesktopChooser(OPENFILENAMEA &ofn, const std::string &title, user::Window *owner, bool &offered) {
+    HWND ownerHandle = owner ? owner->handle : nullptr;
+    display::SurfaceId ownerSurface = owner ? owner->surface : display::kNoSurface;
+    std::string initialPath(ofn.lpstrFile, strnlen(ofn.lpstrFile, ofn.nMaxFile - 1));
+    user::ModalOwner modal = user::beginModal(ownerHandle);
+    BOOL result = FALSE;
+    offered = true;
+    for (;;) {
+        std::string picked;
+        auto answer = display::current().chooseFile(ownerSurface, title, initialPath, picked);
+        if (answer == display::Display::ChooserAnswer::NotOffered) offered = false;
+        if (answer != display::Display::ChooserAnswer::Picked) break;
+        std::string why = refusal(picked, ofn);
+        if (why.empty()) {
+            fillResult(picked, ofn);
+            result = TRUE;
+            break;
+        }
+        MessageBoxA(ownerHandle, why.c_str(), title.c_str(), MB_OK | MB_ICONWARNING);
+        initialPath = picked;
+    }
+    user::endModal(modal);
+    return result;
+}
+
 }  // namespace
 
 BOOL WINAPI GetOpenFileNameA(LPOPENFILENAMEA lpofn) {
@@ -83,30 +531,10 @@ BOOL WINAPI GetOpenFileNameA(LPOPENFILENAMEA lpofn) {
         return FALSE;
     if (!lpofn->lpstrFile || lpofn->nMaxFile == 0) return FALSE;
 
-    std::size_t initialLength = strnlen(lpofn->lpstrFile, lpofn->nMaxFile - 1);
-    std::string initialPath(lpofn->lpstrFile, initialLength);
-    std::string title = lpofn->lpstrTitle && *lpofn->lpstrTitle ? lpofn->lpstrTitle : "Open";
-
+    std::string title = lpofn->lpstrTitle && *lpofn->lpstrTitle ? lpofn->lpstrTitle : kDefaultTitle;
     user::Window *owner = user::topLevelOf(user::lookup(lpofn->hwndOwner));
-    HWND ownerHandle = owner ? owner->handle : nullptr;
-    display::SurfaceId ownerSurface = owner ? owner->surface : display::kNoSurface;
-
-    user::ModalOwner modal = user::beginModal(ownerHandle);
-    BOOL result = FALSE;
-    for (;;) {
-        std::string picked;
-        if (!display::current().chooseFile(ownerSurface, title, initialPath, picked)) break;
-        std::string why = refusal(picked, *lpofn);
-        if (why.empty()) {
-            fillResult(picked, *lpofn);
-            result = TRUE;
-            break;
-        }
-        MessageBoxA(ownerHandle, why.c_str(), title.c_str(), MB_OK);
-        // The chooser opens again on the refused pick, as the dialog stays
-        // open on it. A long one is shown as it was typed.
-        initialPath = picked;
-    }
-    user::endModal(modal);
-    return result;
+    bool offered = false;
+    BOOL result = runDesktopChooser(*lpofn, title, owner, offered);
+    if (offered) return result;
+    return runDialog(*lpofn, title, owner);
 }

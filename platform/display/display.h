@@ -163,11 +163,16 @@ public:
     // Blocks until the user does something.
     virtual Event nextEvent() = 0;
 
+    // The part of the screen that windows may use (without panels and docks).
+    virtual Rect workArea() = 0;
+
     virtual void setClipboard(std::string_view bytes) = 0;
-    // A modal chooser for one existing file. Returns false when the user
-    // cancelled; `picked` is then unchanged.
-    virtual bool chooseFile(SurfaceId owner, std::string_view title, std::string_view initialPath,
-                            std::string &picked) = 0;
+    // The desktop's own modal chooser for one existing file, where the user
+    // asked for it and it is there. NotOffered leaves the choice to the
+    // layer's own open dialog; after Cancelled `picked` is unchanged.
+    enum class ChooserAnswer { NotOffered, Cancelled, Picked };
+    virtual ChooserAnswer chooseFile(SurfaceId owner, std::string_view title, std::string_view initialPath,
+                                     std::string &picked) = 0;
 };
 
 // The display in use; installed once by the start-up code or by a test.

@@ -72,7 +72,7 @@ void Headless::keyUp(int vk, unsigned char ch, Modifiers mods, SurfaceId surface
     pushEvents([=, this] { return std::vector<Event>{keyEvent(Event::Kind::KeyUp, resolve(surface), vk, ch, mods)}; });
 }
 
-// One step: a key that opens a chooser or a box is released while it is open.
+// One step: a key that opens a dialog or a box is released while it is open.
 void Headless::key(int vk, unsigned char ch, Modifiers mods, SurfaceId surface) {
     pushEvents([=, this] {
         SurfaceId target = resolve(surface);
@@ -164,25 +164,8 @@ void Headless::call(std::function<void()> action) {
     script_.push_back(std::move(step));
 }
 
-void Headless::choose(std::string path) {
-    Step step;
-    step.kind = Step::Kind::Answer;
-    step.answer = std::move(path);
-    script_.push_back(std::move(step));
-}
-
-void Headless::cancelChooser() {
-    Step step;
-    step.kind = Step::Kind::Answer;
-    script_.push_back(std::move(step));
-}
-
-void Headless::runCalls() {
-    while (!script_.empty() && script_.front().kind == Step::Kind::Call) {
-        std::function<void()> action = std::move(script_.front().action);
-        script_.pop_front();
-        action();
-    }
+void Headless::typeText(std::string_view bytes) {
+    for (char c : bytes) type(static_cast<unsigned char>(c));
 }
 
 // ---- What happened ---------------------------------------------------------------------
@@ -329,9 +312,6 @@ Event Headless::nextEvent() {
         case Step::Kind::Call:
             step.action();
             break;
-        case Step::Kind::Answer:
-            failures_.push_back("a chooser answer was due, but the program asked for input");
-            break;
         case Step::Kind::Events:
             for (Event &e : step.events()) ready_.push_back(e);
             break;
@@ -341,19 +321,11 @@ Event Headless::nextEvent() {
 
 void Headless::setClipboard(std::string_view bytes) { clipboard_ = std::string(bytes); }
 
-bool Headless::chooseFile(SurfaceId owner, std::string_view title, std::string_view initialPath,
-                          std::string &picked) {
-    chooserQuestions_.push_back(ChooserQuestion{owner, std::string(title), std::string(initialPath)});
-    runCalls();
-    if (script_.empty() || script_.front().kind != Step::Kind::Answer) {
-        failures_.push_back("the file chooser was asked, but the script had no answer");
-        return false;
-    }
-    std::optional<std::string> answer = std::move(script_.front().answer);
-    script_.pop_front();
-    if (!answer) return false;
-    picked = *answer;
-    return true;
+Rect Headless::workArea() { return Rect{0, 0, kScreenWidth, kScreenHeight}; }
+
+// A screen without a desktop has no chooser of its own.
+Display::ChooserAnswer Headless::chooseFile(SurfaceId, std::string_view, std::string_view, std::string &) {
+    return ChooserAnswer::NotOffered;
 }
 
 }  // namespace display

@@ -7,15 +7,16 @@
 //
 // Input comes from a script that the test fills before (or while) the
 // program runs: key presses, clicks, double clicks, wheel turns, the close
-// box, callbacks that run at that point of the script, and answers for the
-// file chooser. When the program waits for input and the script has run
-// out, the display records a failure and answers with the close box of the
-// topmost surface, so that a test never hangs.
+// box, and callbacks that run at that point of the script. It offers no
+// file chooser of its own: the layer's open dialog is driven by input too.
+// When the program waits for input and the script has run out, the display
+// records a failure and answers with the close box of the topmost surface,
+// so that a test never hangs.
 //
 // It records what a test needs to see: each surface (title, size, position,
 // show states, icon), the texts painted in its last finished frame, the
-// clipboard, each question the file chooser was asked, and which surfaces
-// the layer raised.
+// clipboard, and which surfaces the layer raised. The screen is
+// kScreenWidth x kScreenHeight pixels, all of it free for windows.
 #pragma once
 
 #include <deque>
@@ -40,6 +41,8 @@ public:
     static constexpr int kCharWidth = 6;
     static constexpr int kLineHeight = 13;
     static constexpr int kAscent = 10;
+    static constexpr int kScreenWidth = 1024;
+    static constexpr int kScreenHeight = 768;
     // How often the program may wait for input beyond the script's end
     // before the display gives up on it (each time it closes a surface).
     static constexpr int kMaxWaitsPastEnd = 64;
@@ -78,11 +81,6 @@ public:
         unsigned stackOrder = 0;              // higher is nearer the front
     };
 
-    struct ChooserQuestion {
-        SurfaceId owner = kNoSurface;
-        std::string title, initialPath;
-    };
-
     // ---- The script -------------------------------------------------------------
     // Keys: a press (down and up) of a virtual key, with the character byte it
     // types (0 for none). `surface` kNoSurface means the topmost surface at
@@ -92,6 +90,8 @@ public:
     void keyUp(int vk, unsigned char ch = 0, Modifiers mods = {}, SurfaceId surface = kNoSurface);
     // A character key, typing `ch` (letters map to their VK code).
     void type(unsigned char ch, Modifiers mods = {});
+    // One character key after another.
+    void typeText(std::string_view bytes);
     // Mouse: a press and release at a point of a surface's client area.
     void click(int x, int y, SurfaceId surface = kNoSurface);
     void doubleClick(int x, int y, SurfaceId surface = kNoSurface);
@@ -109,9 +109,6 @@ public:
     void input(const Event &event);  // any raw event
     // Runs `action` when the script reaches this point.
     void call(std::function<void()> action);
-    // Answers for the file chooser, in the order it is asked.
-    void choose(std::string path);
-    void cancelChooser();
 
     bool scriptDone() const { return script_.empty(); }
     std::size_t pendingSteps() const { return script_.size(); }
@@ -122,10 +119,8 @@ public:
     SurfaceId topmost() const;                    // the frontmost live, shown surface
     SurfaceId nextSurface() const { return nextId_; }  // the ID the next surface will get
     const std::string &clipboard() const { return clipboard_; }
-    const std::vector<ChooserQuestion> &chooserQuestions() const { return chooserQuestions_; }
     // Everything that went against the script: input asked for after its
-    // end, a chooser answer where an event was due, a chooser question with
-    // no answer.
+    // end, a scripted click that found nothing to click.
     const std::vector<std::string> &failures() const { return failures_; }
     // Whether any text of the surface's last frame contains `text`.
     bool painted(SurfaceId id, std::string_view text) const;
@@ -146,21 +141,20 @@ public:
     Canvas &beginPaint(SurfaceId surface) override;
     void endPaint(SurfaceId surface) override;
     Event nextEvent() override;
+    Rect workArea() override;
     void setClipboard(std::string_view bytes) override;
-    bool chooseFile(SurfaceId owner, std::string_view title, std::string_view initialPath,
-                    std::string &picked) override;
+    ChooserAnswer chooseFile(SurfaceId owner, std::string_view title, std::string_view initialPath,
+                             std::string &picked) override;
 
 private:
     struct Step {
-        enum class Kind { Events, Call, Answer } kind = Kind::Events;
+        enum class Kind { Events, Call } kind = Kind::Events;
         std::function<std::vector<Event>()> events;  // made when the step is reached
         std::function<void()> action;
-        std::optional<std::string> answer;  // nullopt: cancel
     };
     class RecordingCanvas;
 
     void pushEvents(std::function<std::vector<Event>()> make);
-    void runCalls();
     SurfaceId resolve(SurfaceId surface) const;
     Surface *find(SurfaceId id);
 
@@ -174,7 +168,6 @@ private:
     int dpi_ = kClassicDpi;
     unsigned clock_ = 0;
     std::string clipboard_;
-    std::vector<ChooserQuestion> chooserQuestions_;
     std::vector<std::string> failures_;
     int waitsPastEnd_ = 0;
     // The paint in progress.

@@ -62,9 +62,14 @@ struct Result {
    thing it does not understand. */
 bool CompileScript(const std::string &path, const Options &options, Result &result);
 
-/* The C++ source defining platform::kModuleResources and
-   platform::kModuleResourceCount for `resources`. */
-std::string EmitCpp(const std::vector<Resource> &resources, const std::string &scriptName);
+/* The table a program's resources go in; a module of the layer that
+   carries resources of its own (the open dialog) names another. */
+constexpr const char *kModuleTable = "kModuleResources";
+
+/* The C++ source defining platform::<tableName> and
+   platform::<tableName>Count for `resources`. */
+std::string EmitCpp(const std::vector<Resource> &resources, const std::string &scriptName,
+                    const std::string &tableName = kModuleTable);
 
 /* Appends `text` (Windows-1252 bytes) as a NUL-terminated UTF-16LE string. */
 void AppendUtf16(std::vector<unsigned char> &out, const std::string &text);

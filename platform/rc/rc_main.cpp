@@ -1,8 +1,9 @@
 // rc_main.cpp: zelvane-rc, the build-time resource compiler.
 //
-//   zelvane-rc [-I folder]... [--depfile file] -o output.cpp script.rc
+//   zelvane-rc [-I folder]... [--depfile file] [--table name] -o output.cpp script.rc
 //
-// Compiles the script into a C++ source holding platform::kModuleResources.
+// Compiles the script into a C++ source holding platform::kModuleResources,
+// or the table that --table names.
 // The output appears whole or not at all: it is written beside its final
 // name and renamed into place, and removed again on any failure.
 #include "rc_compiler.h"
@@ -16,7 +17,7 @@
 namespace {
 
 int Usage() {
-    std::cerr << "usage: zelvane-rc [-I folder]... [--depfile file] -o output.cpp script.rc\n";
+    std::cerr << "usage: zelvane-rc [-I folder]... [--depfile file] [--table name] -o output.cpp script.rc\n";
     return 2;
 }
 
@@ -40,14 +41,15 @@ std::string BaseName(const std::string &path) {
 
 int main(int argc, char **argv) {
     zelvane_rc::Options options;
-    std::string output, depfile, script;
+    std::string output, depfile, script, table = zelvane_rc::kModuleTable;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
-        if (arg == "-I" || arg == "-o" || arg == "--depfile") {
+        if (arg == "-I" || arg == "-o" || arg == "--depfile" || arg == "--table") {
             if (i + 1 >= argc) return Usage();
             std::string value = argv[++i];
             if (arg == "-I") options.includeDirs.push_back(value);
             else if (arg == "-o") output = value;
+            else if (arg == "--table") table = value;
             else depfile = value;
         } else if (arg.size() > 2 && arg.compare(0, 2, "-I") == 0) {
             options.includeDirs.push_back(arg.substr(2));
@@ -68,7 +70,7 @@ int main(int argc, char **argv) {
         std::remove(output.c_str());  // a stale output would hide the failure from the build
         return 1;
     }
-    if (!zelvane_rc::WriteWhole(output, zelvane_rc::EmitCpp(result.resources, BaseName(script)))) {
+    if (!zelvane_rc::WriteWhole(output, zelvane_rc::EmitCpp(result.resources, BaseName(script), table))) {
         std::cerr << "zelvane-rc: cannot write " << output << "\n";
         return 1;
     }

@@ -22,6 +22,22 @@ ButtonState *stateOf(HWND hwnd) { return static_cast<ButtonState *>(controlData(
 
 bool isDefault(HWND hwnd) { return (styleOf(hwnd) & kButtonTypeMask) == BS_DEFPUSHBUTTON; }
 
+bool isPushButton(HWND hwnd) {
+    return hwnd && (SendMessageA(hwnd, WM_GETDLGCODE, 0, 0) & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)) != 0;
+}
+
+// Whether the button wears the default button's frame: in a dialog, Enter
+// presses the push button that has the focus, else the default one, and
+// the frame shows which.
+bool drawnAsDefault(HWND hwnd) {
+    Window *parent = lookup(GetParent(hwnd));
+    if (!parent || !parent->dialog) return isDefault(hwnd);
+    HWND focus = GetFocus();
+    if (focus == hwnd) return true;
+    if (!isDefault(hwnd)) return false;
+    return !(focus && GetParent(focus) == GetParent(hwnd) && isPushButton(focus));
+}
+
 // Whether the pointer of a mouse message is over the button.
 bool isOver(HWND hwnd, LPARAM lParam) {
     RECT r;
@@ -44,7 +60,7 @@ void paintButton(HWND hwnd) {
         display::Rect r{0, 0, w->rect.width(), w->rect.height()};
         canvas.fill(r, display::kButtonFace);
         const int ring = edgeRing();
-        if (isDefault(hwnd)) {
+        if (drawnAsDefault(hwnd)) {
             // The default button wears a black frame, one ring wide, around its edge.
             canvas.fill({r.left, r.top, r.right, r.top + ring}, display::kDarkShadow);
             canvas.fill({r.left, r.bottom - ring, r.right, r.bottom}, display::kDarkShadow);

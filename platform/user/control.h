@@ -1,6 +1,6 @@
 // control.h: what the standard controls get from the window manager.
 //
-// The four controls (static, button, edit, list box) are window procedures
+// The controls (static, button, edit, list box, combo box) are window procedures
 // of the layer's system classes, as on Windows: they react to messages,
 // notify their parent with WM_COMMAND and paint themselves. Besides the
 // Win32 calls of win32.h they need only what this header gives.
@@ -22,11 +22,13 @@ inline constexpr WORD kButtonAtom = 0x0080;
 inline constexpr WORD kEditAtom = 0x0081;
 inline constexpr WORD kStaticAtom = 0x0082;
 inline constexpr WORD kListBoxAtom = 0x0083;
+inline constexpr WORD kComboBoxAtom = 0x0085;
 
 LRESULT CALLBACK ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT CALLBACK StaticProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT CALLBACK ComboBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
 // ---- A control's own state ------------------------------------------------------
 // Set on WM_NCCREATE or WM_CREATE, freed by the control on WM_NCDESTROY.

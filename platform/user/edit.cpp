@@ -1,5 +1,6 @@
-// The edit control, as the main window's message box uses it: multi-line,
-// read-only, wrapping long lines at the box's width, scrolled vertically.
+// The edit control, as the main window's message box uses it (multi-line,
+// read-only, wrapping long lines at the box's width, scrolled vertically)
+// and as the open dialog's file name (one line, typed into).
 //
 // Text is held as bytes up to the first NUL. With ES_MULTILINE a line ends at
 // each CR LF pair; a CR or an LF on its own is no line break and is drawn like
@@ -14,8 +15,8 @@
 // ES_READONLY the user can type, and Backspace and Delete work; the text is
 // never changed by typing while read-only. Typing scrolls the caret into view
 // with ES_AUTOVSCROLL; without it, typing that would run past the last
-// visible line is refused. Without ES_MULTILINE the text is one line,
-// neither wrapped nor scrolled sideways.
+// visible line is refused. Without ES_MULTILINE the text is one line, never
+// wrapped; with ES_AUTOHSCROLL it slides sideways to keep the caret in view.
 //
 // Geometry: a WS_BORDER box draws the sunken two-pixel edge a dialog gives
 // its bordered fields; the text sits two pixels in from the sides; with
@@ -58,6 +59,7 @@ struct Edit {
     bool caretAtLineEnd = false;
     int goalX = -1;  // the caret's column kept while Up/Down/Page keys move it
     int top = 0;     // first visible line
+    int scrollX = 0;  // pixels of a single ES_AUTOHSCROLL line scrolled out at the left
     bool focused = false;
     bool readOnly = false;
     bool selecting = false;  // the left button went down in the text and is still held
@@ -250,7 +252,7 @@ size_t posInLine(const Edit &ed, int index, int x, bool &atLineEnd) {
 size_t hitTest(const Edit &ed, const Layout &l, int x, int y, bool &atLineEnd) {
     int row = y >= l.text.top ? (y - l.text.top) / l.lineHeight : -1 - (l.text.top - y - 1) / l.lineHeight;
     int index = std::clamp(ed.top + row, 0, lineCount(ed) - 1);
-    return posInLine(ed, index, x - l.text.left, atLineEnd);
+    return posInLine(ed, index, x - l.text.left + ed.scrollX, atLineEnd);
 }
 
 size_t stepBack(HWND hwnd, const Edit &ed, size_t pos) {
@@ -385,6 +387,7 @@ void resetText(Edit &ed, const char *text) {
     ed.anchor = ed.caret = 0;
     ed.caretAtLineEnd = false;
     ed.top = 0;
+    ed.scrollX = 0;
     ed.goalX = -1;
 }
 
@@ -595,8 +598,24 @@ void paintLine(display::Canvas &canvas, const Edit &ed, int index, int left, int
     }
 }
 
+// A single line with ES_AUTOHSCROLL slides sideways so that the caret shows,
+// and no further than its text needs.
+void keepCaretInViewSideways(HWND hwnd, Edit &ed, const Layout &l) {
+    if (isMultiline(hwnd) || !(styleOf(hwnd) & ES_AUTOHSCROLL)) {
+        ed.scrollX = 0;
+        return;
+    }
+    int width = std::max(l.text.width(), 1);
+    int caretX = xOf(ed, 0, ed.caret);
+    int lineWidth = xOf(ed, 0, ed.lines[0].end);
+    if (caretX < ed.scrollX) ed.scrollX = caretX;
+    if (caretX >= ed.scrollX + width) ed.scrollX = caretX - width + 1;
+    ed.scrollX = std::clamp(ed.scrollX, 0, std::max(lineWidth - width + 1, 0));
+}
+
 void onPaint(HWND hwnd, Edit &ed) {
     Layout l = layout(hwnd, ed);
+    keepCaretInViewSideways(hwnd, ed, l);
     bool enabled = IsWindowEnabled(hwnd);
     Ink ink = enabled ? Ink{display::kWindowText, display::kWindow}
                       : Ink{display::kGrayText, display::kButtonFace};
@@ -613,13 +632,13 @@ void onPaint(HWND hwnd, Edit &ed) {
     for (int i = ed.top; i < lineCount(ed); ++i) {
         int y = l.text.top + (i - ed.top) * l.lineHeight;
         if (y >= l.text.bottom) break;
-        paintLine(canvas, ed, i, l.text.left, y, l.lineHeight, ink, showSelection);
+        paintLine(canvas, ed, i, l.text.left - ed.scrollX, y, l.lineHeight, ink, showSelection);
     }
     int line = caretLine(ed);
     int caretY = l.text.top + (line - ed.top) * l.lineHeight;
     if (ed.focused && enabled && line >= ed.top && caretY < l.text.bottom) {
         // A caret after a full line would fall on the clip's edge: keep it in.
-        int x = std::min(l.text.left + xOf(ed, line, ed.caret), l.text.right - 1);
+        int x = std::min(l.text.left + xOf(ed, line, ed.caret) - ed.scrollX, l.text.right - 1);
         canvas.line(x, caretY, x, caretY + l.lineHeight, display::kWindowText);
     }
     canvas.unclip();

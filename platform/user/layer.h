@@ -36,7 +36,7 @@ struct WindowClass {
     HCURSOR cursor = nullptr;
     HBRUSH background = nullptr;
     ATOM atom = 0;
-    bool system = false;  // one of the four the layer registers itself
+    bool system = false;  // one of the classes the layer registers itself
 };
 
 const WindowClass *findClass(std::string_view name);

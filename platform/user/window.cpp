@@ -61,6 +61,7 @@ void ensureSystemClasses() {
     addSystemClass("EDIT", EditProc, kEditAtom);
     addSystemClass("STATIC", StaticProc, kStaticAtom);
     addSystemClass("LISTBOX", ListBoxProc, kListBoxAtom);
+    addSystemClass("COMBOBOX", ComboBoxProc, kComboBoxAtom);
     // The dialog manager's own class, for dialogs whose template names none.
     addSystemClass("#32770", DefDlgProcA, kDialogAtom, DLGWINDOWEXTRA);
 }

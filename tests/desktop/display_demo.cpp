@@ -45,7 +45,8 @@ void Paint(display::Display &screen, display::SurfaceId surface, const std::stri
 }  // namespace
 
 int main(int argc, char **argv) {
-    // The file chooser (Ctrl+O) starts at the path given, if any.
+    // The desktop's file chooser (Ctrl+O), where it is offered, starts at the
+    // path given, if any. chosen= prints 0 not offered, 1 cancelled, 2 picked.
     const std::string startPath = argc > 1 ? argv[1] : "/etc/hostname";
     std::string whyNot;
     auto screen = display::OpenDesktopDisplay(whyNot);
@@ -84,8 +85,8 @@ int main(int argc, char **argv) {
         if (event.kind == display::Event::Kind::KeyDown) {
             if (event.vk == 'O' && event.ctrl) {
                 std::string picked;
-                const bool chosen = screen->chooseFile(surface, "Open a File", startPath, picked);
-                std::printf("chosen=%d picked=%s\n", chosen, picked.c_str());
+                const auto answer = screen->chooseFile(surface, "Open a File", startPath, picked);
+                std::printf("chosen=%d picked=%s\n", static_cast<int>(answer), picked.c_str());
                 std::fflush(stdout);
             }
             Paint(*screen, surface, "key " + std::to_string(event.vk));

@@ -60,8 +60,8 @@ protected:
         env["HOME"] = home.string();
         env["TMPDIR"] = tmp.string();
         env["ZELVANE_PLATFORM_DUMP"] = dumpFolder.string();
-        // FLTK's own chooser, whatever the caller's environment asks for.
-        env["ZELVANE_PLATFORM_FILE_CHOOSER"] = "fltk";
+        // The layer's own open dialog, whatever the caller's environment asks for.
+        env["ZELVANE_PLATFORM_FILE_CHOOSER"] = "";
         // No other engine anywhere: only the one beside the program counts.
         env["PATH"] = (folder.path() / "empty").string();
         ASSERT_TRUE(program.start({(app / "ZELVANE.EXE").string()}, env, (folder.path() / "stdout.txt").string(),
@@ -197,22 +197,66 @@ TEST_F(ProgramTest, KeyboardAloneSelectsPostsRemovesAndCloses) {
     EXPECT_TRUE(tmpIsEmpty());
 }
 
-TEST_F(ProgramTest, AddPicksThroughFltksChooserAndAltF4Saves) {
-    const fs::path added = journal("new books.jnl", "");
-    // The chooser starts at the path picked last.
-    writeConfig({added.string()});
+// xdotool's names for the keys that type `text` (letters, digits, '.').
+std::vector<std::string> KeysOf(const std::string &text) {
+    std::vector<std::string> names;
+    for (char c : text) names.push_back(c == '.' ? "period" : std::string(1, c));
+    return names;
+}
+
+TEST_F(ProgramTest, AddTakesANameTypedIntoTheOpenDialogAndAltF4Saves) {
+    const fs::path last = journal("a.jnl", "");
+    const fs::path added = journal("march.jnl", "");
+    // The dialog starts at the path picked last, in its folder.
+    writeConfig({last.string()});
     start();
     keys(window, {"alt+a"});
-    const std::string chooser = waitForWindow("Journal File");
-    ASSERT_FALSE(chooser.empty());
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    keys(chooser, {"Return"});
+    const std::string dialog = waitForWindow("Journal File");
+    ASSERT_FALSE(dialog.empty());
+    Surface shown, owner;
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            const auto dump = ReadDump(dumpFolder);
+            const Surface *s = dump ? dump->byTitle("Journal File") : nullptr;
+            const Surface *m = dump ? dump->byTitle(kTitle) : nullptr;
+            if (!s || !m || !s->text("All files (*.*)") || !s->text("march.jnl")) return false;
+            shown = *s;
+            owner = *m;
+            return true;
+        },
+        std::chrono::seconds(10)));
+    for (const char *label : {"File name:", "Folders:", "Files of type:", "OK", "Cancel", "a.jnl", ".."})
+        EXPECT_TRUE(shown.text(label)) << label << "\n" << shown.allTexts();
+    // Centred over the main window.
+    EXPECT_NEAR(2 * shown.x + shown.width, 2 * owner.x + owner.width, 4);
+
+    // Enter presses OK, which wears the default button's black frame, until
+    // the focus is on Cancel, which takes the frame then.
+    const int bx = ReadDump(dumpFolder)->baseX(), by = ReadDump(dumpFolder)->baseY();
+    auto frameColours = [&] {
+        Picture picture;
+        if (!picture.read(dumpFolder / ("surface-" + std::to_string(shown.id) + ".ppm"))) return std::string();
+        // The left edges of OK (208, 16, 50 x 14) and Cancel (208, 34), half-way down.
+        return picture.at(MulDiv(208, bx, 4), MulDiv(23, by, 8)) + " " +
+               picture.at(MulDiv(208, bx, 4), MulDiv(41, by, 8));
+    };
+    EXPECT_EQ(frameColours(), kBlack + " " + kWhite);
+    keys(dialog, {"Tab", "Tab", "Tab", "Tab", "Tab"});
+    EXPECT_TRUE(WaitFor([&] { return frameColours() == kWhite + " " + kBlack; }, std::chrono::seconds(10)))
+        << frameColours();
+    keys(dialog, {"Tab"});
+
+    // The name in the edit is selected (again, after Tab): typing replaces it.
+    keys(dialog, KeysOf("march.jnl"));
+    keys(dialog, {"Return"});
     EXPECT_TRUE(waitMain([&](const Surface &s) { return s.text(added.string()) != nullptr; })) << mainTexts();
     EXPECT_TRUE(windowGone("Journal File"));
 
     keys(window, {"alt+F4"});
     EXPECT_EQ(exitCode(), 0);
     EXPECT_EQ(config(), added.string() + "\r\n" + added.string() + "\r\n");
+    // The dialog keeps nothing of its own in the user's home.
+    EXPECT_TRUE(fs::is_empty(home));
 }
 
 TEST_F(ProgramTest, PostShowsTheEnginesMessagesAndTheCloseBoxSaves) {

@@ -34,10 +34,10 @@ TEST_F(ConfigFileTest, LoadsEditsAndWritesTheListSortedWithCrLf) {
     clickListEntry(2);  // c
     clickControl(IDC_REMOVE);
     clickControl(IDC_ADD);
+    then([&] { EXPECT_EQ(openDialogText(IDC_OPEN_FILE_NAME), "a.txt"); });  // the last pick, line 1
     choose(d);
     clickControl(IDC_CLOSE);
     EXPECT_EQ(run(), 0);
-    EXPECT_EQ(display().chooserQuestions().at(0).initialPath, a);
     EXPECT_EQ(readConfig(), d + "\r\n" + "\r\n" + b + "\r\n" + d + "\r\n" + folder() + "/xy.txt\r\n");
 }
 
@@ -57,7 +57,7 @@ TEST_F(ConfigFileTest, EveryByteOfALineComesThroughTheFileAndRepeatsAreKept) {
 TEST_F(ConfigFileTest, AMissingFileStartsEmptyAndIsCreatedAtShutdown) {
     then([&] { EXPECT_TRUE(listEntries().empty()); });
     clickControl(IDC_ADD);
-    then([&] { EXPECT_EQ(display().chooserQuestions().at(0).initialPath, ""); });
+    then([&] { EXPECT_EQ(openDialogText(IDC_OPEN_FILE_NAME), ""); });
     cancelChooser();
     clickControl(IDC_CLOSE);
     EXPECT_EQ(run(), 0);
@@ -70,10 +70,10 @@ TEST_F(ConfigFileTest, AnExecutableNameWithoutExeHasNoConfiguration) {
     std::string a = makeFile("a.txt");
     then([&] { EXPECT_TRUE(listEntries().empty()); });
     clickControl(IDC_ADD);
+    then([&] { EXPECT_EQ(openDialogText(IDC_OPEN_FILE_NAME), ""); });
     choose(a);
     closeBox();
     EXPECT_EQ(run(), 0);
-    EXPECT_EQ(display().chooserQuestions().at(0).initialPath, "");
     EXPECT_EQ(readFile(folder() + "/zelvane.CFG"), "x\r\ny\r\n");
     EXPECT_EQ(folderEntries(), (std::vector<std::string>{"a.txt", "zelvane.CFG"}));
 }

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "comdlg/open_dialog_ids.h"
 #include "config/config.h"
 #include "kernel/resources.h"
 #include "kernel/testing.h"
@@ -54,12 +55,26 @@ std::string tempRoot() {
     return "/tmp";
 }
 
-// The top-level window shown on the topmost surface, when it is not the
-// main window: a modal box.
+bool isOpenDialog(HWND top) { return GetDlgItem(top, IDC_OPEN_FILE_NAME) != nullptr; }
+
+// The top-level window shown on the topmost surface, when it is neither
+// the main window nor the open dialog: a message box.
 HWND boxOnTop(display::Headless &d, HWND main) {
     user::Window *w = user::windowOfSurface(d.topmost());
-    if (!w || w->handle == main) return nullptr;
+    if (!w || w->handle == main || isOpenDialog(w->handle)) return nullptr;
     return w->handle;
+}
+
+std::vector<std::string> entriesOf(HWND top, int id) {
+    std::vector<std::string> entries;
+    LRESULT count = SendDlgItemMessageA(top, id, LB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < count; ++i) {
+        LRESULT length = SendDlgItemMessageA(top, id, LB_GETTEXTLEN, static_cast<WPARAM>(i), 0);
+        std::vector<char> buffer(static_cast<std::size_t>(std::max<LRESULT>(length, 0)) + 1, '\0');
+        SendDlgItemMessageA(top, id, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(buffer.data()));
+        entries.emplace_back(buffer.data());
+    }
+    return entries;
 }
 
 }  // namespace
@@ -124,15 +139,18 @@ std::optional<display::Headless::Point> ProgramTest::centreOf(HWND top, int id) 
     return onSurfaceOf(top, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
 }
 
-std::optional<display::Headless::Point> ProgramTest::listRowPoint(int row) const {
+std::optional<display::Headless::Point> ProgramTest::rowPoint(HWND top, int id, int row) {
     constexpr int kListBorder = 2;
     constexpr int kLine = display::Headless::kLineHeight;
-    HWND main = mainWindow();
-    HWND list = GetDlgItem(main, IDC_JOURNAL_LIST);
+    HWND list = top ? GetDlgItem(top, id) : nullptr;
     if (!list) return std::nullopt;
     RECT r;
     GetWindowRect(list, &r);
-    return onSurfaceOf(main, (r.left + r.right) / 2, r.top + kListBorder + row * kLine + kLine / 2);
+    return onSurfaceOf(top, (r.left + r.right) / 2, r.top + kListBorder + row * kLine + kLine / 2);
+}
+
+std::optional<display::Headless::Point> ProgramTest::listRowPoint(int row) const {
+    return rowPoint(mainWindow(), IDC_JOURNAL_LIST, row);
 }
 
 void ProgramTest::clickControl(int id) {
@@ -145,6 +163,22 @@ void ProgramTest::doubleClickControl(int id) {
 
 void ProgramTest::clickListEntry(int index, bool twice) {
     display_->clickWhere([this, index] { return listRowPoint(index); }, twice);
+}
+
+void ProgramTest::choose(const std::string &path) {
+    // Alt+N puts the focus in the file name with its text selected, so the
+    // path types over whatever was there.
+    alt('n');
+    display_->typeText(path);
+    enter();
+}
+
+void ProgramTest::clickInOpenDialog(int id, bool twice) {
+    display_->clickWhere([this, id] { return centreOf(openDialog(), id); }, twice);
+}
+
+void ProgramTest::clickOpenListEntry(int id, int row, bool twice) {
+    display_->clickWhere([this, id, row] { return rowPoint(openDialog(), id, row); }, twice);
 }
 
 void ProgramTest::clickBoxButton(int id) {
@@ -183,22 +217,41 @@ int ProgramTest::focusedId() const {
     return GetDlgCtrlID(focus);
 }
 
-std::vector<std::string> ProgramTest::listEntries() const {
-    std::vector<std::string> entries;
-    HWND main = mainWindow();
-    LRESULT count = SendDlgItemMessageA(main, IDC_JOURNAL_LIST, LB_GETCOUNT, 0, 0);
-    for (LRESULT i = 0; i < count; ++i) {
-        LRESULT length = SendDlgItemMessageA(main, IDC_JOURNAL_LIST, LB_GETTEXTLEN, static_cast<WPARAM>(i), 0);
-        std::vector<char> buffer(static_cast<std::size_t>(std::max<LRESULT>(length, 0)) + 1, '\0');
-        SendDlgItemMessageA(main, IDC_JOURNAL_LIST, LB_GETTEXT, static_cast<WPARAM>(i),
-                            reinterpret_cast<LPARAM>(buffer.data()));
-        entries.emplace_back(buffer.data());
-    }
-    return entries;
-}
+std::vector<std::string> ProgramTest::listEntries() const { return entriesOf(mainWindow(), IDC_JOURNAL_LIST); }
 
 int ProgramTest::listSelection() const {
     return static_cast<int>(SendDlgItemMessageA(mainWindow(), IDC_JOURNAL_LIST, LB_GETCURSEL, 0, 0));
+}
+
+HWND ProgramTest::openDialog() const {
+    for (HWND top : user::topLevelWindows())
+        if (isOpenDialog(top) && IsWindowVisible(top)) return top;
+    return nullptr;
+}
+
+std::string ProgramTest::openDialogTitle() const {
+    char buffer[kTextMax + 1] = "";
+    GetWindowTextA(openDialog(), buffer, sizeof buffer);
+    return buffer;
+}
+
+std::string ProgramTest::openDialogText(int id) const {
+    std::vector<char> buffer(kTextMax + 1, '\0');
+    GetDlgItemTextA(openDialog(), id, buffer.data(), kTextMax + 1);
+    return buffer.data();
+}
+
+std::vector<std::string> ProgramTest::openDialogList(int id) const { return entriesOf(openDialog(), id); }
+
+int ProgramTest::openDialogSelection(int id) const {
+    return static_cast<int>(SendDlgItemMessageA(openDialog(), id, LB_GETCURSEL, 0, 0));
+}
+
+int ProgramTest::openDialogFocusId() const {
+    HWND focus = GetFocus();
+    HWND dialog = openDialog();
+    if (!focus || !dialog || GetParent(focus) != dialog) return 0;
+    return GetDlgCtrlID(focus);
 }
 
 bool ProgramTest::messageBoxOpen() const { return boxOnTop(*display_, mainWindow()) != nullptr; }

@@ -9,7 +9,7 @@
 //       writeConfig("\r\n");                          // ZELVANE.CFG beside the executable
 //       std::string journal = makeFile("week27.txt");  // a real file in the temp folder
 //       clickControl(IDC_ADD);                         // the script: what the user does
-//       choose(journal);                               //   the Add dialog's answer
+//       choose(journal);                               //   typed into the Add dialog
 //       then([&] {                                     //   look while the program runs
 //           EXPECT_EQ(listEntries(), std::vector<std::string>{journal});
 //           EXPECT_EQ(focusedId(), IDC_RUN);
@@ -42,6 +42,7 @@
 
 #include <win32.h>
 
+#include "comdlg/open_dialog_ids.h"
 #include "display/headless.h"
 
 namespace zelvane_test {
@@ -86,8 +87,15 @@ protected:
     void alt(char letter);  // Alt + a letter key, as a mnemonic
     void altF4() { key(VK_F4, 0, {false, false, true}); }
     void closeBox() { display_->closeBox(); }
-    void choose(const std::string &path) { display_->choose(path); }
-    void cancelChooser() { display_->cancelChooser(); }
+    // The Add dialog, by its keyboard: Alt+N, the path typed into the file
+    // name, Enter. Esc cancels it.
+    void choose(const std::string &path);
+    void cancelChooser() { escape(); }
+    void typeText(const std::string &bytes) { display_->typeText(bytes); }
+    // A click on a control of the open dialog, or on a visible row of one of
+    // its lists (IDC_OPEN_FILE_LIST, IDC_OPEN_FOLDER_LIST).
+    void clickInOpenDialog(int id, bool twice = false);
+    void clickOpenListEntry(int id, int row, bool twice = false);
     void then(std::function<void()> look) { display_->call(std::move(look)); }
     // The test expects the program to outlive its script.
     void allowScriptToRunOut() { scriptMayRunOut_ = true; }
@@ -99,6 +107,8 @@ protected:
     // The journal list's `row`th visible line: one line of the dialog font
     // each, below the list's border.
     std::optional<display::Headless::Point> listRowPoint(int row) const;
+    // The same for any list box of a window.
+    static std::optional<display::Headless::Point> rowPoint(HWND top, int id, int row);
 
     // ---- Readers: what the user sees (during the run) -------------------------------------------
     HWND mainWindow() const;  // NULL when there is none
@@ -107,7 +117,17 @@ protected:
     int focusedId() const;  // the focused control's ID; 0 when no control of the main window has it
     std::vector<std::string> listEntries() const;
     int listSelection() const;  // LB_GETCURSEL: -1 when nothing is selected
-    // The message box on top of the main window: whether one is open, its text.
+    // The open dialog, while it is shown: its window (NULL when none), its
+    // title, a control's text, a list's entries and selection, the ID of the
+    // control with the focus (0 when none of its controls has it).
+    HWND openDialog() const;
+    std::string openDialogTitle() const;
+    std::string openDialogText(int id) const;
+    std::vector<std::string> openDialogList(int id) const;
+    int openDialogSelection(int id) const;
+    int openDialogFocusId() const;
+    // The message box on top of the main window or the open dialog: whether
+    // one is open, its text.
     bool messageBoxOpen() const;
     std::string messageBoxText() const;
 

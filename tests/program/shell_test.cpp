@@ -98,6 +98,17 @@ TEST_F(ShellTest, AddingANewPathInsertsItInOrderSelectsItAndFocusesPost) {
     writeConfig(configBytes(last, listed));
     std::string added = makeFile("c.txt");
     clickControl(IDC_ADD);
+    then([&] {
+        // The dialog starts at the last pick, in its folder, with its name
+        // selected in the edit and in the list.
+        EXPECT_EQ(openDialogTitle(), "Journal File");
+        EXPECT_EQ(openDialogText(IDC_OPEN_FILE_NAME), "last.txt");
+        std::vector<std::string> files = openDialogList(IDC_OPEN_FILE_LIST);
+        int at = openDialogSelection(IDC_OPEN_FILE_LIST);
+        ASSERT_GE(at, 0);
+        EXPECT_EQ(files[static_cast<std::size_t>(at)], "last.txt");
+        EXPECT_EQ(openDialogFocusId(), IDC_OPEN_FILE_NAME);
+    });
     choose(added);
     then([&] {
         EXPECT_EQ(listEntries(), (std::vector<std::string>{listed[0], added, listed[1]}));
@@ -108,9 +119,6 @@ TEST_F(ShellTest, AddingANewPathInsertsItInOrderSelectsItAndFocusesPost) {
     });
     clickControl(IDC_CLOSE);
     EXPECT_EQ(run(), 0);
-    ASSERT_EQ(display().chooserQuestions().size(), 1u);
-    EXPECT_EQ(display().chooserQuestions()[0].title, "Journal File");
-    EXPECT_EQ(display().chooserQuestions()[0].initialPath, last);
     EXPECT_EQ(readConfig(), configBytes(added, {listed[0], added, listed[1]}));
 }
 
@@ -385,7 +393,6 @@ TEST_F(ShellTest, AddTakesAnExistingPathOfUpTo256CharactersAndRefusesTheRest) {
         });
         clickControl(IDC_CLOSE);
         EXPECT_EQ(run(), 0);
-        EXPECT_EQ(display().chooserQuestions().size(), c.refusal ? 2u : 1u);
         EXPECT_EQ(readConfig(), c.refusal ? configBytes(earlier, {}) : configBytes(picked, {picked}));
     }
 }
@@ -414,9 +421,13 @@ TEST_F(ShellTest, APickedPathTheListCannotKeepIsRefusedWithAMessage) {
         freshRun();
         std::string earlier = makeFile("earlier.txt");
         writeConfig(configBytes(earlier, {}));
-        std::string odd = makeFile(name);
+        makeFile(name);
+        // No key types a line break: the name is picked from the file list,
+        // by its first letters.
         clickControl(IDC_ADD);
-        choose(odd);
+        tab();
+        typeText(std::string(name, 2));
+        enter();
         then([&] {
             ASSERT_TRUE(messageBoxOpen());
             EXPECT_NE(messageBoxText().find("cannot be added"), std::string::npos);

@@ -117,6 +117,7 @@ TEST(ResourceCompiler, GivesEachStatementItsDefaultStyleAndId) {
         {"PUSHBUTTON \"x\", 7, 0, 0, 1, 1, NOT WS_TABSTOP | WS_DISABLED", 0x58000000, 7, 0x80},
         {"EDITTEXT IDC_FROM_HEADER, 0, 0, 1, 1, ES_MULTILINE", 0x50810004, 0x1234, 0x81},
         {"LISTBOX 65535, 0, 0, 1, 1, 0x100 | LBS_SORT", 0x50800103, 0xFFFF, 0x83},
+        {"COMBOBOX 8, 0, 0, 1, 1, CBS_DROPDOWNLIST | WS_VSCROLL", 0x50210003, 8, 0x85},
     };
     for (const Case &c : kCases) {
         SCOPED_TRACE(c.statement);
@@ -219,7 +220,7 @@ TEST(ResourceCompiler, ReportsTheFileAndLineOfWhatItDoesNotUnderstand) {
         {"D DIALOG 0, 0, 9, 9\nSTYLE WS_POPUP |\n   WS_FOO\nBEGIN\nEND\n", "", "t.rc:3:", "unknown name 'WS_FOO'"},
         {"D DIALOG 0, 0, 9, 9\nBEGIN\n  LTEXT \"a\" 1, 0, 0, 1, 1\nEND\n", "", "t.rc:3:", "expected ','"},
         {"D DIALOG 0, 0, 9, 9\nCAPTION \"open\nBEGIN\nEND\n", "", "t.rc:2:", "never closed"},
-        {"D DIALOG 0, 0, 9, 9\nBEGIN\n\n  COMBOBOX 1, 0, 0, 1, 1\nEND\n", "", "t.rc:4:", "control statement"},
+        {"D DIALOG 0, 0, 9, 9\nBEGIN\n\n  CHECKBOX \"a\", 1, 0, 0, 1, 1\nEND\n", "", "t.rc:4:", "control statement"},
         {"D DIALOG 0, 0, 9, 9\nSTYLE DS_SETFONT\nBEGIN\nEND\n", "", "t.rc:3:", "no FONT"},
         {"D DIALOG 0, 0, 9, 9\nBEGIN\n  LTEXT \"a\", 70000, 0, 0, 1, 1\nEND\n", "", "t.rc:3:", "16 bits"},
         {"#include \"h.h\"\n", "\n#define A 1\n#if A\n", "inc/h.h:3:", "#if is not understood"},

@@ -1,5 +1,6 @@
 // The multi-line edit control as the message box uses it: wrapping, CR LF
-// breaks, scrolling, selection by mouse and keys, copying, read-only.
+// breaks, scrolling, selection by mouse and keys, copying, read-only; and
+// the one-line field that slides sideways.
 //
 // Geometry on the headless display: bytes are 6 pixels wide and lines 13
 // high. The box below is 84 pixels wide: 2 of border and 2 of margin on each
@@ -328,6 +329,36 @@ TEST_F(EditTest, WithoutAutoVScrollATextTooLongForTheBoxCanStillBeShortened) {
     screen.key(VK_BACK, 0x08);
     play();
     EXPECT_EQ(text(), "a\r\nb\r\nc\r\nd");
+}
+
+}  // namespace
+
+namespace {
+
+// A one-line field as dialogs use it for a name: 76 pixels of text, so the
+// caret after 20 typed bytes (120 pixels) lies 44 beyond its right edge.
+TEST_F(EditTest, ASingleAutoHScrollLineSlidesToKeepTheCaretInView) {
+    makeEdit("", kLineHeight + 4, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL);
+    screen.typeText("abcdefghijklmnopqrst");
+    screen.call([&] {
+        // The end shows: the last byte lies inside the field.
+        UpdateWindow(parent);
+        int lastX = -1;
+        for (const auto &t : screen.surface(surface())->lastFrame)
+            if (t.text.find('t') != std::string::npos) lastX = t.x + static_cast<int>(t.text.find('t')) * kCharWidth;
+        EXPECT_GE(lastX, kTextLeft);
+        EXPECT_LT(lastX + kCharWidth, kLeft + kWidth - 2);
+    });
+    // A click where the field begins lands on the byte shown there: 45
+    // pixels are scrolled out, so 1 pixel in is nearest the boundary after "h".
+    mouse(display::Event::Kind::MouseDown, kTextLeft + 1, kTextTop + 3);
+    mouse(display::Event::Kind::MouseUp, kTextLeft + 1, kTextTop + 3);
+    screen.type('X');
+    play();
+    EXPECT_EQ(text(), "abcdefghXijklmnopqrst");
+    // A new text starts from its beginning again.
+    SetDlgItemTextA(parent, kEditId, "short");
+    EXPECT_EQ(shownLines(), std::vector<std::string>{"short"});
 }
 
 }  // namespace

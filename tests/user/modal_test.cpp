@@ -1,11 +1,14 @@
 // The modal boxes: MessageBoxA and GetOpenFileNameA, each disabling its
-// owner while open and ending on the keys and answers a user gives.
+// owner while open and ending on the keys a user gives.
 #include <cstring>
 #include <fstream>
 #include <functional>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
+#include "comdlg/open_dialog_ids.h"
 #include "layer_fixture.h"
 
 namespace user_test {
@@ -202,8 +205,10 @@ protected:
         rmdir(folder.c_str());
         ModalTest::TearDown();
     }
-    // GetOpenFileNameA from a command, with the program's flags.
-    BOOL open(char *buffer, DWORD size, DWORD structSize = OPENFILENAME_SIZE_VERSION_400A) {
+    // GetOpenFileNameA from a command, with the program's flags and what
+    // `adjust` changes; `after` is the structure as the call left it.
+    BOOL open(char *buffer, DWORD size, DWORD structSize = OPENFILENAME_SIZE_VERSION_400A,
+              std::function<void(OPENFILENAMEA &)> adjust = nullptr) {
         BOOL result = FALSE;
         fromCommand([&] {
             OPENFILENAMEA ofn;
@@ -214,11 +219,19 @@ protected:
             ofn.nMaxFile = size;
             ofn.lpstrTitle = "Pick";
             ofn.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
+            if (adjust) adjust(ofn);
             result = GetOpenFileNameA(&ofn);
             offset = ofn.nFileOffset;
             extension = ofn.nFileExtension;
+            after = ofn;
         });
         return result;
+    }
+    // The file name, by its mnemonic, typed over, then Enter.
+    void typeAndEnter(const std::string &text) {
+        screen.key('N', 'n', {false, false, true});
+        screen.typeText(text);
+        screen.key(VK_RETURN, '\r');
     }
     void expectRefusal(const char *why) {
         screen.call([this, why] {
@@ -234,67 +247,131 @@ protected:
 
     std::string folder, existing;
     WORD offset = 0, extension = 0;
+    OPENFILENAMEA after{};
 };
 
-TEST_F(OpenFileTest, AnExistingPickFillsTheBufferAndTheOwnerIsEnabledAgain) {
-    char buffer[257] = "initial.txt";
-    screen.call([this] { EXPECT_FALSE(IsWindowEnabled(owner)); });
-    screen.choose(existing);
+TEST_F(OpenFileTest, TypedPickFillsTheBufferAndTheOwnerIsEnabledAgain) {
+    char buffer[257] = "";
+    std::string start = folder + "/journal.txt";
+    std::memcpy(buffer, start.c_str(), start.size() + 1);
+    screen.call([this] {
+        HWND dlg = box();
+        ASSERT_NE(dlg, nullptr);
+        EXPECT_FALSE(IsWindowEnabled(owner));
+        char title[64] = "";
+        GetWindowTextA(dlg, title, sizeof title);
+        EXPECT_STREQ(title, "Pick");
+        // Centred over an owner this close to the screen's corner, it would
+        // hang off the screen: it is kept on it, its title bar too.
+        RECT d;
+        GetWindowRect(dlg, &d);
+        EXPECT_EQ(d.left, 0);
+        EXPECT_EQ(d.top, 24);
+    });
+    typeAndEnter("journal.txt");
     EXPECT_TRUE(open(buffer, sizeof buffer));
     EXPECT_EQ(std::string(buffer), existing);
     EXPECT_EQ(offset, folder.size() + 1);
     EXPECT_EQ(extension, existing.size() - 3);
     EXPECT_TRUE(IsWindowEnabled(owner));
-    ASSERT_EQ(screen.chooserQuestions().size(), 1u);
-    EXPECT_EQ(screen.chooserQuestions()[0].title, "Pick");
-    EXPECT_EQ(screen.chooserQuestions()[0].initialPath, "initial.txt");
-    EXPECT_EQ(screen.chooserQuestions()[0].owner, user::lookup(owner)->surface);
 }
 
-TEST_F(OpenFileTest, RefusedPicksAreExplainedAndTheChooserAsksAgain) {
+TEST_F(OpenFileTest, RefusedPicksAreExplainedAndTheDialogStays) {
     struct Case {
         const char *name;
         std::string first;  // refused
         const char *why;
         DWORD size;
     };
-    for (const Case &c : {Case{"too long", "", "too long", 0}, Case{"missing file", "/journal-missing.txt", "file does not exist", 257},
-                          Case{"missing folder", "/no-such-folder/journal.txt", "folder does not exist", 257}}) {
+    for (const Case &c : {Case{"too long", "", "too long", 0},
+                          Case{"missing file", "/journal-missing.txt", "file does not exist", 257},
+                          Case{"missing folder", "/no-such-folder/journal.txt", "folder does not exist", 257},
+                          Case{"backslash is part of the name", "/journal\\x.txt", "file does not exist", 257}}) {
         SCOPED_TRACE(c.name);
         TearDown();
         SetUp();
-        std::size_t asked = screen.chooserQuestions().size();
         DWORD size = c.size ? c.size : static_cast<DWORD>(existing.size());  // one short of the pick
         std::vector<char> buffer(size, '\0');
         std::string first = c.size ? folder + c.first : existing;
-        std::string second = c.size ? existing : std::string("/x");
-        screen.choose(first);
+        typeAndEnter(first);
         expectRefusal(c.why);
+        screen.call([this] {
+            // Back in the dialog, with the focus in the file name.
+            HWND dlg = box();
+            ASSERT_NE(dlg, nullptr);
+            EXPECT_EQ(GetFocus(), GetDlgItem(dlg, IDC_OPEN_FILE_NAME));
+        });
         if (c.size) {
-            screen.choose(second);
+            typeAndEnter(existing);
         } else {
-            screen.cancelChooser();  // after the box, the user gives up
+            screen.key(VK_ESCAPE, 0x1B);  // after the box, the user gives up
         }
         BOOL result = open(buffer.data(), size);
         EXPECT_EQ(result, c.size ? TRUE : FALSE);
         if (c.size) EXPECT_EQ(std::string(buffer.data()), existing);
         else EXPECT_EQ(buffer[0], '\0');  // untouched
-        ASSERT_EQ(screen.chooserQuestions().size(), asked + 2);
-        EXPECT_EQ(screen.chooserQuestions()[asked + 1].initialPath, first);
         EXPECT_TRUE(IsWindowEnabled(owner));
     }
 }
 
-TEST_F(OpenFileTest, CancelAndABadStructureSizeReturnFalse) {
+TEST_F(OpenFileTest, FiltersTheInitialFolderAndTheFileTitle) {
+    const std::string sub = folder + "/sub";
+    ASSERT_EQ(mkdir(sub.c_str(), 0700), 0);
+    std::ofstream(sub + "/b.jnl") << "x";
+    std::ofstream(sub + "/c.txt") << "x";
+    auto fileList = [this] {
+        std::vector<std::string> names;
+        HWND list = GetDlgItem(box(), IDC_OPEN_FILE_LIST);
+        for (LRESULT i = 0; i < SendMessageA(list, LB_GETCOUNT, 0, 0); ++i) {
+            char name[64] = "";
+            SendMessageA(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(name));
+            names.emplace_back(name);
+        }
+        return names;
+    };
+    // No file name: the initial folder, and the first filter for index 0.
+    screen.call([&] {
+        EXPECT_EQ(SendDlgItemMessageA(box(), IDC_OPEN_FILE_TYPE, CB_GETCOUNT, 0, 0), 2);
+        EXPECT_EQ(SendDlgItemMessageA(box(), IDC_OPEN_FILE_TYPE, CB_GETCURSEL, 0, 0), 0);
+        EXPECT_EQ(fileList(), (std::vector<std::string>{"b.jnl", "c.txt"}));
+    });
+    screen.key('T', 't', {false, false, true});  // Alt+T: the type of file
+    screen.key(VK_DOWN);
+    screen.call([&] { EXPECT_EQ(fileList(), std::vector<std::string>{"b.jnl"}); });
+    typeAndEnter("b.jnl");
+    char buffer[257] = "";
+    char title[4] = "";
+    EXPECT_TRUE(open(buffer, sizeof buffer, OPENFILENAME_SIZE_VERSION_400A, [&](OPENFILENAMEA &ofn) {
+        ofn.lpstrFilter = "All files (*.*)\0*.*\0Journals (*.jnl)\0*.jnl\0";
+        ofn.lpstrInitialDir = sub.c_str();
+        ofn.lpstrFileTitle = title;
+        ofn.nMaxFileTitle = sizeof title;
+    }));
+    EXPECT_EQ(std::string(buffer), sub + "/b.jnl");
+    EXPECT_EQ(after.nFilterIndex, 2u);
+    EXPECT_STREQ(title, "b.j");  // the name, cut to fit its buffer
+    unlink((sub + "/b.jnl").c_str());
+    unlink((sub + "/c.txt").c_str());
+    rmdir(sub.c_str());
+}
+
+TEST_F(OpenFileTest, EveryWayOfCancellingReturnsFalseAndKeepsTheBuffer) {
+    const std::function<void()> ways[] = {
+        [this] { screen.key(VK_ESCAPE, 0x1B); },
+        [this] { screen.key(VK_F4, 0, {false, false, true}); },
+        [this] { screen.closeBox(); },
+    };
+    for (const auto &way : ways) {
+        char buffer[257] = "kept";
+        way();
+        EXPECT_FALSE(open(buffer, sizeof buffer));
+        EXPECT_STREQ(buffer, "kept");
+        EXPECT_TRUE(IsWindowEnabled(owner));
+    }
     char buffer[257] = "kept";
-    screen.cancelChooser();
-    EXPECT_FALSE(open(buffer, sizeof buffer));
-    EXPECT_STREQ(buffer, "kept");
-    EXPECT_FALSE(open(buffer, sizeof buffer, 60));  // never asks the chooser
-    EXPECT_EQ(screen.chooserQuestions().size(), 1u);
-    screen.choose(existing);
+    EXPECT_FALSE(open(buffer, sizeof buffer, 60));  // never opens
+    typeAndEnter(existing);
     EXPECT_TRUE(open(buffer, sizeof buffer, sizeof(OPENFILENAMEA)));
-    EXPECT_TRUE(IsWindowEnabled(owner));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // events into display::Events in a queue that nextEvent() hands out.
 #include "fltk_display.h"
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -28,7 +29,6 @@
 #include <FL/Fl_Native_File_Chooser.H>
 #include <FL/Fl_RGB_Image.H>
 #include <FL/Fl_Window.H>
-#include <FL/fl_ask.H>
 #include <FL/fl_draw.H>
 #include <FL/x.H>
 // X11's None would clash with Event::Kind::None.
@@ -132,8 +132,9 @@ public:
     Event nextEvent() override;
 
     void setClipboard(std::string_view bytes) override;
-    bool chooseFile(SurfaceId owner, std::string_view title, std::string_view initialPath,
-                    std::string &picked) override;
+    Rect workArea() override;
+    ChooserAnswer chooseFile(SurfaceId owner, std::string_view title, std::string_view initialPath,
+                             std::string &picked) override;
 
     // From the windows.
     void queue(Event event);
@@ -153,10 +154,11 @@ private:
     OffscreenCanvas canvas{*this};
     int screenDpi = kClassicDpi;
     int fontPixels = 11;
-    // While a modal chooser of FLTK's runs, input meant for our windows is
+    // While the desktop's modal chooser runs, input meant for our windows is
     // dropped: the layer has disabled the owner, and a click made during the
     // chooser must not land after it.
     bool dropInput = false;
+    bool desktopChooser = false;  // the user asked for the desktop's chooser
     std::string dumpFolder;
     int frameFd = -1;
 };
@@ -370,11 +372,15 @@ void OffscreenCanvas::unclip() {
 FltkDisplay::FltkDisplay() {
     screenDpi = ScreenDpi();
     fontPixels = DialogFontPixels(screenDpi);
-    // FLTK's own chooser unless the desktop's is asked for: the desktop's one
-    // opens the start folder with no file chosen, so the path picked last is
-    // lost and Enter takes whichever file the folder lists first.
+    // The layer's own open dialog unless the desktop's chooser is asked for:
+    // the desktop's one opens the start folder with no file chosen, so the
+    // path picked last is lost and Enter takes whichever file the folder
+    // lists first.
     const char *chooser = std::getenv("ZELVANE_PLATFORM_FILE_CHOOSER");
-    Fl::option(Fl::OPTION_FNFC_USES_GTK, chooser && std::strcmp(chooser, "desktop") == 0);
+    desktopChooser = chooser && std::strcmp(chooser, "desktop") == 0;
+    // Reading FLTK's options writes its preferences file into the user's
+    // home: only the desktop's chooser needs them.
+    if (desktopChooser) Fl::option(Fl::OPTION_FNFC_USES_GTK, true);
     if (const char *folder = std::getenv("ZELVANE_PLATFORM_DUMP"); folder && *folder) dumpFolder = folder;
     if (const char *fd = std::getenv("ZELVANE_PLATFORM_FRAME_FD"); fd && *fd) {
         char *end = nullptr;
@@ -570,11 +576,6 @@ void FltkDisplay::setClipboard(std::string_view bytes) {
     Fl::copy(utf8.data(), static_cast<int>(utf8.size()), 1);
 }
 
-bool IsExistingFile(const char *path) {
-    struct stat info;
-    return path && *path && stat(path, &info) == 0 && S_ISREG(info.st_mode);
-}
-
 // The folder and the name of a path, for the chooser to start at. Paths are
 // the file system's own bytes and are passed on unconverted.
 void SplitStartPath(std::string_view path, std::string &folder, std::string &name) {
@@ -590,7 +591,28 @@ void SplitStartPath(std::string_view path, std::string &folder, std::string &nam
     if (stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) folder.clear();
 }
 
-bool FltkDisplay::chooseFile(SurfaceId, std::string_view title, std::string_view initialPath, std::string &picked) {
+// Whether the desktop's chooser can be loaded. Without it FLTK would fall
+// back on a chooser of its own, which we do not use: the layer's open
+// dialog takes over instead.
+bool DesktopChooserIsThere() {
+    for (const char *library : {"libgtk-x11-2.0.so.0", "libgtk-x11-2.0.so"}) {
+        if (void *handle = dlopen(library, RTLD_LAZY | RTLD_LOCAL)) {
+            dlclose(handle);
+            return true;
+        }
+    }
+    return false;
+}
+
+Rect FltkDisplay::workArea() {
+    int x = 0, y = 0, w = 0, h = 0;
+    Fl::screen_work_area(x, y, w, h);
+    return Rect{x, y, x + w, y + h};
+}
+
+Display::ChooserAnswer FltkDisplay::chooseFile(SurfaceId, std::string_view title, std::string_view initialPath,
+                                               std::string &picked) {
+    if (!desktopChooser || !DesktopChooserIsThere()) return ChooserAnswer::NotOffered;
     if (canvas.open()) canvas.end();
     std::string folder, name;
     SplitStartPath(initialPath, folder, name);
@@ -598,32 +620,26 @@ bool FltkDisplay::chooseFile(SurfaceId, std::string_view title, std::string_view
 
     dropInput = true;
     bool chosen = false;
-    for (;;) {
-        Fl_Native_File_Chooser chooser(Fl_Native_File_Chooser::BROWSE_FILE);
-        chooser.title(titleUtf8.c_str());
-        // A label with brackets in it would hide every file: keep it plain.
-        chooser.filter("All files\t*");
-        // FLTK's own chooser takes a preset name relative to the current
-        // folder, not to the chooser's: hand it the whole path.
-        if (!folder.empty()) {
-            chooser.directory(folder.c_str());
-            if (!name.empty()) chooser.preset_file((folder == "/" ? "/" + name : folder + "/" + name).c_str());
-        }
-        if (chooser.show() != 0) break;  // cancelled, or the chooser failed
-        const char *file = chooser.filename();
-        if (IsExistingFile(file)) {
-            picked = file;
-            chosen = true;
-            break;
-        }
-        // Only an existing file may be picked: say so and ask again there.
-        fl_alert("%s\nFile not found.\nCheck the file name and try again.", file ? file : "");
-        SplitStartPath(file ? file : "", folder, name);
+    Fl_Native_File_Chooser chooser(Fl_Native_File_Chooser::BROWSE_FILE);
+    chooser.title(titleUtf8.c_str());
+    // A label with brackets in it would hide every file: keep it plain.
+    chooser.filter("All files\t*");
+    // The preset name is taken relative to the current folder, not to the
+    // chooser's: hand it the whole path.
+    if (!folder.empty()) {
+        chooser.directory(folder.c_str());
+        if (!name.empty()) chooser.preset_file((folder == "/" ? "/" + name : folder + "/" + name).c_str());
+    }
+    // Cancelled, or the chooser failed, unless it names a file. Whether the
+    // file will do is the layer's question: it says why not and asks again.
+    if (chooser.show() == 0 && chooser.filename() && *chooser.filename()) {
+        picked = chooser.filename();
+        chosen = true;
     }
     // Whatever reached our windows while the chooser ran is dropped too.
     Fl::check();
     dropInput = false;
-    return chosen;
+    return chosen ? ChooserAnswer::Picked : ChooserAnswer::Cancelled;
 }
 
 // ---- The debug dump -------------------------------------------------------------------

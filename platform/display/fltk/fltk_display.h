@@ -6,9 +6,10 @@
 // Environment variables of the platform (read when the display opens):
 //   ZELVANE_PLATFORM_FILE_CHOOSER=desktop
 //                                       use the desktop's (GTK) file chooser,
-//                                       where there is one, in place of
-//                                       FLTK's own; it opens the folder of
-//                                       the start path with no file chosen
+//                                       where there is one, in place of the
+//                                       layer's open dialog; it opens the
+//                                       folder of the start path with no
+//                                       file chosen
 //   ZELVANE_PLATFORM_DUMP=<folder>      after every change that is shown,
 //                                       write what each surface shows into
 //                                       the folder: surfaces.txt (titles,

@@ -1,0 +1,171 @@
+// file_names.cpp: names, patterns and lists of the open dialog (file_names.h).
+#include "comdlg/file_names.h"
+
+#include <algorithm>
+
+namespace comdlg {
+
+namespace {
+
+unsigned char fold(char c) {
+    auto u = static_cast<unsigned char>(c);
+    return u >= 'a' && u <= 'z' ? static_cast<unsigned char>(u - 32) : u;
+}
+
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+// '*' and '?' over bytes, by backtracking to the last '*' only, so that a
+// long name against many stars stays linear in practice.
+bool globMatch(std::string_view name, std::string_view pattern) {
+    std::size_t n = 0, p = 0, starP = std::string_view::npos, starN = 0;
+    while (n < name.size()) {
+        if (p < pattern.size() && pattern[p] == '*') {
+            starP = p++;
+            starN = n;
+        } else if (p < pattern.size() && (pattern[p] == '?' || fold(pattern[p]) == fold(name[n]))) {
+            ++p;
+            ++n;
+        } else if (starP != std::string_view::npos) {
+            p = starP + 1;
+            n = ++starN;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == '*') ++p;
+    return p == pattern.size();
+}
+
+}  // namespace
+
+// ---- Paths ------------------------------------------------------------------------------
+
+std::string NormalisePath(std::string_view path) {
+    std::vector<std::string_view> parts;
+    std::size_t i = 0;
+    while (i < path.size()) {
+        std::size_t end = path.find('/', i);
+        if (end == std::string_view::npos) end = path.size();
+        std::string_view part = path.substr(i, end - i);
+        if (part == "..") {
+            if (!parts.empty()) parts.pop_back();
+        } else if (!part.empty() && part != ".") {
+            parts.push_back(part);
+        }
+        i = end + 1;
+    }
+    std::string out;
+    for (std::string_view part : parts) {
+        out += '/';
+        out += part;
+    }
+    return out.empty() ? "/" : out;
+}
+
+std::string FolderOf(std::string_view path) {
+    std::size_t slash = path.rfind('/');
+    if (slash == std::string_view::npos) return std::string();
+    return slash == 0 ? "/" : std::string(path.substr(0, slash));
+}
+
+std::string NameOf(std::string_view path) {
+    std::size_t slash = path.rfind('/');
+    return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
+std::string JoinPath(std::string_view folder, std::string_view name) {
+    std::string out(folder);
+    if (out.empty() || out.back() != '/') out += '/';
+    out += name;
+    return out;
+}
+
+TypedName ResolveTypedName(std::string_view shownFolder, std::string_view typed) {
+    // Blanks around a name are the typist's, not the name's.
+    while (!typed.empty() && isBlank(typed.front())) typed.remove_prefix(1);
+    while (!typed.empty() && isBlank(typed.back())) typed.remove_suffix(1);
+    TypedName result;
+    if (typed.empty()) return result;
+    std::string whole = typed.front() == '/' ? std::string(typed) : JoinPath(shownFolder, typed);
+    result.folderOnly = whole.back() == '/';
+    std::string last = NameOf(result.folderOnly ? std::string_view(whole).substr(0, whole.size() - 1) : whole);
+    if (!result.folderOnly && HasWildcard(last)) {
+        result.kind = TypedKind::Pattern;
+        result.pattern = last;
+        result.path = NormalisePath(FolderOf(whole));
+        return result;
+    }
+    result.kind = TypedKind::Path;
+    result.path = NormalisePath(whole);
+    return result;
+}
+
+// ---- Filters -------------------------------------------------------------------------------
+
+bool HasWildcard(std::string_view text) { return text.find_first_of("*?") != std::string_view::npos; }
+
+bool MatchesPattern(std::string_view name, std::string_view pattern) {
+    if (globMatch(name, pattern)) return true;
+    // "name.*" asks for any extension, none included.
+    if (pattern.size() >= 2 && pattern.substr(pattern.size() - 2) == ".*")
+        return globMatch(name, pattern.substr(0, pattern.size() - 2));
+    return false;
+}
+
+bool MatchesAnyPattern(std::string_view name, std::string_view patterns) {
+    std::size_t i = 0;
+    while (i <= patterns.size()) {
+        std::size_t end = patterns.find(';', i);
+        if (end == std::string_view::npos) end = patterns.size();
+        std::string_view one = patterns.substr(i, end - i);
+        while (!one.empty() && isBlank(one.front())) one.remove_prefix(1);
+        while (!one.empty() && isBlank(one.back())) one.remove_suffix(1);
+        if (!one.empty() && MatchesPattern(name, one)) return true;
+        i = end + 1;
+    }
+    return false;
+}
+
+std::vector<std::pair<std::string, std::string>> ParseFilterList(const char *filters) {
+    std::vector<std::pair<std::string, std::string>> out;
+    if (!filters) return out;
+    while (*filters) {
+        std::string description = filters;
+        filters += description.size() + 1;
+        std::string patterns = filters;
+        filters += patterns.size() + 1;
+        // A description without its patterns ends the list.
+        bool complete = !patterns.empty();
+        out.emplace_back(std::move(description), std::move(patterns));
+        if (!complete) break;
+    }
+    return out;
+}
+
+// ---- Lists -----------------------------------------------------------------------------------
+
+bool ListsBefore(const std::string &a, const std::string &b) {
+    std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i)
+        if (fold(a[i]) != fold(b[i])) return fold(a[i]) < fold(b[i]);
+    if (a.size() != b.size()) return a.size() < b.size();
+    return a < b;
+}
+
+std::string FitPathToWidth(const std::string &path, int width,
+                           const std::function<int(std::string_view)> &measure) {
+    if (measure(path) <= width) return path;
+    const std::string dots = "...";
+    for (std::size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1)) {
+        std::string candidate = dots + path.substr(slash);
+        if (measure(candidate) <= width) return candidate;
+    }
+    // Even the last part is too wide: its end, as much as fits.
+    for (std::size_t start = 1; start < path.size(); ++start) {
+        std::string candidate = dots + path.substr(start);
+        if (measure(candidate) <= width) return candidate;
+    }
+    return dots;
+}
+
+}  // namespace comdlg

@@ -1,0 +1,105 @@
+// What the open dialog makes of a typed name, a pattern and a filter list.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "comdlg/file_names.h"
+
+namespace {
+
+using comdlg::TypedKind;
+
+TEST(ResolveTypedName, NamesAreTakenInTheShownFolder) {
+    struct Case {
+        const char *typed;
+        TypedKind kind;
+        const char *path;
+        const char *pattern;
+        bool folderOnly;
+    } cases[] = {
+        {"feb.jnl", TypedKind::Path, "/books/2024/feb.jnl", "", false},
+        {"  feb.jnl\t", TypedKind::Path, "/books/2024/feb.jnl", "", false},  // blanks around are dropped
+        {"/tmp/x/feb.jnl", TypedKind::Path, "/tmp/x/feb.jnl", "", false},
+        {"//tmp///x/./feb.jnl", TypedKind::Path, "/tmp/x/feb.jnl", "", false},
+        {"..", TypedKind::Path, "/books", "", false},
+        {"../2023/jan.jnl", TypedKind::Path, "/books/2023/jan.jnl", "", false},
+        {"../../../..", TypedKind::Path, "/", "", false},  // nothing is above "/"
+        {"archive/", TypedKind::Path, "/books/2024/archive", "", true},
+        {"/", TypedKind::Path, "/", "", true},
+        {".", TypedKind::Path, "/books/2024", "", false},
+        {"back\\slash.jnl", TypedKind::Path, "/books/2024/back\\slash.jnl", "", false},
+        {"a b.jnl", TypedKind::Path, "/books/2024/a b.jnl", "", false},
+        {"*.jnl", TypedKind::Pattern, "/books/2024", "*.jnl", false},
+        {"feb?.j*", TypedKind::Pattern, "/books/2024", "feb?.j*", false},
+        {"../2023/*.txt", TypedKind::Pattern, "/books/2023", "*.txt", false},
+        {"/etc/*", TypedKind::Pattern, "/etc", "*", false},
+        {"", TypedKind::Nothing, "", "", false},
+        {"   ", TypedKind::Nothing, "", "", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        comdlg::TypedName got = comdlg::ResolveTypedName("/books/2024", c.typed);
+        EXPECT_EQ(got.kind, c.kind);
+        EXPECT_EQ(got.path, c.path);
+        EXPECT_EQ(got.pattern, c.pattern);
+        EXPECT_EQ(got.folderOnly, c.folderOnly);
+    }
+    // At the top, ".." stays there, and a name lies right under "/".
+    EXPECT_EQ(comdlg::ResolveTypedName("/", "..").path, "/");
+    EXPECT_EQ(comdlg::ResolveTypedName("/", "etc").path, "/etc");
+}
+
+TEST(MatchesAnyPattern, StarsQuestionMarksAndTheDotStar) {
+    struct Case {
+        const char *name;
+        const char *patterns;
+        bool matches;
+    } cases[] = {
+        {"feb.jnl", "*.*", true},
+        {"README", "*.*", true},  // "*.*" takes names without a dot too
+        {".profile", "*.*", true},
+        {"feb.jnl", "*.JNL", true},  // letters in either case
+        {"feb.jnl", "*.txt", false},
+        {"feb.jnl", "*.txt;*.jnl", true},
+        {"feb.jnl", " *.txt ; *.jnl ", true},
+        {"feb.jnl", "f?b.*", true},
+        {"fb.jnl", "f?b.*", false},
+        {"feb", "feb.*", true},
+        {"feb.jnl.bak", "*.jnl", false},
+        {"aaaaaaaaaaaaaaaaaaaaaaaaaaaaab", "*a*a*a*a*a*a*c", false},
+        {"anything", "", false},
+        {"anything", "*", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " against " + c.patterns);
+        EXPECT_EQ(comdlg::MatchesAnyPattern(c.name, c.patterns), c.matches);
+    }
+}
+
+TEST(ParseFilterList, PairsUpToTheEmptyText) {
+    const char filters[] = "All files (*.*)\0*.*\0Journals\0*.jnl;*.txt\0\0Never read\0*\0";
+    auto pairs = comdlg::ParseFilterList(filters);
+    ASSERT_EQ(pairs.size(), 2u);
+    EXPECT_EQ(pairs[0].first, "All files (*.*)");
+    EXPECT_EQ(pairs[0].second, "*.*");
+    EXPECT_EQ(pairs[1].second, "*.jnl;*.txt");
+    EXPECT_TRUE(comdlg::ParseFilterList(nullptr).empty());
+}
+
+TEST(ListsBefore, FoldsAsciiLettersAndKeepsOtherBytesInTheirOrder) {
+    EXPECT_TRUE(comdlg::ListsBefore("apple", "Banana"));
+    EXPECT_TRUE(comdlg::ListsBefore("Apple", "apple"));  // equal but for case: by bytes
+    EXPECT_FALSE(comdlg::ListsBefore("apple", "Apple"));
+    EXPECT_TRUE(comdlg::ListsBefore("z", "\xe9t\xe9"));   // a byte above 0x7F after the letters
+    EXPECT_TRUE(comdlg::ListsBefore("feb", "feb.jnl"));
+}
+
+TEST(FitPathToWidth, KeepsTheLastPartsThatFit) {
+    auto measure = [](std::string_view s) { return static_cast<int>(s.size()); };
+    EXPECT_EQ(comdlg::FitPathToWidth("/books/2024", 20, measure), "/books/2024");
+    EXPECT_EQ(comdlg::FitPathToWidth("/home/clerk/books/2024", 14, measure), ".../books/2024");
+    EXPECT_EQ(comdlg::FitPathToWidth("/home/clerk/books/2024", 8, measure), ".../2024");
+    EXPECT_EQ(comdlg::FitPathToWidth("/averyveryverylongname", 8, measure), "...gname");
+}
+
+}  // namespace

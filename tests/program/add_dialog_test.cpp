@@ -1,0 +1,409 @@
+// The Add dialog as the user meets it, driven only by keys and clicks into
+// the dialog: typed names, folders and patterns, picks from the lists, the
+// refusals, Cancel, the keyboard, and folders that are odd or go away.
+#include "harness.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "ui/resource.h"
+#include "user/layer.h"
+
+namespace {
+
+using zelvane_test::ProgramTest;
+
+std::string configBytes(const std::string &last, const std::vector<std::string> &entries) {
+    std::string bytes = last + "\r\n";
+    for (const std::string &e : entries) bytes += e + "\r\n";
+    return bytes;
+}
+
+class AddDialogTest : public ProgramTest {
+protected:
+    // The books: a.txt, b.jnl, a hidden file, and sub/ with x.jnl. The last
+    // pick is a.txt, so the dialog opens in the temp folder.
+    void SetUp() override {
+        ProgramTest::SetUp();
+        a = makeFile("a.txt");
+        b = makeFile("b.jnl");
+        makeFile(".hidden.jnl");
+        sub = folder() + "/sub";
+        mkdir(sub.c_str(), 0700);
+        x = sub + "/x.jnl";
+        writeFile(x, "");
+        writeConfig(configBytes(a, {}));
+    }
+    std::vector<std::string> files() const { return openDialogList(IDC_OPEN_FILE_LIST); }
+    std::vector<std::string> folders() const { return openDialogList(IDC_OPEN_FOLDER_LIST); }
+    // What Add leaves: the list's entries and the configuration's last pick.
+    void closeAndExpect(const std::vector<std::string> &entries, const std::string &last) {
+        clickControl(IDC_CLOSE);
+        EXPECT_EQ(run(), 0);
+        EXPECT_EQ(readConfig(), configBytes(last, entries));
+    }
+
+    std::string a, b, sub, x;
+};
+
+TEST_F(AddDialogTest, ShowsTheFolderOfTheLastPickWithItsNameChosen) {
+    clickControl(IDC_ADD);
+    then([&] {
+        ASSERT_NE(openDialog(), nullptr);
+        EXPECT_FALSE(IsWindowEnabled(mainWindow()));  // modal to the main window
+        EXPECT_EQ(openDialogTitle(), "Journal File");
+        EXPECT_EQ(openDialogText(IDC_OPEN_FILE_NAME), "a.txt");
+        // Folders and files each sorted; hidden files are not listed.
+        EXPECT_EQ(files(), (std::vector<std::string>{"a.txt", "b.jnl", "ZELVANE.CFG"}));
+        EXPECT_EQ(openDialogSelection(IDC_OPEN_FILE_LIST), 0);
+        EXPECT_EQ(folders(), (std::vector<std::string>{"..", "sub"}));
+        EXPECT_EQ(SendDlgItemMessageA(openDialog(), IDC_OPEN_FILE_TYPE, CB_GETCURSEL, 0, 0), 0);
+        char type[64] = "";
+        SendDlgItemMessageA(openDialog(), IDC_OPEN_FILE_TYPE, CB_GETLBTEXT, 0, reinterpret_cast<LPARAM>(type));
+        EXPECT_STREQ(type, "All files (*.*)");
+        EXPECT_EQ(openDialogFocusId(), IDC_OPEN_FILE_NAME);
+        // Centred over the main window.
+        RECT m, d;
+        GetWindowRect(mainWindow(), &m);
+        GetWindowRect(openDialog(), &d);
+        EXPECT_NEAR(d.left + d.right, m.left + m.right, 4);
+        EXPECT_NEAR(d.top + d.bottom, m.top + m.bottom, 4);
+    });
+    // Enter at once adds the last pick again.
+    enter();
+    closeAndExpect({a}, a);
+}
+
+TEST_F(AddDialogTest, TypedNamesFoldersAndPatternsLeadToTheFile) {
+    struct Case {
+        const char *name;
+        std::vector<std::string> typed;  // each followed by Enter
+        std::string added;               // relative to the temp folder
+    } cases[] = {
+        {"a relative name", {"b.jnl"}, "/b.jnl"},
+        {"an absolute path", {"@/sub/x.jnl"}, "/sub/x.jnl"},
+        {"a folder, then a name", {"sub", "x.jnl"}, "/sub/x.jnl"},
+        {"a folder with a slash", {"sub/", "x.jnl"}, "/sub/x.jnl"},
+        {"into a folder and back up", {"sub", "..", "b.jnl"}, "/b.jnl"},
+        {"a relative path with ..", {"sub/../b.jnl"}, "/b.jnl"},
+        {"a pattern, then a name", {"*.jnl", "b.jnl"}, "/b.jnl"},
+        {"a hidden file, typed", {".hidden.jnl"}, "/.hidden.jnl"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        freshRun();
+        clickControl(IDC_ADD);
+        for (std::string typed : c.typed) {
+            if (typed[0] == '@') typed = folder() + typed.substr(1);
+            choose(typed);
+        }
+        std::string added = folder() + c.added;
+        then([&] { EXPECT_EQ(openDialog(), nullptr); });
+        closeAndExpect({added}, added);
+    }
+}
+
+TEST_F(AddDialogTest, AFolderOrAPatternChangesWhatTheListsShow) {
+    clickControl(IDC_ADD);
+    choose("sub");
+    then([&] {
+        EXPECT_EQ(openDialogText(IDC_OPEN_FILE_NAME), "");  // a folder clears the name
+        EXPECT_EQ(files(), std::vector<std::string>{"x.jnl"});
+        EXPECT_EQ(folders(), std::vector<std::string>{".."});
+        EXPECT_NE(openDialogText(IDC_OPEN_FOLDER_PATH).find("sub"), std::string::npos);
+    });
+    choose("..");
+    choose("*.JNL");
+    then([&] {
+        EXPECT_EQ(files(), std::vector<std::string>{"b.jnl"});
+        EXPECT_EQ(openDialogText(IDC_OPEN_FILE_NAME), "*.JNL");
+        EXPECT_EQ(folders(), (std::vector<std::string>{"..", "sub"}));  // folders are never filtered
+    });
+    choose("/");
+    then([&] {
+        std::vector<std::string> f = folders();
+        EXPECT_TRUE(std::find(f.begin(), f.end(), "..") == f.end());  // nothing above "/"
+        EXPECT_TRUE(std::find(f.begin(), f.end(), "tmp") != f.end());
+    });
+    cancelChooser();
+    closeAndExpect({}, a);
+}
+
+TEST_F(AddDialogTest, PicksByKeysAndByDoubleClick) {
+    struct Case {
+        const char *name;
+        std::function<void()> pick;
+        std::string added;
+    } cases[] = {
+        {"Down in the file list, then Enter",
+         [this] {
+             tab();
+             key(VK_DOWN);
+             enter();
+         },
+         "/b.jnl"},
+        {"End, then OK clicked",
+         [this] {
+             tab();
+             key(VK_END);
+             then([this] { EXPECT_EQ(openDialogText(IDC_OPEN_FILE_NAME), "ZELVANE.CFG"); });
+             key(VK_HOME);
+             clickInOpenDialog(IDOK);
+         },
+         "/a.txt"},
+        {"type-ahead in the file list",
+         [this] {
+             tab();
+             type('b');
+             enter();
+         },
+         "/b.jnl"},
+        {"a double click on a file", [this] { clickOpenListEntry(IDC_OPEN_FILE_LIST, 1, true); },
+         "/b.jnl"},
+        {"a double click on a folder, then on a file",
+         [this] {
+             clickOpenListEntry(IDC_OPEN_FOLDER_LIST, 1, true);
+             clickOpenListEntry(IDC_OPEN_FILE_LIST, 0, true);
+         },
+         "/sub/x.jnl"},
+        {"Alt+D, type-ahead and Enter on a folder, then a name",
+         [this] {
+             alt('d');
+             type('s');
+             enter();
+             choose("x.jnl");
+         },
+         "/sub/x.jnl"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        freshRun();
+        clickControl(IDC_ADD);
+        c.pick();
+        std::string added = folder() + c.added;
+        then([&] {
+            EXPECT_EQ(openDialog(), nullptr);
+            EXPECT_EQ(listEntries(), std::vector<std::string>{added});
+            EXPECT_EQ(focusedId(), IDC_RUN);
+        });
+        closeAndExpect({added}, added);
+    }
+}
+
+TEST_F(AddDialogTest, AMissingFileOrFolderIsRefusedAndTheDialogStays) {
+    struct Case {
+        const char *typed;
+        const char *why;
+    } cases[] = {
+        {"missing.txt", "This file does not exist."},
+        {"nowhere/x.jnl", "This folder does not exist."},
+        {"nowhere/", "This folder does not exist."},
+        {"nowhere/*.jnl", "This folder does not exist."},
+        {"back\\slash.jnl", "This file does not exist."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        freshRun();
+        clickControl(IDC_ADD);
+        choose(c.typed);
+        then([&] {
+            ASSERT_TRUE(messageBoxOpen());
+            EXPECT_NE(messageBoxText().find(c.why), std::string::npos) << messageBoxText();
+            EXPECT_NE(messageBoxText().find(folder()), std::string::npos) << messageBoxText();  // names the path
+        });
+        enter();
+        then([&] {
+            EXPECT_FALSE(messageBoxOpen());
+            ASSERT_NE(openDialog(), nullptr);
+            EXPECT_EQ(openDialogFocusId(), IDC_OPEN_FILE_NAME);
+        });
+        cancelChooser();
+        closeAndExpect({}, a);
+    }
+    // A name with a backslash is a name like any other.
+    freshRun();
+    std::string odd = makeFile("back\\slash.jnl");
+    clickControl(IDC_ADD);
+    choose("back\\slash.jnl");
+    closeAndExpect({odd}, odd);
+}
+
+TEST_F(AddDialogTest, EveryWayOfCancellingKeepsTheListAndTheLastPick) {
+    const std::function<void()> ways[] = {
+        [this] { escape(); },
+        [this] { clickInOpenDialog(IDCANCEL); },
+        [this] { altF4(); },
+        [this] { closeBox(); },
+    };
+    for (const auto &cancel : ways) {
+        freshRun();
+        writeConfig(configBytes(a, {b}));
+        clickListEntry(0);
+        clickControl(IDC_ADD);
+        choose("sub");           // wander off
+        typeText("x.jnl");       // and type, without Enter
+        cancel();
+        then([&] {
+            EXPECT_EQ(openDialog(), nullptr);
+            EXPECT_EQ(listEntries(), std::vector<std::string>{b});
+            EXPECT_EQ(listSelection(), 0);
+        });
+        clickControl(IDC_ADD);
+        then([&] { EXPECT_EQ(openDialogText(IDC_OPEN_FILE_NAME), "a.txt"); });
+        cancelChooser();
+        closeAndExpect({b}, a);
+    }
+}
+
+TEST_F(AddDialogTest, TabAndTheMnemonicsGoRoundTheControlsInOrder) {
+    clickControl(IDC_ADD);
+    const int order[] = {IDC_OPEN_FILE_LIST, IDC_OPEN_FOLDER_LIST, IDC_OPEN_FILE_TYPE, IDOK, IDCANCEL,
+                         IDC_OPEN_FILE_NAME};
+    for (int id : order) {
+        tab();
+        then([&, id] { EXPECT_EQ(openDialogFocusId(), id); });
+    }
+    alt('t');
+    then([&] { EXPECT_EQ(openDialogFocusId(), IDC_OPEN_FILE_TYPE); });
+    alt('d');
+    then([&] { EXPECT_EQ(openDialogFocusId(), IDC_OPEN_FOLDER_LIST); });
+    alt('n');
+    then([&] { EXPECT_EQ(openDialogFocusId(), IDC_OPEN_FILE_NAME); });
+    // A click on the disabled main window does nothing.
+    clickControl(IDC_CLOSE);
+    then([&] { EXPECT_NE(openDialog(), nullptr); });
+    cancelChooser();
+    closeAndExpect({}, a);
+}
+
+TEST_F(AddDialogTest, OddFoldersShowWhatTheyCanAndNothingBreaks) {
+    // Links in a loop, a link to nowhere, a link to itself; names with any
+    // byte but NUL and '/'.
+    symlink(".", (sub + "/loop").c_str());
+    symlink("nowhere", (sub + "/dangling").c_str());
+    symlink((sub + "/self").c_str(), (sub + "/self").c_str());
+    writeFile(sub + "/caf\xe9.jnl", "");
+    writeFile(sub + "/\xc3\xa9t\xc3\xa9 \x01\x7f.jnl", "");
+    clickControl(IDC_ADD);
+    choose("sub");
+    then([&] {
+        EXPECT_EQ(folders(), (std::vector<std::string>{"..", "loop"}));
+        EXPECT_EQ(files(), (std::vector<std::string>{"caf\xe9.jnl", "dangling", "self", "x.jnl",
+                                                     "\xc3\xa9t\xc3\xa9 \x01\x7f.jnl"}));
+    });
+    choose("loop");
+    choose("loop");
+    then([&] { EXPECT_EQ(files().size(), 5u); });
+    // A link that leads nowhere is no file to add.
+    choose("dangling");
+    then([&] { EXPECT_NE(messageBoxText().find("This file does not exist."), std::string::npos); });
+    enter();
+    choose("caf\xe9.jnl");
+    std::string added = sub + "/loop/loop/caf\xe9.jnl";
+    closeAndExpect({added}, added);
+}
+
+TEST_F(AddDialogTest, AFolderDeletedWhileShownIsReportedAndLeftBehind) {
+    clickControl(IDC_ADD);
+    choose("sub");
+    then([&] {
+        unlink(x.c_str());
+        rmdir(sub.c_str());
+    });
+    choose("x.jnl");
+    then([&] { EXPECT_NE(messageBoxText().find("This folder does not exist."), std::string::npos); });
+    enter();
+    choose("..");
+    then([&] {
+        EXPECT_EQ(files(), (std::vector<std::string>{"a.txt", "b.jnl", "ZELVANE.CFG"}));
+        mkdir(sub.c_str(), 0700);
+    });
+    choose("..");
+    choose(folder());
+    then([&] { rmdir(sub.c_str()); });
+    // Listed a moment ago, gone now: it shows empty, and the user is told.
+    clickOpenListEntry(IDC_OPEN_FOLDER_LIST, 1, true);
+    then([&] {
+        EXPECT_NE(messageBoxText().find("This folder cannot be read."), std::string::npos) << messageBoxText();
+    });
+    enter();
+    then([&] {
+        EXPECT_TRUE(files().empty());
+        EXPECT_EQ(folders(), std::vector<std::string>{".."});
+    });
+    choose("..");
+    choose("b.jnl");
+    closeAndExpect({b}, b);
+}
+
+TEST_F(AddDialogTest, AnUnreadableFolderShowsEmptyWithAMessage) {
+    if (geteuid() == 0) GTEST_SKIP() << "running as the superuser, whom permission bits do not bind";
+    ASSERT_EQ(chmod(sub.c_str(), 0), 0);
+    clickControl(IDC_ADD);
+    choose("sub");
+    then([&] {
+        ASSERT_TRUE(messageBoxOpen());
+        EXPECT_NE(messageBoxText().find(sub + "\r\nThis folder cannot be read."), std::string::npos)
+            << messageBoxText();
+    });
+    enter();
+    then([&] {
+        EXPECT_TRUE(files().empty());
+        EXPECT_EQ(folders(), std::vector<std::string>{".."});
+        EXPECT_EQ(openDialogFocusId(), IDC_OPEN_FILE_NAME);
+    });
+    choose("..");
+    choose("b.jnl");
+    then([&] { EXPECT_EQ(listEntries(), std::vector<std::string>{b}); });
+    // The last pick inside it: the dialog opens there, empty, and says so.
+    clickControl(IDC_ADD);
+    choose("sub/x.jnl");  // refused: it cannot be seen to exist
+    enter();
+    cancelChooser();
+    clickControl(IDC_CLOSE);
+    EXPECT_EQ(run(), 0);
+    chmod(sub.c_str(), 0700);
+    EXPECT_EQ(readConfig(), configBytes(b, {b}));
+
+    freshRun();
+    writeConfig(configBytes(x, {}));
+    ASSERT_EQ(chmod(sub.c_str(), 0), 0);
+    clickControl(IDC_ADD);
+    then([&] {
+        ASSERT_TRUE(messageBoxOpen());
+        EXPECT_NE(messageBoxText().find("This folder cannot be read."), std::string::npos) << messageBoxText();
+    });
+    enter();
+    then([&] {
+        EXPECT_EQ(openDialogText(IDC_OPEN_FILE_NAME), "x.jnl");
+        EXPECT_EQ(openDialogFocusId(), IDC_OPEN_FILE_NAME);
+    });
+    cancelChooser();
+    clickControl(IDC_CLOSE);
+    EXPECT_EQ(run(), 0);
+    chmod(sub.c_str(), 0700);
+}
+
+TEST_F(AddDialogTest, AFolderOfAHundredThousandFilesIsListedWhole) {
+    const std::string big = folder() + "/big";
+    mkdir(big.c_str(), 0700);
+    constexpr int kFiles = 100000;
+    for (int i = 0; i < kFiles; ++i) {
+        int fd = open((big + "/j" + std::to_string(i)).c_str(), O_CREAT | O_WRONLY | O_EXCL, 0600);
+        ASSERT_GE(fd, 0);
+        close(fd);
+    }
+    clickControl(IDC_ADD);
+    choose("big");
+    then([&] { EXPECT_EQ(SendDlgItemMessageA(openDialog(), IDC_OPEN_FILE_LIST, LB_GETCOUNT, 0, 0), kFiles); });
+    tab();
+    key(VK_END);
+    enter();
+    const std::string added = big + "/j99999";
+    closeAndExpect({added}, added);
+}
+
+}  // namespace
