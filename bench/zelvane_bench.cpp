@@ -2,7 +2,9 @@
 // side with the floor it is held against, in one run, as ratios. Measured,
 // never asserted; not a test.
 //
-//   zelvane_bench [--quick] [--runs N]      (what `make bench` runs)
+//   zelvane_bench [--quick] [--runs N] [--only GROUP] [--program ZELVANE.EXE]
+//
+// `make bench` runs it with no options: every row, 11 pairs each.
 //
 // The bench starts its own X server (Xvfb) and keeps one connection to it
 // for the whole run, so that the server never resets between programs (it
@@ -334,6 +336,8 @@ bool FirstFrame(Session &s) {
     return PumpUntil([&] { return !s.frames.empty() && !s.damages.empty(); }, kStartTimeoutMs);
 }
 
+bool verbose = false;  // --verbose: say what a failed sample saw
+
 // ---- Keys -----------------------------------------------------------------------------------
 
 void PressKeys(Session &s, const std::vector<std::pair<KeySym, KeySym>> &keys) {
@@ -372,7 +376,12 @@ Answer AwaitAnswer(Session &s, long long since, int quietMs, long timeoutMs = kA
         },
         timeoutMs);
     Answer a;
-    if (!quiet) return a;
+    if (!quiet) {
+        if (verbose)
+            std::fprintf(stderr, "zelvane_bench: no complete answer: %zu frames, %zu damages came\n",
+                         s.frames.size() - frames0, s.damages.size() - damages0);
+        return a;
+    }
     a.ok = true;
     a.frameMs = Ms(s.frames.back() - since);
     a.damageMs = Ms(s.damages.back() - since);
@@ -401,11 +410,14 @@ std::string ConfigText(int entries, bool sorted) {
     return text;
 }
 
+// The ZELVANE.EXE measured: the one built with the bench, or --program's.
+std::string programUnderTest = ZELVANE_EXE;
+
 // A folder with the program, the bench's engine beside it, and a list.
 fs::path ProgramFolder(const fs::path &work, const std::string &name, const std::string &config) {
     const fs::path folder = work / name;
     fs::create_directories(folder);
-    fs::copy_file(ZELVANE_EXE, folder / "ZELVANE.EXE", fs::copy_options::overwrite_existing);
+    fs::copy_file(programUnderTest, folder / "ZELVANE.EXE", fs::copy_options::overwrite_existing);
     fs::copy_file(BENCH_ENGINE, folder / "VURN.EXE", fs::copy_options::overwrite_existing);
     WriteFile(folder / "ZELVANE.CFG", config);
     return folder;
@@ -784,12 +796,16 @@ int main(int argc, char **argv) {
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--quick") == 0) {
             o.quick = true;
+        } else if (std::strcmp(argv[i], "--verbose") == 0) {
+            verbose = true;
+        } else if (std::strcmp(argv[i], "--program") == 0 && i + 1 < argc) {
+            programUnderTest = argv[++i];
         } else if (std::strcmp(argv[i], "--only") == 0 && i + 1 < argc) {
             o.only = argv[++i];
         } else if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc) {
             o.runs = std::max(1, std::atoi(argv[++i]));
         } else {
-            std::fprintf(stderr, "usage: zelvane_bench [--quick] [--runs N] [--only startup|posting|keys|files]\n");
+            std::fprintf(stderr, "usage: zelvane_bench [--quick] [--runs N] [--only startup|posting|keys|files] [--program ZELVANE.EXE] [--verbose]\n");
             return 2;
         }
     }
