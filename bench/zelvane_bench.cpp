@@ -105,6 +105,11 @@ Watcher watcher;
 
 pid_t serverPid = -1;
 
+// Set by Ctrl+C or SIGTERM: every wait gives up at once, the rows measured so
+// far are printed, and the folders and the server go as at a normal end.
+volatile sig_atomic_t stopRequested = 0;
+void RequestStop(int) { stopRequested = 1; }
+
 int IgnoreXErrors(::Display *, XErrorEvent *) { return 0; }  // a window gone before we looked at it
 
 bool StartServer(std::string &why) {
@@ -119,7 +124,14 @@ bool StartServer(std::string &why) {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addclose(&actions, fds[0]);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    const int failed = posix_spawnp(&serverPid, "Xvfb", &actions, nullptr, argv.data(), environ);
+    // A process group of its own, so that Ctrl+C at the terminal stops the
+    // bench, which then ends the server itself, and not the server first.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
+    const int failed = posix_spawnp(&serverPid, "Xvfb", &actions, &attributes, argv.data(), environ);
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     close(fds[1]);
     if (failed) {
@@ -260,7 +272,7 @@ bool PumpUntil(const std::function<bool()> &done, long timeoutMs) {
     const long long deadline = NowNs() + timeoutMs * 1000000LL;
     while (!done()) {
         const long long left = deadline - NowNs();
-        if (left <= 0) return false;
+        if (left <= 0 || stopRequested) return false;
         Pump(static_cast<int>(std::min<long long>(left / 1000000 + 1, 50)));
     }
     return true;
@@ -481,6 +493,7 @@ struct Row {
 std::vector<Row> table;
 
 void Print(const Row &r) {
+    if (r.a.empty() && stopRequested) return;  // never measured
     char line[512];
     if (r.a.empty()) {
         std::snprintf(line, sizeof line, "%-66s %12s  %-46s %12s %10s  %s\n", r.what.c_str(), "-", r.reference.c_str(),
@@ -535,7 +548,7 @@ long MeasureStartup(const Options &o, const fs::path &work) {
     };
     std::vector<double> peaks;
     const int runs = o.wants("startup") ? o.runs : 1;
-    for (int i = 0; i < runs; ++i) {
+    for (int i = 0; i < runs && !stopRequested; ++i) {
         const One z = once((folder / "ZELVANE.EXE").string());
         const One f = once(MINIMAL_WINDOW);
         const One x = once(XFT_WINDOW);
@@ -643,7 +656,7 @@ void MeasurePosting(const Options &o, const fs::path &work, long residentKb, dou
 
     Row postByte{"Post, key to painted, no-op engine, less one spawn (frame)", "Down key in the list, key to painted"};
     Row postDamage{"Post, key to painted, no-op engine, less one spawn (damage)", "Down key in the list, key to painted"};
-    for (int i = 0; i < o.runs; ++i) {
+    for (int i = 0; i < o.runs && !stopRequested; ++i) {
         const PostResult p = post("0", kQuietMs);
         const Answer k = listKey();
         if (p.ran && p.key.ok && k.ok) {
@@ -656,7 +669,7 @@ void MeasurePosting(const Options &o, const fs::path &work, long residentKb, dou
 
     Row queue{"200 Posts queued at once, per Post run", "200 bare spawns, same process size, per spawn"};
     int fewest = 200;
-    for (int i = 0; i < o.runs; ++i) {
+    for (int i = 0; i < o.runs && !stopRequested; ++i) {
         WriteFile(control, "0");
         const std::size_t before = EngineRuns(runsFile).size();
         const long long t = NowNs();
@@ -679,7 +692,7 @@ void MeasurePosting(const Options &o, const fs::path &work, long residentKb, dou
                         const std::string &reference) {
         Row byte{what + " (frame)", reference};
         Row damage{what + " (damage)", reference};
-        for (int i = 0; i < o.runs; ++i) {
+        for (int i = 0; i < o.runs && !stopRequested; ++i) {
             const PostResult big = post(bigWord, quietMs);
             const PostResult small = post(smallWord, quietMs);
             if (big.ran && small.ran && big.key.ok && small.key.ok) {
@@ -705,6 +718,7 @@ void MeasurePosting(const Options &o, const fs::path &work, long residentKb, dou
 void MeasureLoadSave(const Options &o, const fs::path &work) {
     for (const bool sorted : {false, true}) {
         for (const int n : o.loadSizes) {
+            if (stopRequested) return;
             const std::string order = sorted ? "sorted" : "random order";
             char count[32];
             std::snprintf(count, sizeof count, "%d", n);
@@ -717,14 +731,16 @@ void MeasureLoadSave(const Options &o, const fs::path &work) {
             Row save{std::string("save ") + count + " entries, " + order + " (Alt+F4 to exit)",
                      "LC_ALL=C sort -f of the same lines"};
             const std::vector<std::string> sortArgs{"sort", "-f", lines.string(), "-o", "/dev/null"};
-            for (int i = 0; i < o.runs; ++i) {
+            for (int i = 0; i < o.runs && !stopRequested; ++i) {
                 WriteFile(folder / "ZELVANE.CFG", config);
                 auto s = Start({(folder / "ZELVANE.EXE").string(), folder, {}});
                 const bool drawn =
                     s && PumpUntil([&] { return !s->frames.empty() && !s->damages.empty(); }, o.loadTimeoutMs);
                 const double sort1 = TimedCommand(sortArgs, {"LC_ALL=C"});
                 if (!drawn) {
-                    load.note = "(no frame within " + std::to_string(o.loadTimeoutMs / 1000) + " s: row stopped)";
+                    load.note = stopRequested ? "(stopped)"
+                                              : "(no frame within " + std::to_string(o.loadTimeoutMs / 1000) +
+                                                    " s: row stopped)";
                     if (save.a.empty()) save.note = "(nothing loaded to save)";
                     break;
                 }
@@ -766,7 +782,7 @@ void MeasureListKeys(const Options &o, const fs::path &work) {
             AwaitAnswer(*s, NowNs(), kQuietMs);
         }
         bool down = true;
-        for (int i = 0; i < o.runs; ++i) {
+        for (int i = 0; i < o.runs && !stopRequested; ++i) {
             const KeySym key = down ? XK_Down : XK_Up;
             down = !down;
             long long t = NowNs();
@@ -815,6 +831,10 @@ int main(int argc, char **argv) {
         o.loadSizes = {10000, 100000};
     }
     signal(SIGPIPE, SIG_IGN);
+    struct sigaction stop {};
+    stop.sa_handler = RequestStop;
+    sigaction(SIGINT, &stop, nullptr);
+    sigaction(SIGTERM, &stop, nullptr);
 
     std::string why;
     if (!StartServer(why)) {
@@ -831,12 +851,13 @@ int main(int argc, char **argv) {
     std::printf("%-66s %12s  %-46s %12s %10s\n", "what", "ZELVANE", "reference", "", "ratio");
     // The start-up rows give the program's size, which the spawn floors take on.
     const long residentKb = MeasureStartup(o, work);
-    if (o.wants("posting")) {
+    if (o.wants("posting") && !stopRequested) {
         const double bareSpawnMs = MeasureSpawn(o, residentKb);
         MeasurePosting(o, work, residentKb, bareSpawnMs);
     }
-    if (o.wants("keys")) MeasureListKeys(o, work);
-    if (o.wants("files")) MeasureLoadSave(o, work);
+    if (o.wants("keys") && !stopRequested) MeasureListKeys(o, work);
+    if (o.wants("files") && !stopRequested) MeasureLoadSave(o, work);
+    if (stopRequested) std::printf("(stopped: the rows not printed were not measured)\n");
 
     std::error_code ignored;
     fs::remove_all(work, ignored);
