@@ -184,7 +184,6 @@ struct Session {
     long peakKb = 0;
     std::vector<Window> windows;
     Window mapped = 0;                   // its first mapped top-level window
-    Window mapFillPending = 0;           // mapped just now: its next damage is the server's fill
     std::vector<long long> frames;       // when each frame byte came
     std::vector<long long> damages;      // when the server reported its window painted
     ~Session();
@@ -208,21 +207,10 @@ void HandleXEvent(const XEvent &event, long long at) {
         // Every drawing the server does in the window, one event each.
         XDamageCreate(watcher.x, event.xcreatewindow.window, XDamageReportRawRectangles);
     } else if (event.type == MapNotify) {
-        Session *s = Owner(event.xmap.window);
-        if (!s) return;
-        if (!s->mapped) s->mapped = event.xmap.window;
-        // The server fills a window with its background as it maps it: that
-        // rectangle is not the program's frame.
-        s->mapFillPending = event.xmap.window;
+        if (Session *s = Owner(event.xmap.window); s && !s->mapped) s->mapped = event.xmap.window;
     } else if (event.type == watcher.damageEvent + XDamageNotify) {
         const auto &damage = reinterpret_cast<const XDamageNotifyEvent &>(event);
-        Session *s = Owner(damage.drawable);
-        if (!s) return;
-        if (s->mapFillPending == damage.drawable) {
-            s->mapFillPending = 0;
-            return;
-        }
-        s->damages.push_back(at);
+        if (Session *s = Owner(damage.drawable)) s->damages.push_back(at);
     }
 }
 
@@ -539,8 +527,13 @@ long MeasureStartup(const Options &o, const fs::path &work) {
         if (!s) return r;
         r.ok = FirstFrame(*s);
         if (r.ok) {
+            // The program's word for its first frame; from outside, the last
+            // change before the window goes quiet: the server's fill with
+            // the background as it maps the window, and a plain face a
+            // program may show before its first frame, come first.
+            PumpUntil([&] { return NowNs() - s->damages.back() >= kQuietMs * 1000000LL; }, kStartTimeoutMs);
             r.byteMs = Ms(s->frames.front() - s->launched);
-            r.damageMs = Ms(s->damages.front() - s->launched);
+            r.damageMs = Ms(s->damages.back() - s->launched);
         }
         Kill(s);
         r.peakKb = s->peakKb;
