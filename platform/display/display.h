@@ -98,7 +98,11 @@ struct SurfaceSpec {
     const std::uint32_t *iconArgb = nullptr;  // iconSize x iconSize pixels, 0xAARRGGBB, top row first
     int iconSize = 0;
     SurfaceId owner = kNoSurface;  // a modal box names the window it belongs to
+    // What the title bar offers, from the window's style: the close box
+    // (WS_SYSMENU) and the minimise box (WS_MINIMIZEBOX). A surface has a
+    // fixed size, so it is never offered maximising or resizing.
     bool closeBox = true;
+    bool minimiseBox = false;
 };
 
 // ---- Input -----------------------------------------------------------------------
@@ -158,10 +162,25 @@ public:
 
     // Painting happens between these two; what was painted is shown at endPaint.
     virtual Canvas &beginPaint(SurfaceId surface) = 0;
+    // Said just before beginPaint when the frame repaints only `area`: the
+    // rest of the surface keeps what the last frame showed there.
+    virtual void paintOnly(SurfaceId surface, const Rect &area);
     virtual void endPaint(SurfaceId surface) = 0;
 
-    // Blocks until the user does something.
+    // Blocks until the user does something; returns an event of kind None
+    // early when the descriptor given to wakeOn becomes readable.
     virtual Event nextEvent() = 0;
+    // Input that has arrived and not been handed out yet, without waiting;
+    // false when there is none.
+    virtual bool pendingEvent(Event &out);
+    // A descriptor that ends a wait in nextEvent (-1: none). The display may
+    // drain it; whoever writes to it keeps the reason elsewhere.
+    virtual void wakeOn(int fd);
+    // While the program cannot paint (it waits for a started program): blocks
+    // until `ready` is readable. Meanwhile every surface shows a busy cursor
+    // and repaints what gets uncovered from its last frame, without asking
+    // the layer; input that arrives is kept for nextEvent and pendingEvent.
+    virtual void waitWhileBusy(int ready);
 
     // The part of the screen that windows may use (without panels and docks).
     virtual Rect workArea() = 0;
@@ -178,5 +197,20 @@ public:
 // The display in use; installed once by the start-up code or by a test.
 Display &current();
 void install(Display *display);
+bool installed();
+
+// ---- A lost connection -------------------------------------------------------------
+// A display whose connection to the screen is gone says so here; the layer's
+// handler (set once) has the program end as at a session's end. With
+// `mayReturn` the display can go on (it waited for a started program, and
+// the program finishes that step first, on lostDisplay()); without, it
+// cannot (the loss came up inside a call of the display's library), and the
+// handler ends the process. Until a handler is set the process just ends.
+using LostHandler = void (*)(bool mayReturn);
+void setLostHandler(LostHandler handler);
+void connectionLost(bool mayReturn);
+// A display that shows nothing and takes no input, for the last steps of a
+// program whose screen has gone.
+Display &lostDisplay();
 
 }  // namespace display

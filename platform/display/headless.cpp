@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <poll.h>
+#include <unistd.h>
 
 namespace display {
 
@@ -164,6 +166,17 @@ void Headless::call(std::function<void()> action) {
     script_.push_back(std::move(step));
 }
 
+void Headless::whileBusy(const std::function<void()> &script) {
+    std::deque<Step> later;
+    std::swap(later, script_);
+    script();
+    std::swap(later, script_);
+    Step step;
+    step.kind = Step::Kind::Busy;
+    for (Step &s : later) step.busy.push_back(std::move(s));
+    script_.push_back(std::move(step));
+}
+
 void Headless::typeText(std::string_view bytes) {
     for (char c : bytes) type(static_cast<unsigned char>(c));
 }
@@ -224,6 +237,7 @@ SurfaceId Headless::createSurface(const SurfaceSpec &request) {
     s.clientHeight = request.clientHeight;
     s.owner = request.owner;
     s.closeBox = request.closeBox;
+    s.minimiseBox = request.minimiseBox;
     s.stackOrder = nextStackOrder_++;
     if (request.iconArgb && request.iconSize > 0) {
         s.iconSize = request.iconSize;
@@ -264,7 +278,13 @@ void Headless::raise(SurfaceId surface) {
     }
 }
 
+void Headless::paintOnly(SurfaceId surface, const Rect &area) {
+    painting_ = surface;
+    paintArea_ = area;
+}
+
 Canvas &Headless::beginPaint(SurfaceId surface) {
+    if (surface != painting_) paintArea_.reset();
     painting_ = surface;
     frame_.clear();
     shapes_.clear();
@@ -274,11 +294,31 @@ Canvas &Headless::beginPaint(SurfaceId surface) {
 
 void Headless::endPaint(SurfaceId surface) {
     if (Surface *s = find(surface); s && surface == painting_) {
+        if (paintArea_) {
+            // What lies outside the area repainted stays as the last frame had it.
+            const Rect area = *paintArea_;
+            auto inside = [&](const Rect &r) {
+                return r.left >= area.left && r.top >= area.top && r.right <= area.right && r.bottom <= area.bottom;
+            };
+            std::vector<PaintedText> texts;
+            for (const PaintedText &t : s->lastFrame)
+                if (!area.contains(t.x, t.y)) texts.push_back(t);
+            texts.insert(texts.end(), frame_.begin(), frame_.end());
+            frame_ = std::move(texts);
+            std::vector<PaintedShape> shapes;
+            for (const PaintedShape &shape : s->lastShapes)
+                if (!inside(shape.area)) shapes.push_back(shape);
+            shapes.insert(shapes.end(), shapes_.begin(), shapes_.end());
+            shapes_ = std::move(shapes);
+        }
+        s->lastArea = paintArea_ ? *paintArea_ : Rect{0, 0, s->clientWidth, s->clientHeight};
         s->lastFrame = frame_;
         s->lastShapes = shapes_;
         ++s->frames;
+        if (frameWatch_) frameWatch_(*s);
     }
     painting_ = kNoSurface;
+    paintArea_.reset();
     frame_.clear();
     shapes_.clear();
 }
@@ -309,14 +349,58 @@ Event Headless::nextEvent() {
         Step step = std::move(script_.front());
         script_.pop_front();
         switch (step.kind) {
-        case Step::Kind::Call:
+        case Step::Kind::Call: {
             step.action();
+            // Something the call did asked the program to wake up (a signal).
+            struct pollfd p{wakeFd_, POLLIN, 0};
+            if (wakeFd_ >= 0 && poll(&p, 1, 0) > 0) {
+                Event e;
+                e.time = clock_;
+                return e;
+            }
             break;
+        }
         case Step::Kind::Events:
             for (Event &e : step.events()) ready_.push_back(e);
+            // Input meant for the wait that these events bring about.
+            while (!script_.empty() && script_.front().kind == Step::Kind::Busy) {
+                for (Step &s : script_.front().busy) busyScript_.push_back(std::move(s));
+                script_.pop_front();
+            }
+            break;
+        case Step::Kind::Busy:
+            failures_.push_back("input for a wait came where no input led to one");
             break;
         }
     }
+}
+
+bool Headless::pendingEvent(Event &out) {
+    if (ready_.empty()) return false;
+    out = ready_.front();
+    ready_.pop_front();
+    clock_ += kTimeStep;
+    out.time = clock_;
+    return true;
+}
+
+void Headless::waitWhileBusy(int ready) {
+    for (auto &[id, s] : surfaces_) {
+        if (s.destroyed || s.state == ShowState::Hidden) continue;
+        s.busyCursor = true;
+        ++s.busyWaits;
+        s.frameWhileBusy = s.lastFrame;
+    }
+    // What the user did meanwhile arrives now, without the program's asking.
+    std::vector<Step> busy;
+    std::swap(busy, busyScript_);
+    for (Step &step : busy) {
+        if (step.kind == Step::Kind::Call) step.action();
+        else if (step.kind == Step::Kind::Events)
+            for (Event &e : step.events()) ready_.push_back(e);
+    }
+    Display::waitWhileBusy(ready);
+    for (auto &[id, s] : surfaces_) s.busyCursor = false;
 }
 
 void Headless::setClipboard(std::string_view bytes) { clipboard_ = std::string(bytes); }

@@ -69,6 +69,7 @@ public:
         int x = 0, y = 0, clientWidth = 0, clientHeight = 0;
         SurfaceId owner = kNoSurface;
         bool closeBox = true;
+        bool minimiseBox = false;
         std::vector<std::uint32_t> icon;  // iconSize x iconSize, empty when none
         int iconSize = 0;
         ShowState state = ShowState::Hidden;
@@ -77,8 +78,15 @@ public:
         int frames = 0;                       // finished paints
         std::vector<PaintedText> lastFrame;   // the texts of the last finished paint
         std::vector<PaintedShape> lastShapes; // its fills and lines, in order
+        Rect lastArea;                        // the part the last frame repainted
         int raises = 0;                       // how often the layer raised it
         unsigned stackOrder = 0;              // higher is nearer the front
+        // While the program waited for a started program: whether the busy
+        // cursor shows now, how many such waits there were, and the frame the
+        // surface showed during the last of them.
+        bool busyCursor = false;
+        int busyWaits = 0;
+        std::vector<PaintedText> frameWhileBusy;
     };
 
     // ---- The script -------------------------------------------------------------
@@ -109,9 +117,15 @@ public:
     void input(const Event &event);  // any raw event
     // Runs `action` when the script reaches this point.
     void call(std::function<void()> action);
+    // Input that arrives while the program waits for a started program:
+    // the steps `script` adds (keys, clicks, calls) are played, all at once,
+    // during the first such wait after the input scripted before them.
+    void whileBusy(const std::function<void()> &script);
+    // Called with the surface each time one of its frames is finished.
+    void onEveryFrame(std::function<void(const Surface &)> look) { frameWatch_ = std::move(look); }
 
-    bool scriptDone() const { return script_.empty(); }
-    std::size_t pendingSteps() const { return script_.size(); }
+    bool scriptDone() const { return script_.empty() && busyScript_.empty(); }
+    std::size_t pendingSteps() const { return script_.size() + busyScript_.size(); }
 
     // ---- What happened -------------------------------------------------------------
     const Surface *surface(SurfaceId id) const;
@@ -139,8 +153,12 @@ public:
     Rect clientOnScreen(SurfaceId surface) override;
     void raise(SurfaceId surface) override;
     Canvas &beginPaint(SurfaceId surface) override;
+    void paintOnly(SurfaceId surface, const Rect &area) override;
     void endPaint(SurfaceId surface) override;
     Event nextEvent() override;
+    bool pendingEvent(Event &out) override;
+    void wakeOn(int fd) override { wakeFd_ = fd; }
+    void waitWhileBusy(int ready) override;
     Rect workArea() override;
     void setClipboard(std::string_view bytes) override;
     ChooserAnswer chooseFile(SurfaceId owner, std::string_view title, std::string_view initialPath,
@@ -148,9 +166,10 @@ public:
 
 private:
     struct Step {
-        enum class Kind { Events, Call } kind = Kind::Events;
+        enum class Kind { Events, Call, Busy } kind = Kind::Events;
         std::function<std::vector<Event>()> events;  // made when the step is reached
         std::function<void()> action;
+        std::vector<Step> busy;  // Busy: the steps of whileBusy
     };
     class RecordingCanvas;
 
@@ -161,6 +180,9 @@ private:
     int scaled(int pixels) const { return pixels * dpi_ / kClassicDpi; }
 
     std::deque<Step> script_;
+    std::vector<Step> busyScript_;  // played at the next wait for a program
+    int wakeFd_ = -1;
+    std::function<void(const Surface &)> frameWatch_;
     std::deque<Event> ready_;  // events of a step already reached
     std::map<SurfaceId, Surface> surfaces_;
     SurfaceId nextId_ = 1;
@@ -172,6 +194,7 @@ private:
     int waitsPastEnd_ = 0;
     // The paint in progress.
     SurfaceId painting_ = kNoSurface;
+    std::optional<Rect> paintArea_;  // the part the paint in progress repaints; none: all
     std::vector<PaintedText> frame_;
     std::vector<PaintedShape> shapes_;
     std::unique_ptr<RecordingCanvas> canvas_;

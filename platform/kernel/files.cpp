@@ -87,11 +87,18 @@ HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD /*dwSh
 
     // Opened without O_TRUNC first, so that a file we must refuse is never
     // emptied on the way; the checks run on what was opened, not on a name.
+    // Without blocking, so that a FIFO in a file's place cannot hold the
+    // program in open(); a name we made a temp file under is not followed
+    // through a link that someone put there since.
+    FileIdentity ours;
+    const bool ourTempFile = CreatedTempFile(lpFileName, ours);
+    if (ourTempFile) flags |= O_NOFOLLOW;
     int fd;
-    do fd = open(lpFileName, flags, mode);
+    do fd = open(lpFileName, flags | O_NONBLOCK, mode);
     while (fd < 0 && errno == EINTR);
     if (fd < 0) {
-        SetLastErrorFromErrno(errno, lpFileName);
+        // A link where our temp file was: the file is not there any more.
+        SetLastErrorFromErrno(ourTempFile && errno == ELOOP ? ENOENT : errno, lpFileName);
         return INVALID_HANDLE_VALUE;
     }
     struct stat st;
@@ -100,6 +107,15 @@ HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD /*dwSh
         close(fd);
         return INVALID_HANDLE_VALUE;
     }
+    // Our temp file's name holding anything but that very file, or a read
+    // of something that is not a plain file (a FIFO, a device): refused.
+    if ((ourTempFile && (st.st_dev != ours.device || st.st_ino != ours.inode)) ||
+        (reading && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode))) {
+        close(fd);
+        SetLastError(ourTempFile ? ERROR_FILE_NOT_FOUND : ERROR_ACCESS_DENIED);
+        return INVALID_HANDLE_VALUE;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     // Folders are not files; a read-only file takes no writing, even from root.
     bool created = !existed && (flags & O_CREAT);
     if (S_ISDIR(st.st_mode) || (!created && (writing || truncate) && isReadOnly(st))) {
@@ -168,6 +184,27 @@ BOOL WINAPI WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrit
     return TRUE;
 }
 
+BOOL WINAPI ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead,
+                     LPDWORD lpNumberOfBytesRead, LPVOID lpOverlapped) {
+    if (lpNumberOfBytesRead) *lpNumberOfBytesRead = 0;
+    FileObject *file = fileFor(hFile);
+    if (!file) return FALSE;
+    if (lpOverlapped || (!lpBuffer && nNumberOfBytesToRead)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    ssize_t n;
+    do n = read(file->fd, lpBuffer, nNumberOfBytesToRead);
+    while (n < 0 && errno == EINTR);
+    if (n < 0) {
+        SetLastErrorFromErrno(errno);
+        return FALSE;
+    }
+    // At the end of the file: TRUE with no bytes, as on Windows.
+    if (lpNumberOfBytesRead) *lpNumberOfBytesRead = static_cast<DWORD>(n);
+    return TRUE;
+}
+
 BOOL WINAPI FlushFileBuffers(HANDLE hFile) {
     FileObject *file = fileFor(hFile);
     if (!file) return FALSE;
@@ -186,10 +223,27 @@ BOOL WINAPI DeleteFileA(LPCSTR lpFileName) {
         SetLastError(lpFileName ? ERROR_PATH_NOT_FOUND : ERROR_INVALID_PARAMETER);
         return FALSE;
     }
+    // unlink takes the name away, whatever it holds now, and never what a
+    // link there points to.
     if (unlink(lpFileName) != 0) {
-        SetLastErrorFromErrno(errno, lpFileName);
+        SetLastErrorFromErrno(errno == EISDIR ? EACCES : errno, lpFileName);
         return FALSE;
     }
+    ForgetTempFile(lpFileName);
+    return TRUE;
+}
+
+BOOL WINAPI RemoveDirectoryA(LPCSTR lpPathName) {
+    if (!lpPathName || !*lpPathName) {
+        SetLastError(lpPathName ? ERROR_PATH_NOT_FOUND : ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    // Only an empty folder goes, and a link to a folder is no folder.
+    if (rmdir(lpPathName) != 0) {
+        SetLastErrorFromErrno(errno == ENOTDIR ? ENOENT : errno, lpPathName);
+        return FALSE;
+    }
+    ForgetTempFile(lpPathName);
     return TRUE;
 }
 

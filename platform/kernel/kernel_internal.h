@@ -33,6 +33,21 @@ void SetLastErrorFromErrno(int error, const char *path = nullptr);
 // names no folder, "/" for a name in the root.
 std::string FolderOf(const std::string &path);
 
+// ---- Temp files this process made (temp_files.cpp) ------------------------------
+// GetTempFileNameA remembers the file it created under each name, so that
+// the name is opened later only while it still holds that very file: another
+// program given the name (a started engine) may have put a link, a FIFO or a
+// folder in its place.
+struct FileIdentity {
+    dev_t device = 0;
+    ino_t inode = 0;
+};
+// Whether `path` is a name GetTempFileNameA created a file under; its
+// identity then.
+bool CreatedTempFile(const std::string &path, FileIdentity &identity);
+// The name is gone (deleted): it no longer stands for our file.
+void ForgetTempFile(const std::string &path);
+
 // ---- Handles ----------------------------------------------------------------
 // A HANDLE is the address of one of these; the table of live objects lets a
 // stale or foreign handle be refused instead of followed.

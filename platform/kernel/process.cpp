@@ -10,21 +10,22 @@
 //
 // The child gets the arguments as the C runtime would split the command line,
 // stdin from /dev/null, our stdout and stderr (/dev/null where we have none),
-// and no other descriptor. A
-// program that is found but cannot be executed is reported as not started:
-// the child sends exec's error back through a pipe that closes on a
-// successful exec, so the call returns FALSE instead of a process that dies
-// at once.
+// no other descriptor, the default action for every signal we ignore, and no
+// blocked signal. It is made by posix_spawn, which does in the child only
+// what these need; a program that is found but cannot be executed is
+// reported as not started (posix_spawn hands back exec's error), so the call
+// returns FALSE instead of a process that dies at once.
 #include "kernel/command_line.h"
 #include "kernel/kernel_internal.h"
+#include "kernel/process_wait.h"
 
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <linux/close_range.h>
 #include <string>
+#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -126,58 +127,27 @@ std::vector<std::string> environmentFrom(const char *block) {
     return entries;
 }
 
-void readFully(int fd, void *buffer, std::size_t size, std::size_t &got) {
-    got = 0;
-    while (got < size) {
-        ssize_t n = read(fd, static_cast<char *>(buffer) + got, size - got);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
-        got += static_cast<std::size_t>(n);
-    }
-}
-
-// A descriptor numbered 3 or above: below that it would be overwritten when
-// the child sets up its standard descriptors.
-int aboveStandard(int fd) {
-    if (fd < 0 || fd > 2) return fd;
-    int moved = fcntl(fd, F_DUPFD_CLOEXEC, 3);
-    int saved = errno;
-    close(fd);
-    errno = saved;
-    return moved;
-}
-
-// In the child, between fork and exec: only async-signal-safe calls.
-[[noreturn]] void runChild(int reportFd, int nullFd, const char *directory, const char *program,
-                           char *const argv[], char *const envp[], long maxFd) {
-    int error = 0;
-    // Handlers do not survive exec, but ignored signals would: start clean.
-    struct sigaction dfl;
-    std::memset(&dfl, 0, sizeof dfl);
-    dfl.sa_handler = SIG_DFL;
-    for (int sig = 1; sig < NSIG; ++sig) sigaction(sig, &dfl, nullptr);
-    sigset_t none;
-    sigemptyset(&none);
-    sigprocmask(SIG_SETMASK, &none, nullptr);
-
-    if (directory && *directory && chdir(directory) != 0) error = errno;
-    if (!error && dup2(nullFd, 0) < 0) error = errno;
+// What the child gets besides the program: its folder, its standard
+// descriptors and nothing else, its signals at their defaults and unblocked.
+// False (errno set) when it cannot be said.
+bool childSetup(posix_spawn_file_actions_t &actions, posix_spawnattr_t &attributes, const char *directory) {
+    if (directory && posix_spawn_file_actions_addchdir_np(&actions, directory) != 0) return false;
+    if (posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0) != 0) return false;
     // Were our stdout or stderr closed, the program's first file would take
     // its number, and whatever it prints would land in that file.
-    for (int fd = 1; fd <= 2 && !error; ++fd)
-        if (fcntl(fd, F_GETFD) < 0 && dup2(nullFd, fd) < 0) error = errno;
-    if (!error) {
-        // Every descriptor above the standard three closes at exec; the report
-        // pipe closes too, which tells the parent that exec went through.
-        if (syscall(SYS_close_range, 3u, ~0u, CLOSE_RANGE_CLOEXEC) != 0) {
-            for (long fd = 3; fd < maxFd; ++fd) fcntl(static_cast<int>(fd), F_SETFD, FD_CLOEXEC);
-        }
-        execve(program, argv, envp);
-        error = errno;
-    }
-    ssize_t ignored = write(reportFd, &error, sizeof error);
-    (void)ignored;
-    _exit(127);
+    for (int fd = 1; fd <= 2; ++fd)
+        if (fcntl(fd, F_GETFD) < 0 && posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", O_WRONLY, 0) != 0)
+            return false;
+    if (posix_spawn_file_actions_addclosefrom_np(&actions, 3) != 0) return false;
+    // Every signal to its default: an ignored one would stay ignored across
+    // exec. posix_spawn's child sets each signal's action once either way,
+    // so naming them all costs it nothing and spares asking which we ignore.
+    sigset_t none, all;
+    sigemptyset(&none);
+    sigfillset(&all);
+    return posix_spawnattr_setsigdefault(&attributes, &all) == 0 &&
+           posix_spawnattr_setsigmask(&attributes, &none) == 0 &&
+           posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK) == 0;
 }
 
 ProcessState *processFor(HANDLE handle, bool threadAllowed) {
@@ -221,7 +191,21 @@ bool collect(ProcessState &state, bool block) {
     }
 }
 
+platform::kernel::WaitService waitService = nullptr;
+
+// Hands a wait for a running program to the window layer's service, with a
+// descriptor that tells when the program has ended.
+void waitThroughService(const ProcessState &state) {
+    if (!waitService || state.reaped) return;
+    int ended = static_cast<int>(syscall(SYS_pidfd_open, state.pid, 0));
+    if (ended < 0) return;  // an older kernel: the plain wait does it
+    waitService(ended);
+    close(ended);
+}
+
 }  // namespace
+
+void platform::kernel::SetWaitService(WaitService service) { waitService = service; }
 
 using namespace platform::kernel;
 
@@ -275,47 +259,23 @@ BOOL WINAPI CreateProcessA(LPCSTR lpApplicationName, LPSTR lpCommandLine,
     }
 
     ReapOrphans();
-    int nullFd = aboveStandard(open("/dev/null", O_RDONLY | O_CLOEXEC));
-    int pipeFds[2] = {-1, -1};
-    if (nullFd < 0 || pipe2(pipeFds, O_CLOEXEC) != 0) {
-        SetLastErrorFromErrno(errno);
-        if (nullFd >= 0) close(nullFd);
-        return FALSE;
-    }
-    pipeFds[0] = aboveStandard(pipeFds[0]);
-    pipeFds[1] = aboveStandard(pipeFds[1]);
-    long maxFd = sysconf(_SC_OPEN_MAX);
-    if (maxFd < 0) maxFd = 1024;
-
-    // No signal handler of ours may run in the child before it is reset.
-    sigset_t all, previous;
-    sigfillset(&all);
-    pthread_sigmask(SIG_SETMASK, &all, &previous);
-    pid_t pid = (pipeFds[0] < 0 || pipeFds[1] < 0) ? (errno = EMFILE, -1) : fork();
-    if (pid == 0)
-        runChild(pipeFds[1], nullFd, directory, program.c_str(), argv.data(), childEnv, maxFd);
-    int forkError = errno;
-    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-    close(nullFd);
-    if (pipeFds[1] >= 0) close(pipeFds[1]);
-    if (pid < 0) {
-        if (pipeFds[0] >= 0) close(pipeFds[0]);
-        SetLastErrorFromErrno(forkError);
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attributes;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawnattr_init(&attributes);
+    pid_t pid = -1;
+    int error = childSetup(actions, attributes, directory) ? 0 : errno;
+    if (!error) error = posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), childEnv);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    if (error) {
+        // Found but not started; nothing is left running.
+        SetLastErrorFromErrno(error);
         return FALSE;
     }
 
-    int childError = 0;
-    std::size_t got = 0;
-    readFully(pipeFds[0], &childError, sizeof childError, got);
-    close(pipeFds[0]);
     auto state = std::make_shared<ProcessState>();
     state->pid = pid;
-    if (got == sizeof childError) {
-        // Found but not started: collect the child that reported it.
-        collect(*state, true);
-        SetLastErrorFromErrno(childError);
-        return FALSE;
-    }
 
     lpProcessInformation->hProcess =
         RegisterObject(std::make_unique<ProcessObject>(KernelObject::Kind::Process, state));
@@ -331,6 +291,7 @@ DWORD WINAPI WaitForSingleObject(HANDLE hHandle, DWORD dwMilliseconds) {
     ProcessState *state = processFor(hHandle, true);
     if (!state) return WAIT_FAILED;
     if (dwMilliseconds == INFINITE) {
+        waitThroughService(*state);
         if (!collect(*state, true)) {
             SetLastErrorFromErrno(errno);
             return WAIT_FAILED;

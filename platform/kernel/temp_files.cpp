@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <map>
 #include <string>
 #include <sys/stat.h>
 #include <time.h>
@@ -42,7 +43,21 @@ unsigned startingNumber() {
     return n ? n : 1;
 }
 
+std::map<std::string, platform::kernel::FileIdentity> &createdFiles() {
+    static std::map<std::string, platform::kernel::FileIdentity> files;
+    return files;
+}
+
 }  // namespace
+
+bool platform::kernel::CreatedTempFile(const std::string &path, FileIdentity &identity) {
+    auto it = createdFiles().find(path);
+    if (it == createdFiles().end()) return false;
+    identity = it->second;
+    return true;
+}
+
+void platform::kernel::ForgetTempFile(const std::string &path) { createdFiles().erase(path); }
 
 using namespace platform::kernel;
 
@@ -104,6 +119,8 @@ UINT WINAPI GetTempFileNameA(LPCSTR lpPathName, LPCSTR lpPrefixString, UINT uUni
         if (fd >= 0) {
             // The umask may only take bits away; make the mode exactly 0600.
             fchmod(fd, 0600);
+            struct stat st;
+            if (fstat(fd, &st) == 0) createdFiles()[name] = FileIdentity{st.st_dev, st.st_ino};
             close(fd);
             std::memcpy(lpTempFileName, name.c_str(), name.size() + 1);
             SetLastError(ERROR_SUCCESS);

@@ -128,11 +128,27 @@ int measure(std::string_view line, size_t length, int tab) {
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
 // The end of the longest piece from `start` that fits `width`; at least one byte.
+// A longer piece is never narrower, so the first length that does not fit is
+// found by doubling and then halving: each line costs a few measures of about
+// its own length, not one of every prefix.
 size_t fitEnd(std::string_view text, size_t start, size_t end, int width, int tab) {
     std::string_view rest = text.substr(start, end - start);
-    for (size_t k = 1; k <= rest.size(); ++k)
-        if (measure(rest, k, tab) > width) return start + std::max<size_t>(k - 1, 1);
-    return end;
+    size_t fits = 0, over = 1;  // the longest length known to fit, a length to try
+    while (over <= rest.size() && measure(rest, over, tab) <= width) {
+        fits = over;
+        over *= 2;
+    }
+    if (over > rest.size()) {
+        if (measure(rest, rest.size(), tab) <= width) return end;
+        over = rest.size();
+    }
+    // Now `fits` fits and `over` does not: narrow them down to neighbours.
+    while (over - fits > 1) {
+        size_t mid = fits + (over - fits) / 2;
+        if (measure(rest, mid, tab) <= width) fits = mid;
+        else over = mid;
+    }
+    return start + std::max<size_t>(over - 1, 1);
 }
 
 // Lays out one paragraph, [start, end) with no CR LF inside, as lines of `width`.
@@ -637,9 +653,11 @@ void onPaint(HWND hwnd, Edit &ed) {
     int line = caretLine(ed);
     int caretY = l.text.top + (line - ed.top) * l.lineHeight;
     if (ed.focused && enabled && line >= ed.top && caretY < l.text.bottom) {
-        // A caret after a full line would fall on the clip's edge: keep it in.
-        int x = std::min(l.text.left + xOf(ed, line, ed.caret) - ed.scrollX, l.text.right - 1);
-        canvas.line(x, caretY, x, caretY + l.lineHeight, display::kWindowText);
+        // One border wide, as thin as a line at any DPI. A caret after a full
+        // line would fall on the clip's edge: keep it in.
+        int width = GetSystemMetrics(SM_CXBORDER);
+        int x = std::min(l.text.left + xOf(ed, line, ed.caret) - ed.scrollX, l.text.right - width);
+        canvas.fill({x, caretY, x + width, caretY + l.lineHeight}, display::kWindowText);
     }
     canvas.unclip();
 

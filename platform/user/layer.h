@@ -65,6 +65,9 @@ struct Window {
     display::SurfaceId surface = display::kNoSurface;  // top-level windows only
     display::ShowState shown = display::ShowState::Hidden;
     bool needsPaint = false;  // top-level windows only
+    // Top-level windows only: the part of the client area that needs the
+    // paint, whole children of it; empty while the whole window does.
+    display::Rect dirty;
     bool destroying = false;
     void *controlData = nullptr;
     std::vector<BYTE> extra;

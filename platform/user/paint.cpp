@@ -1,7 +1,9 @@
 // paint.cpp: invalidation and painting. A top-level window is one display
-// surface and every paint paints all of it: the window paints its
-// background, then each visible child paints itself on the same frame, and
-// the frame is shown when the top-level window's paint ends.
+// surface: the window paints its background, then each visible child paints
+// itself on the same frame, and the frame is shown when the top-level
+// window's paint ends. When only some children changed, the frame repaints
+// just the rectangle around them (grown to every child it touches, so that
+// each child is painted whole) and the rest of the surface stays as it was.
 #include <algorithm>
 
 #include "user/control.h"
@@ -66,7 +68,41 @@ struct PaintContext {
 struct PaintState {
     std::vector<PaintContext> stack;
     display::Canvas *surfaceCanvas = nullptr;  // of the top-level paint in progress
+    display::Rect area;                        // the part of it that is repainted
 };
+
+bool isEmpty(const display::Rect &r) { return r.width() <= 0 || r.height() <= 0; }
+
+display::Rect unite(const display::Rect &a, const display::Rect &b) {
+    if (isEmpty(a)) return b;
+    if (isEmpty(b)) return a;
+    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
+}
+
+bool overlap(const display::Rect &a, const display::Rect &b) { return !isEmpty(intersect(a, b)); }
+
+// The part of a top-level window that a paint repaints: the dirty rectangle
+// grown until every visible child it touches lies inside it whole.
+display::Rect areaToPaint(Window *top) {
+    const display::Rect whole{0, 0, top->rect.width(), top->rect.height()};
+    display::Rect area = intersect(top->dirty, whole);
+    top->dirty = display::Rect{};
+    if (isEmpty(area)) return whole;
+    for (bool grown = true; grown;) {
+        grown = false;
+        for (HWND h : top->children) {
+            Window *c = lookup(h);
+            if (!c || !(c->style & WS_VISIBLE) || !overlap(c->rect, area)) continue;
+            display::Rect wider = intersect(unite(area, c->rect), whole);
+            if (wider.left != area.left || wider.top != area.top || wider.right != area.right ||
+                wider.bottom != area.bottom) {
+                area = wider;
+                grown = true;
+            }
+        }
+    }
+    return area;
+}
 
 PaintState &state() {
     static PaintState s;
@@ -99,14 +135,17 @@ bool childPlacement(Window *w, HWND paintingTop, int &dx, int &dy, display::Rect
     return true;
 }
 
-void paintChildren(HWND hwnd) {
+void paintChildren(HWND hwnd, bool topLevel) {
     Window *w = lookup(hwnd);
     if (!w) return;
     std::vector<HWND> children = w->children;
     // The first control of a template lies on top, so it is painted last.
     for (auto it = children.rbegin(); it != children.rend(); ++it) {
         Window *c = lookup(*it);
-        if (c && (c->style & WS_VISIBLE)) SendMessageA(*it, WM_PAINT, 0, 0);
+        if (!c || !(c->style & WS_VISIBLE)) continue;
+        // Children outside the part repainted keep what they showed.
+        if (topLevel && !overlap(c->rect, state().area)) continue;
+        SendMessageA(*it, WM_PAINT, 0, 0);
     }
 }
 
@@ -118,7 +157,19 @@ void invalidate(Window *w) {
     // The whole surface is being painted right now; a mark set here would
     // only ask for the same frame again, over and over.
     if (topLevelBeingPainted(top->handle)) return;
+    // The child of the top-level window that holds `w` is what gets
+    // repainted; the window itself means all of it.
+    Window *child = w;
+    while (child && child != top && lookup(child->parent) != top) child = lookup(child->parent);
+    const bool wasMarked = top->needsPaint;
     top->needsPaint = true;
+    if (!child || child == top) {
+        top->dirty = display::Rect{};
+    } else if (!wasMarked) {
+        top->dirty = child->rect;
+    } else if (!isEmpty(top->dirty)) {
+        top->dirty = unite(top->dirty, child->rect);
+    }
 }
 
 Window *windowNeedingPaint() {
@@ -148,9 +199,11 @@ display::Canvas &beginPaint(HWND hwnd) {
     if (w && isTopLevel(*w) && w->surface != display::kNoSurface && !topLevelBeingPainted(hwnd)) {
         context.topLevel = true;
         context.surface = w->surface;
+        s.area = areaToPaint(w);
+        if (s.area.width() != w->rect.width() || s.area.height() != w->rect.height())
+            display::current().paintOnly(w->surface, s.area);
         display::Canvas &canvas = display::current().beginPaint(w->surface);
-        context.canvas = std::make_unique<WindowCanvas>(
-            &canvas, 0, 0, display::Rect{0, 0, w->rect.width(), w->rect.height()});
+        context.canvas = std::make_unique<WindowCanvas>(&canvas, 0, 0, s.area);
         s.surfaceCanvas = &canvas;
     } else {
         // A child paints only on the frame of its top-level window.
@@ -163,7 +216,7 @@ display::Canvas &beginPaint(HWND hwnd) {
         int dx, dy;
         display::Rect bounds;
         if (w && paintingTop && s.surfaceCanvas && childPlacement(w, paintingTop, dx, dy, bounds))
-            context.canvas = std::make_unique<WindowCanvas>(s.surfaceCanvas, dx, dy, bounds);
+            context.canvas = std::make_unique<WindowCanvas>(s.surfaceCanvas, dx, dy, intersect(bounds, s.area));
         else
             context.canvas = std::make_unique<WindowCanvas>(nullptr, 0, 0, display::Rect{});
     }
@@ -177,7 +230,7 @@ void endPaint(HWND hwnd) {
                               [hwnd](const PaintContext &c) { return c.hwnd == hwnd; });
     if (found == s.stack.rend()) return;
     // The children paint on top of what the window painted.
-    if (found->canvas && (found->topLevel || found == s.stack.rbegin())) paintChildren(hwnd);
+    if (found->canvas && (found->topLevel || found == s.stack.rbegin())) paintChildren(hwnd, found->topLevel);
     // A paint that was never ended is ended with this one.
     while (!s.stack.empty()) {
         PaintContext context = std::move(s.stack.back());
@@ -197,7 +250,7 @@ void endPaint(HWND hwnd) {
 using namespace user;
 
 BOOL WINAPI InvalidateRect(HWND hWnd, const RECT *lpRect, BOOL bErase) {
-    (void)lpRect;  // every paint paints the whole window
+    (void)lpRect;  // every paint paints the whole window it is asked for
     (void)bErase;  // and always its background
     if (!hWnd) {
         for (HWND top : topLevelWindows()) invalidate(lookup(top));

@@ -264,6 +264,7 @@ HWND createWindow(const WindowClass *cls, std::string_view text, DWORD style, DW
         }
         request.owner = owner ? owner->surface : display::kNoSurface;
         request.closeBox = (style & WS_SYSMENU) != 0;
+        request.minimiseBox = (style & WS_MINIMIZEBOX) != 0;
         w->surface = display::current().createSurface(request);
         s.topLevels.push_back(hwnd);
     }

@@ -1,7 +1,6 @@
 /*
  * PostJournal: one run of the posting engine on the selected journal.
  */
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -29,24 +28,80 @@ static BOOL RunEngine(void) {
     return TRUE;
 }
 
-/* The heading, then what the engine wrote, at most 4096 bytes of it. */
+/* A buffered source of bytes over an open file handle, for ReadMessages. */
+typedef struct {
+    HANDLE hFile;
+    DWORD cbFilled; /* bytes in abBuffer */
+    DWORD iNext;    /* the next byte to hand out */
+    BYTE abBuffer[512];
+} HANDLESOURCE;
+
+static int ReadHandleByte(void *pContext) {
+    HANDLESOURCE *pSource = static_cast<HANDLESOURCE *>(pContext);
+    if (pSource->iNext == pSource->cbFilled) {
+        /* A read error counts as the end of the file. */
+        if (!ReadFile(pSource->hFile, pSource->abBuffer, sizeof pSource->abBuffer, &pSource->cbFilled, NULL) ||
+            pSource->cbFilled == 0) {
+            pSource->cbFilled = pSource->iNext = 0;
+            return -1;
+        }
+        pSource->iNext = 0;
+    }
+    return pSource->abBuffer[pSource->iNext++];
+}
+
+/* The heading, then what the engine wrote, at most 4096 bytes of it. Only
+ * the very file made for the run is read: whatever the engine left in its
+ * place (a link, a FIFO, a folder) counts as a file that is not there. */
 static void ShowMessages(HWND hwndMain) {
     char szHeading[HEADING_SIZE];
     BuildHeading(szHeading, szItemText);
     SetDlgItemTextA(hwndMain, IDC_MESSAGES_LABEL, szHeading);
 
-    FILE *fpMessages = fopen(szMessageFile, "rb");
-    if (fpMessages == NULL) {
+    HANDLE hMessages = CreateFileA(szMessageFile, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL,
+                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
+    if (hMessages == INVALID_HANDLE_VALUE) {
         SetDlgItemTextA(hwndMain, IDC_MESSAGES_LABEL, szTempFileError);
         return;
     }
     char *pBlock = static_cast<char *>(malloc(MESSAGE_BLOCK_SIZE));
     if (pBlock != NULL) { /* without a block the box stays empty */
-        ReadMessages(pBlock, ReadFileByte, fpMessages);
+        HANDLESOURCE source;
+        source.hFile = hMessages;
+        source.cbFilled = source.iNext = 0;
+        ReadMessages(pBlock, ReadHandleByte, &source);
         SetDlgItemTextA(hwndMain, IDC_MESSAGES, pBlock);
     }
-    fclose(fpMessages);
+    CloseHandle(hMessages);
     free(pBlock);
+}
+
+/* Keys and clicks made while the engine ran were made at a window that
+ * showed nothing new: the user never saw what they would act on, so they
+ * are dropped (two presses of Post would post the journal twice more). */
+static void DiscardInputOfTheRun(void) {
+    MSG msg;
+    while (PeekMessageA(&msg, NULL, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE)) {
+    }
+    while (PeekMessageA(&msg, NULL, WM_MOUSEFIRST, WM_MOUSELAST, PM_REMOVE)) {
+    }
+}
+
+/* Whether szMessageFile names the file of a run that has not yet ended. */
+static BOOL fMessageFileMade = FALSE;
+
+/* The name the run's message file had: whatever now stands there, of the
+ * engine's making, goes with it (a folder only when empty: what the engine
+ * put inside is not ours to delete). */
+static void DeleteMessageFile(void) {
+    fMessageFileMade = FALSE;
+    if (!DeleteFileA(szMessageFile)) RemoveDirectoryA(szMessageFile);
+}
+
+/* EndPostingRun: the session ends while a run is under way (its error box
+ * is open): the run's message file goes now, since the run never returns. */
+void EndPostingRun(void) {
+    if (fMessageFileMade) DeleteMessageFile();
 }
 
 /* Creates the empty message file; FALSE when no such file could be made,
@@ -65,6 +120,9 @@ void PostJournal(HWND hwndMain) {
 
     SetDlgItemTextA(hwndMain, IDC_MESSAGES_LABEL, "");
     SetDlgItemTextA(hwndMain, IDC_MESSAGES, "");
+    /* On the screen before the engine starts: while it runs the window
+     * cannot paint, and must not show the last run's result as this one's. */
+    UpdateWindow(hwndMain);
     SendDlgItemMessageA(hwndMain, IDC_JOURNAL_LIST, LB_GETTEXT, nIndex, (LPARAM)szItemText);
 
     if (!CreateMessageFile()) {
@@ -76,11 +134,17 @@ void PostJournal(HWND hwndMain) {
     }
 
     /* From here on every way out deletes the message file. */
+    fMessageFileMade = TRUE;
     BuildCommandLine(szCommandLine, szItemText, szMessageFile);
     BuildWorkDir(szWorkDir, szItemText);
-    if (RunEngine())
+    if (RunEngine()) {
         ShowMessages(hwndMain);
-    else
+        /* The messages are shown before the file goes: deleting a large
+         * file takes the system a while. */
+        UpdateWindow(hwndMain);
+        DiscardInputOfTheRun();
+    } else {
         MessageBoxA(hwndMain, "Error in calling VURN.EXE", "Quillfen 3.0", MB_OK);
-    DeleteFileA(szMessageFile);
+    }
+    DeleteMessageFile();
 }

@@ -56,5 +56,7 @@ void ShortenPath(char *szDestination, const char *szPath, unsigned limit);
 
 /* ---- The command ----------------------------------------------------------------------- */
 void PostJournal(HWND hwndMain);
+/* Deletes the message file of a run that the end of the session cuts short. */
+void EndPostingRun(void);
 
 #endif /* ZELVANE_POSTING_H */

@@ -121,6 +121,15 @@ LRESULT CALLBACK MainWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
         SaveConfig(hwnd);
         PostQuitMessage(0);
         return 0;
+    case WM_ENDSESSION:
+        /* The session ends and the process with it, without WM_DESTROY:
+         * the list is saved here as it would be on a close, and a run cut
+         * short leaves no message file behind. */
+        if (wParam) {
+            SaveConfig(hwnd);
+            EndPostingRun();
+        }
+        return 0;
     case WM_CLOSE:
         DestroyWindow(hwnd);
         return 0;

@@ -2,6 +2,8 @@
 #include "desktop_fixture.h"
 
 #include <chrono>
+#include <cstdlib>
+#include <sstream>
 #include <thread>
 
 namespace desk {
@@ -29,7 +31,7 @@ void DesktopTest::SetUp() {
     if (!skipReason.empty()) GTEST_SKIP() << skipReason;
 }
 
-Env DesktopTest::displayEnv() const { return {{"DISPLAY", server->display()}}; }
+Env DesktopTest::displayEnv() const { return {{"DISPLAY", ownDisplay.empty() ? server->display() : ownDisplay}}; }
 
 std::string DesktopTest::xdo(const std::vector<std::string> &args, int *code) {
     std::vector<std::string> argv = {"xdotool"};
@@ -63,6 +65,18 @@ void DesktopTest::keys(const std::string &window, const std::vector<std::string>
     std::vector<std::string> args = {"key", "--delay", "40"};
     args.insert(args.end(), keyNames.begin(), keyNames.end());
     xdo(args);
+}
+
+std::vector<long> DesktopTest::propertyNumbers(const std::string &window, const std::string &property) {
+    // xprop prints "NAME(TYPE) = 0x3, 0x24, ..." for a property it can read.
+    const std::string out = Capture({"xprop", "-id", window, property}, displayEnv());
+    const std::size_t equals = out.find(" = ");
+    std::vector<long> numbers;
+    if (out.rfind(property + "(", 0) != 0 || equals == std::string::npos) return numbers;
+    std::istringstream items(out.substr(equals + 3));
+    std::string item;
+    while (std::getline(items, item, ',')) numbers.push_back(std::strtol(item.c_str(), nullptr, 0));
+    return numbers;
 }
 
 }  // namespace desk

@@ -27,6 +27,12 @@ protected:
     // Gives the window the keyboard (a window manager would), then types.
     void keys(const std::string &window, const std::vector<std::string> &keyNames);
     Env displayEnv() const;
+    // The numbers of a window's 32-bit property, as xprop reads them; empty
+    // when the window has no such property or xprop is missing.
+    std::vector<long> propertyNumbers(const std::string &window, const std::string &property);
+    // A server of the test's own (one it means to stop) in place of the
+    // suite's, for everything above; empty for the suite's.
+    std::string ownDisplay;
 
     static std::unique_ptr<XServer> server;
     static std::string skipReason;

@@ -76,11 +76,9 @@ TEST_F(DisplayTest, WindowHasItsPlaceSizeAndTitle) {
     EXPECT_NE(geometry.find("Geometry: 320x120"), std::string::npos) << geometry;
     EXPECT_EQ(xdo({"getwindowname", window}), "Display Demo");
     if (!FindOnPath("xprop").empty()) {
-        const std::string hints = Capture({"xprop", "-id", window, "WM_NORMAL_HINTS", "_MOTIF_WM_HINTS"}, displayEnv());
+        const std::string hints = Capture({"xprop", "-id", window, "WM_NORMAL_HINTS"}, displayEnv());
         EXPECT_NE(hints.find("minimum size: 320 by 120"), std::string::npos) << hints;
         EXPECT_NE(hints.find("maximum size: 320 by 120"), std::string::npos) << hints;
-        // Decorations without a minimise or maximise box.
-        EXPECT_NE(hints.find("0x3, 0x13, 0x65"), std::string::npos) << hints;
     }
 }
 

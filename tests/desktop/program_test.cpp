@@ -1,6 +1,8 @@
 // ZELVANE.EXE on a real X server: a copy of the executable in a fresh folder,
 // with HOME and TMPDIR there too, driven with xdotool and watched through the
 // desktop display's debug dump and the files it leaves.
+#include <csignal>
+#include <memory>
 #include <thread>
 
 #include "desktop_fixture.h"
@@ -276,6 +278,70 @@ TEST_F(ProgramTest, PostShowsTheEnginesMessagesAndTheCloseBoxSaves) {
     EXPECT_EQ(config(), "\r\n" + books1.string() + "\r\n");
 }
 
+// The end of a session (SIGTERM, or the X server going away) ends the
+// program as Close does, the list saved; a run under way ends first.
+TEST_F(ProgramTest, SigtermDuringARunShowsTheClearedTextsThenSavesOnceTheEngineHasEnded) {
+    installEngine(Engine::Test);
+    const fs::path side = folder.path() / "side";
+    const fs::path a = journal("a.jnl", "write-text first run\\r\\n\n");
+    const fs::path b = journal("b.jnl", "sleep 1500\nrecord " + side.string() + "\n");
+    writeConfig({"", a.string(), b.string()});
+    start();
+    keys(window, {"Home", "alt+p"});
+    ASSERT_TRUE(waitMain([](const Surface &s) { return hasHeading(s) && s.text("first run"); })) << mainTexts();
+    keys(window, {"Down", "alt+p"});
+    ASSERT_TRUE(WaitFor([&] { return !tmpIsEmpty(); }, std::chrono::seconds(5)));
+    EXPECT_TRUE(waitMain([](const Surface &s) { return !hasHeading(s) && !s.text("first run"); })) << mainTexts();
+    ::kill(program.pid(), SIGTERM);
+    EXPECT_EQ(exitCode(), 0);
+    EXPECT_TRUE(fs::exists(side));
+    EXPECT_TRUE(tmpIsEmpty());
+    EXPECT_EQ(config(), "\r\n" + a.string() + "\r\n" + b.string() + "\r\n");
+}
+
+TEST_F(ProgramTest, KeysPressedWhileTheEngineRunsAreDropped) {
+    installEngine(Engine::Test);
+    const fs::path tally = folder.path() / "tally";
+    const fs::path a = journal("a.jnl", "tally " + tally.string() + "\nsleep 800\nwrite-text posted\\r\\n\n");
+    writeConfig({"", a.string()});
+    start();
+    keys(window, {"Home", "alt+p"});
+    ASSERT_TRUE(WaitFor([&] { return !tmpIsEmpty(); }, std::chrono::seconds(5)));
+    keys(window, {"alt+p", "alt+p"});
+    ASSERT_TRUE(waitMain([](const Surface &s) { return hasHeading(s) && s.text("posted"); })) << mainTexts();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_EQ(ReadFile(tally), "run\n");
+    EXPECT_TRUE(tmpIsEmpty());
+    keys(window, {"alt+c"});
+    EXPECT_EQ(exitCode(), 0);
+}
+
+TEST_F(ProgramTest, LosingTheDisplayEndsTheProgramWithTheListSaved) {
+    installEngine(Engine::Test);
+    const fs::path side = folder.path() / "side";
+    const fs::path a = journal("a.jnl", "sleep 1000\nrecord " + side.string() + "\n");
+    for (bool duringRun : {false, true}) {
+        SCOPED_TRACE(duringRun ? "during a run" : "between runs");
+        fs::remove(side);
+        auto own = std::make_unique<XServer>();
+        std::string why;
+        ASSERT_TRUE(own->start(why)) << why;
+        ownDisplay = own->display();
+        writeConfig({"", a.string()});
+        start();
+        if (duringRun) {
+            keys(window, {"Home", "alt+p"});
+            ASSERT_TRUE(WaitFor([&] { return !tmpIsEmpty(); }, std::chrono::seconds(5)));
+        }
+        own.reset();  // the server goes, and the connection with it
+        ownDisplay.clear();
+        EXPECT_EQ(exitCode(), 0);
+        EXPECT_EQ(fs::exists(side), duringRun);
+        EXPECT_TRUE(tmpIsEmpty());
+        EXPECT_EQ(config(), "\r\n" + a.string() + "\r\n");
+    }
+}
+
 TEST_F(ProgramTest, MissingEngineShowsTheErrorBoxWhichEnterCloses) {
     const fs::path books1 = journal("d.jnl", "");
     writeConfig({"", books1.string()});
@@ -317,6 +383,47 @@ TEST_F(ProgramTest, AClickOnTheMainWindowHandsTheKeyboardToTheBox) {
     xdo({"windowfocus", "--sync", window});
     xdo({"key", "Return"});
     EXPECT_TRUE(WaitFor([&] { return windowGone("Quillfen 3.0"); }, std::chrono::seconds(10)));
+    keys(window, {"alt+c"});
+    EXPECT_EQ(exitCode(), 0);
+}
+
+TEST_F(ProgramTest, TitleBarsOfferOnlyMovingTheWindowMenuAndClosing) {
+    if (FindOnPath("xprop").empty()) GTEST_SKIP() << "xprop is not installed";
+    // The window manager's Motif hints: flags (functions 1, decorations 2),
+    // then functions (move 4, close 32) and decorations (border 2, title 8,
+    // window menu 16), each a list of what is offered. No window may offer
+    // minimising (8; box 32), maximising (16; box 64) or resizing (2;
+    // handles 4), nor use the "all but" form (1) that offers whatever it
+    // does not name.
+    const std::vector<long> expected = {1 | 2, 4 | 32, 2 | 8 | 16, 0, 0};
+    const auto expectHints = [&](const std::string &name, const std::string &id) {
+        std::vector<long> hints;
+        EXPECT_TRUE(WaitFor(
+            [&] {
+                hints = propertyNumbers(id, "_MOTIF_WM_HINTS");
+                return hints == expected;
+            },
+            std::chrono::seconds(5)))
+            << name << ": " << ::testing::PrintToString(hints);
+    };
+    const fs::path books1 = journal("f.jnl", "");
+    writeConfig({"", books1.string()});
+    start();
+    expectHints("main window", window);
+
+    keys(window, {"Home", "alt+p"});
+    const std::string box = waitForWindow("Quillfen 3.0");
+    ASSERT_FALSE(box.empty());
+    expectHints("message box", box);
+    keys(box, {"Return"});
+    EXPECT_TRUE(WaitFor([&] { return windowGone("Quillfen 3.0"); }, std::chrono::seconds(10)));
+
+    keys(window, {"alt+a"});
+    const std::string dialog = waitForWindow("Journal File");
+    ASSERT_FALSE(dialog.empty());
+    expectHints("Open dialog", dialog);
+    keys(dialog, {"Escape"});
+    EXPECT_TRUE(WaitFor([&] { return windowGone("Journal File"); }, std::chrono::seconds(10)));
     keys(window, {"alt+c"});
     EXPECT_EQ(exitCode(), 0);
 }

@@ -18,6 +18,8 @@
 //                              env <hex of the environment, entries NUL-separated>
 //                              fds <open descriptors, ascending, blank-separated>
 //                              stdin <what descriptor 0 is open on>
+//                              ignored <signals ignored, ascending> (may be empty)
+//                              blocked <signals blocked, ascending> (may be empty)
 //                              message-exists 0|1
 //                              message-size <bytes>           (when it exists)
 //                              message-mode <octal, e.g. 600> (when it exists)
@@ -33,6 +35,11 @@
 //   delete-message-file      remove the message file
 //   unreadable-message-file  leave a name that no one can open, root included:
 //                            the file is replaced by a symbolic link to itself
+//   message-file-becomes link <path>   the message file is replaced by a
+//                            symbolic link to <path>
+//   message-file-becomes fifo          ... by a FIFO
+//   message-file-becomes folder        ... by an empty folder
+//   tally <file>             append one line to <file>: one line per run
 //   sleep <ms>               wait that long
 //   exit <code>              end now with that exit code
 //   signal <n>               end now by that signal (its default action)
@@ -85,6 +92,7 @@ int hexDigit(char c) {
 struct StartState {
     std::vector<int> fds;
     std::string stdinTarget;
+    std::string ignored, blocked;  // signal numbers, blank-separated
     bool messageExists = false;
     long long messageSize = 0;
     unsigned messageMode = 0;
@@ -105,6 +113,14 @@ StartState lookAround() {
     char target[4096];
     ssize_t n = readlink("/proc/self/fd/0", target, sizeof target - 1);
     s.stdinTarget = n > 0 ? std::string(target, static_cast<std::size_t>(n)) : "closed";
+    sigset_t mask;
+    sigprocmask(SIG_BLOCK, nullptr, &mask);
+    for (int sig = 1; sig < NSIG; ++sig) {
+        struct sigaction current;
+        if (sigaction(sig, nullptr, &current) == 0 && current.sa_handler == SIG_IGN)
+            s.ignored += (s.ignored.empty() ? "" : " ") + std::to_string(sig);
+        if (sigismember(&mask, sig) == 1) s.blocked += (s.blocked.empty() ? "" : " ") + std::to_string(sig);
+    }
     struct stat st;
     if (messageFile && lstat(messageFile, &st) == 0) {
         s.messageExists = true;
@@ -134,6 +150,7 @@ void record(const std::string &sideFile, int argc, char **argv, const StartState
     std::fprintf(out, "fds");
     for (int fd : s.fds) std::fprintf(out, " %d", fd);
     std::fprintf(out, "\nstdin %s\n", s.stdinTarget.c_str());
+    std::fprintf(out, "ignored %s\nblocked %s\n", s.ignored.c_str(), s.blocked.c_str());
     std::fprintf(out, "message-exists %d\n", s.messageExists ? 1 : 0);
     if (s.messageExists)
         std::fprintf(out, "message-size %lld\nmessage-mode %o\n", s.messageSize, s.messageMode);
@@ -204,6 +221,18 @@ void run(const std::string &command, const std::string &rest, int argc, char **a
     } else if (command == "unreadable-message-file") {
         if (unlink(messageFile) != 0 || symlink(messageFile, messageFile) != 0)
             fail("cannot spoil the message file");
+    } else if (command == "message-file-becomes") {
+        if (unlink(messageFile) != 0) fail("cannot remove the message file");
+        bool made = false;
+        if (rest.rfind("link ", 0) == 0) made = symlink(rest.c_str() + 5, messageFile) == 0;
+        else if (rest == "fifo") made = mkfifo(messageFile, 0600) == 0;
+        else if (rest == "folder") made = mkdir(messageFile, 0700) == 0;
+        else errno = EINVAL;
+        if (!made) fail("cannot replace the message file by " + rest);
+    } else if (command == "tally") {
+        int fd = open(rest.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+        if (fd < 0 || write(fd, "run\n", 4) != 4) fail("cannot tally in " + rest);
+        close(fd);
     } else if (command == "sleep") {
         long ms = std::atol(rest.c_str());
         struct timespec pause = {ms / 1000, (ms % 1000) * 1000000L};

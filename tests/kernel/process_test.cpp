@@ -2,6 +2,7 @@
 // descriptors), how their end is reported. The test engine is the program.
 #include "kernel_test_support.h"
 
+#include <csignal>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -133,6 +134,30 @@ TEST(CreateProcessA, PassesNoDescriptorButTheStandardThree) {
     r = RunRecording(dir, kEngine);
     dup2(savedErr, 2);
     close(savedErr);
+    EXPECT_EQ(r.get("fds"), "0 1 2");
+}
+
+TEST(CreateProcessA, TheProgramStartsWithEverySignalAtItsDefaultAndNoneBlocked) {
+    TempDir dir;
+    // What a program of ours may have set up: ignored signals (which exec
+    // would keep), a handler of its own (which exec drops), a blocked signal.
+    struct sigaction ignore{}, handle{}, savedPipe{}, savedUsr1{}, savedHup{};
+    ignore.sa_handler = SIG_IGN;
+    handle.sa_handler = [](int) {};
+    sigaction(SIGPIPE, &ignore, &savedPipe);
+    sigaction(SIGUSR1, &ignore, &savedUsr1);
+    sigaction(SIGHUP, &handle, &savedHup);
+    sigset_t usr2, savedMask;
+    sigemptyset(&usr2);
+    sigaddset(&usr2, SIGUSR2);
+    sigprocmask(SIG_BLOCK, &usr2, &savedMask);
+    EngineRecord r = RunRecording(dir, kEngine);
+    sigprocmask(SIG_SETMASK, &savedMask, nullptr);
+    sigaction(SIGPIPE, &savedPipe, nullptr);
+    sigaction(SIGUSR1, &savedUsr1, nullptr);
+    sigaction(SIGHUP, &savedHup, nullptr);
+    EXPECT_EQ(r.get("ignored"), "");
+    EXPECT_EQ(r.get("blocked"), "");
     EXPECT_EQ(r.get("fds"), "0 1 2");
 }
 

@@ -1,6 +1,7 @@
 // The temp folder and unique temp file names.
 #include "kernel_test_support.h"
 
+#include <functional>
 #include <regex>
 #include <set>
 #include <sys/stat.h>
@@ -151,6 +152,47 @@ TEST(GetTempFileNameA, FailsWithNothingMadeAndNoNameLeft) {
     char name[MAX_PATH];
     EXPECT_NE(GetTempFileNameA(fits.c_str(), "qlf", 0, name), 0u);
     EXPECT_EQ(std::strlen(name), static_cast<std::size_t>(MAX_PATH - 1));
+}
+
+// A started program is handed the name and may put anything there; the name
+// opens only while it holds the very file made for it, and deleting it
+// takes away what stands there, never what a link points to.
+TEST(GetTempFileNameA, ItsNameOpensOnlyWhileItHoldsTheFileMade) {
+    TempDir dir;
+    WriteBytes(dir / "other", "not ours");
+    struct Case {
+        const char *name;
+        std::function<void(const std::string &)> replace;  // empty: left as made
+        bool opens;
+    } cases[] = {
+        {"the file made", {}, true},
+        {"a link to another file", [&](const std::string &p) { unlink(p.c_str()); symlink((dir / "other").c_str(), p.c_str()); }, false},
+        {"another file renamed over it", [&](const std::string &p) {
+             WriteBytes(dir / "swap", "swapped");
+             rename((dir / "swap").c_str(), p.c_str());
+         }, false},
+        {"a FIFO", [](const std::string &p) { unlink(p.c_str()); mkfifo(p.c_str(), 0600); }, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        char name[MAX_PATH];
+        ASSERT_NE(GetTempFileNameA(dir.path().c_str(), "qlf", 0, name), 0u);
+        if (c.replace) c.replace(name);
+        HANDLE h = CreateFileA(name, GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        EXPECT_EQ(h != INVALID_HANDLE_VALUE, c.opens);
+        if (h != INVALID_HANDLE_VALUE) {
+            char byte;
+            DWORD got = 5;
+            EXPECT_TRUE(ReadFile(h, &byte, 1, &got, nullptr));
+            EXPECT_EQ(got, 0u);  // empty, as made
+            CloseHandle(h);
+        } else {
+            EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+        }
+        EXPECT_TRUE(DeleteFileA(name));
+        EXPECT_FALSE(Exists(name));
+    }
+    EXPECT_EQ(ReadBytes(dir / "other"), "not ours");
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -390,6 +392,150 @@ TEST_F(PostingTest, WithNothingSelectedPostChangesNothing) {
     });
     clickControl(IDC_CLOSE);
     EXPECT_EQ(run(), 0);
+}
+
+TEST_F(PostingTest, WhatTheEngineLeavesInPlaceOfItsFileIsNeitherShownNorFollowed) {
+    // The link points at a file the engine could not otherwise show us.
+    const std::string secret = makeFile("secret", "root:$6$hash\r\n");
+    struct Case {
+        const char *name;
+        std::string script;
+    } cases[] = {
+        {"a link to another file", "write-text mine\nmessage-file-becomes link " + secret + "\n"},
+        {"a FIFO", "message-file-becomes fifo\n"},
+        {"an empty folder", "write-text mine\nmessage-file-becomes folder\n"},
+    };
+    std::vector<std::string> journals;
+    for (const Case &c : cases) journals.push_back(journal(std::string("books/") + c.name + ".jnl", c.script));
+    listJournals(journals);
+    for (std::size_t i = 0; i < journals.size(); ++i) {
+        post(journals[i]);
+        then([&, i] {
+            SCOPED_TRACE(cases[i].name);
+            EXPECT_EQ(text(IDC_MESSAGES_LABEL), "Temporary file error");
+            EXPECT_EQ(messages(), "");
+            // The name is cleared of what the engine put there; what a link
+            // pointed at is left alone.
+            EXPECT_EQ(tempEntries(), std::vector<std::string>{});
+            EXPECT_EQ(readFile(secret), "root:$6$hash\r\n");
+        });
+    }
+    clickControl(IDC_CLOSE);
+    EXPECT_EQ(run(), 0);
+}
+
+TEST_F(PostingTest, KeysAndClicksMadeWhileTheEngineRunsAreDropped) {
+    const std::string tally = folder() + "/tally";
+    const std::string j = journal("books/jan.jnl", "tally " + tally + "\nsleep 50\nwrite-text posted\\r\\n\n");
+    listJournals({j});
+    post(j);
+    display().whileBusy([&] {
+        alt('p');
+        clickControl(IDC_RUN);
+        alt('p');
+    });
+    then([&] {
+        EXPECT_EQ(readFile(tally), "run\n");
+        EXPECT_EQ(messages(), "posted\r\n");
+    });
+    // The program answers again at once: a Post now is a second run.
+    alt('p');
+    then([&] { EXPECT_EQ(readFile(tally), "run\nrun\n"); });
+    clickControl(IDC_CLOSE);
+    EXPECT_EQ(run(), 0);
+}
+
+TEST_F(PostingTest, WhileTheEngineRunsTheWindowShowsTheClearedTextsUnderABusyCursor) {
+    const std::string first = journal("books/first.jnl", "write-text first result\\r\\n");
+    const std::string second = journal("books/second.jnl", "sleep 20\nwrite-text second result\\r\\n");
+    listJournals({first, second});
+    auto mainSurface = [&] { return display().surface(user::lookup(mainWindow())->surface); };
+    post(first);
+    then([&] { EXPECT_TRUE(display().painted(mainSurface()->id, "first result")); });
+    post(second);
+    display().whileBusy([&] {
+        then([&] {
+            const display::Headless::Surface *s = mainSurface();
+            EXPECT_TRUE(s->busyCursor);
+            for (const display::Headless::PaintedText &t : s->frameWhileBusy) {
+                EXPECT_EQ(t.text.find("first result"), std::string::npos);
+                EXPECT_EQ(t.text.find("Error messages for"), std::string::npos) << t.text;
+            }
+            EXPECT_TRUE(std::any_of(s->frameWhileBusy.begin(), s->frameWhileBusy.end(),
+                                    [](const display::Headless::PaintedText &t) { return t.text == "Post"; }));
+        });
+    });
+    then([&] {
+        const display::Headless::Surface *s = mainSurface();
+        EXPECT_FALSE(s->busyCursor);
+        EXPECT_EQ(s->busyWaits, 2);
+        EXPECT_TRUE(display().painted(s->id, "second result"));
+        EXPECT_TRUE(display().painted(s->id, "Error messages for"));
+    });
+    clickControl(IDC_CLOSE);
+    EXPECT_EQ(run(), 0);
+}
+
+TEST_F(PostingTest, TheMessagesAreOnTheScreenBeforeTheMessageFileGoes) {
+    const std::string side = folder() + "/side";
+    const std::string j = journal("books/jan.jnl", recording(side) + "write-text posted\\r\\n\n");
+    listJournals({j});
+    bool shown = false, fileThere = false;
+    display().onEveryFrame([&](const display::Headless::Surface &s) {
+        if (shown || !display().painted(s.id, "posted")) return;
+        shown = true;
+        fileThere = exists(ReadRecord(side).text("arg2"));
+    });
+    post(j);
+    then([&] {
+        EXPECT_TRUE(shown);
+        EXPECT_TRUE(fileThere);
+        EXPECT_TRUE(tempEntries().empty());
+    });
+    clickControl(IDC_CLOSE);
+    EXPECT_EQ(run(), 0);
+}
+
+// SIGTERM (and SIGHUP) end the program as Close would: the session's changes
+// to the list are saved. During a run, the run ends first; with the run's
+// error box open, its message file goes too.
+TEST_F(PostingTest, SigtermSavesTheListOnceTheEngineHasEnded) {
+    enum When { kBetweenRuns, kDuringARun, kWithTheErrorBoxOpen };
+    for (When when : {kBetweenRuns, kDuringARun, kWithTheErrorBoxOpen}) {
+        SCOPED_TRACE(when == kBetweenRuns ? "between runs" : when == kDuringARun ? "during a run" : "error box open");
+        const std::string side = folder() + "/side";
+        const std::string a = journal("books/a.jnl", "sleep 100\nrecord " + side + "\n");
+        const std::string b = journal("books/b.jnl", "");
+        listJournals({a, b});
+        selectJournal(b);
+        clickControl(IDC_REMOVE);
+        switch (when) {
+        case kBetweenRuns:
+            then([] { raise(SIGHUP); });
+            break;
+        case kDuringARun:
+            post(a);
+            display().whileBusy([&] { then([] { raise(SIGTERM); }); });
+            break;
+        case kWithTheErrorBoxOpen:
+            fs::create_directory(folder() + "/nobin");
+            setenv("PATH", (folder() + "/nobin").c_str(), 1);
+            post(a);
+            then([&] {
+                EXPECT_TRUE(messageBoxOpen());
+                EXPECT_EQ(tempEntries().size(), 1u);
+                raise(SIGTERM);
+            });
+            break;
+        }
+        EXPECT_EXIT(run(), ::testing::ExitedWithCode(0), "");
+        EXPECT_EQ(readConfig(), "\r\n" + a + "\r\n");
+        EXPECT_EQ(exists(side), when == kDuringARun);
+        EXPECT_TRUE(tempEntries().empty());
+        // The script ran in the child; here it is still whole.
+        allowScriptToRunOut();
+        freshRun();
+    }
 }
 
 }  // namespace

@@ -64,6 +64,7 @@ TEST_F(ShellTest, WindowIsTheTemplateInPixelsWithItsIconAndCaption) {
         EXPECT_EQ(s->clientHeight, 380);
         EXPECT_EQ(s->iconSize, 32);
         EXPECT_TRUE(s->closeBox);
+        EXPECT_FALSE(s->minimiseBox);
         EXPECT_TRUE(display().painted(s->id, "Journal Files"));
         EXPECT_TRUE(display().painted(s->id, "Post"));
     });

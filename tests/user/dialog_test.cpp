@@ -286,5 +286,34 @@ TEST_F(DialogTest, TheClassIconIsDecodedForTheSurface) {
     EXPECT_EQ(s->icon[32 * 32 - 1], 0xFF0000FFu);
 }
 
+TEST_F(DialogTest, TheTitleBarOffersTheBoxesOfTheStyle) {
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.lpszClassName = "FrameTest";
+    ASSERT_NE(RegisterClassA(&wc), 0);
+    struct Case {
+        const char *name;
+        DWORD style;
+        bool closeBox, minimiseBox;
+    } cases[] = {
+        {"window menu: close box only", WS_POPUP | WS_CAPTION | WS_SYSMENU, true, false},
+        {"and a minimise box", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, true, true},
+        // A surface keeps its size: no maximise box and no sizing frame.
+        {"a maximise box and a sizing frame add nothing", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MAXIMIZEBOX | WS_THICKFRAME,
+         true, false},
+        {"no window menu, no close box", WS_POPUP | WS_CAPTION | WS_MINIMIZEBOX, false, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        HWND hwnd = user::createWindow(user::findClass("FrameTest"), "frame", c.style, 0, {0, 0, 100, 50}, nullptr, 0);
+        ASSERT_NE(hwnd, nullptr);
+        const display::Headless::Surface *s = screen.surface(surfaceOf(hwnd));
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(s->closeBox, c.closeBox);
+        EXPECT_EQ(s->minimiseBox, c.minimiseBox);
+        DestroyWindow(hwnd);
+    }
+}
+
 }  // namespace
 }  // namespace user_test

@@ -112,6 +112,11 @@ TEST_F(EditTest, LongLinesWrapAtWordsAndOnlyCrLfBreaksALine) {
         {"a\r\n\r\nb", {"a", "", "b"}},
         {"ab\ncd\re", {"ab\ncd\re"}},  // a bare LF or CR is a byte like any other
         {"Error in line 12\r\nok", {"Error in ", "line 12", "ok"}},
+        // Exactly the box's width, one more, and a long run cut again and again.
+        {"abcdefghij", {"abcdefghij"}},
+        {"abcdefghijk", {"abcdefghij", "k"}},
+        {"aaaaaaaaaabbbbbbbbbbccccccccccddd", {"aaaaaaaaaa", "bbbbbbbbbb", "cccccccccc", "ddd"}},
+        {"abcdefg\tzzz", {"abcdefg", "zzz"}},  // a tab is a blank to wrap at
     };
     for (const Case &c : cases) {
         makeEdit(c.text, 2 * 2 + 8 * kLineHeight);

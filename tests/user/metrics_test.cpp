@@ -105,6 +105,28 @@ TEST_F(MetricsTest, EdgesAndFocusRectanglesKeepTheirProportions) {
     }
 }
 
+TEST_F(MetricsTest, TheEditCaretIsOneBorderWide) {
+    struct Case {
+        int dpi, width;
+    } cases[] = {{96, 1}, {144, 2}, {192, 2}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.dpi);
+        at(c.dpi);
+        HWND edit = user::createWindow(user::findClass("EDIT"), "", WS_CHILD | WS_VISIBLE | ES_LEFT, 0,
+                                       {10, 10, 210, 40}, parent, kButtonId);
+        SetFocus(edit);
+        paint();
+        // The empty box paints its field, then the caret: a line's height of
+        // window text at its left.
+        std::optional<display::Rect> caret;
+        for (const auto &shape : screen.surface(surface())->lastShapes)
+            if (shape.color == display::kWindowText && shape.area.height() == screen.fontMetrics().height)
+                caret = shape.area;
+        ASSERT_TRUE(caret.has_value());
+        EXPECT_EQ(caret->width(), c.width);
+    }
+}
+
 TEST_F(MetricsTest, TheMessageBoxsButtonsAndIconGrowWithTheDpi) {
     struct Case {
         int dpi;

@@ -6,6 +6,7 @@
 
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -74,6 +75,7 @@ public:
     const SurfaceId id;
     const SurfaceId ownerId;
     const bool closeBox;
+    const bool minimiseBox;
     Fl_Offscreen buffer = 0;
     bool painted = false;  // the layer has painted the buffer at least once
     ShowState state = ShowState::Hidden;
@@ -130,6 +132,9 @@ public:
     void endPaint(SurfaceId surface) override;
 
     Event nextEvent() override;
+    bool pendingEvent(Event &out) override;
+    void wakeOn(int fd) override;
+    void waitWhileBusy(int ready) override;
 
     void setClipboard(std::string_view bytes) override;
     Rect workArea() override;
@@ -144,7 +149,7 @@ public:
 
 private:
     SurfaceWindow *find(SurfaceId surface) const;
-    void applyWindowHints(SurfaceWindow &window);
+    void applyWindowHints(SurfaceWindow &window, bool minimising = false);
     void writeDump();
     void writePicture(SurfaceWindow &window);
 
@@ -161,7 +166,40 @@ private:
     bool desktopChooser = false;  // the user asked for the desktop's chooser
     std::string dumpFolder;
     int frameFd = -1;
+    int wakeFd = -1;     // watched by FLTK; nextEvent returns when it is readable
+    bool woken = false;  // it was, since nextEvent last returned
 };
+
+// ---- A lost connection ----------------------------------------------------------------
+
+// Xlib's handler for a connection that broke: it must not return, so the
+// layer's handler ends the program from here.
+int OnConnectionLost(::Display *) {
+    connectionLost(false);
+    std::_Exit(0);
+}
+
+// Whether the server has closed the connection, found without Xlib (which
+// would end the process on the spot).
+bool ServerHungUp() {
+    const int fd = ConnectionNumber(fl_display);
+    struct pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, 0) <= 0) return false;
+    if (p.revents & (POLLHUP | POLLERR)) return true;
+    char byte;
+    return recv(fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT) == 0;
+}
+
+void OnWakeReadable(FL_SOCKET fd, void *data) {
+    // Drained here: whoever wrote keeps the reason, and a pipe left full
+    // would wake every wait at once.
+    char drain[64];
+    while (read(fd, drain, sizeof drain) > 0) {
+    }
+    *static_cast<bool *>(data) = true;
+}
+
+
 
 // ---- SurfaceWindow ------------------------------------------------------------------
 
@@ -181,7 +219,8 @@ void OnWindowCallback(Fl_Widget *widget, void *) {
 SurfaceWindow::SurfaceWindow(FltkDisplay &owner, SurfaceId surfaceId, const SurfaceSpec &request)
     : Fl_Window(request.x, request.y, request.clientWidth > 0 ? request.clientWidth : 1,
                 request.clientHeight > 0 ? request.clientHeight : 1),
-      display(owner), id(surfaceId), ownerId(request.owner), closeBox(request.closeBox), titleBytes(request.title) {
+      display(owner), id(surfaceId), ownerId(request.owner), closeBox(request.closeBox),
+      minimiseBox(request.minimiseBox), titleBytes(request.title) {
     end();
     copy_label(BytesToUtf8(request.title).c_str());
     xclass("zelvane");
@@ -431,15 +470,31 @@ void FltkDisplay::setTitle(SurfaceId surface, std::string_view title) {
     if (dumping()) writeDump();
 }
 
-void FltkDisplay::applyWindowHints(SurfaceWindow &window) {
+// The window manager's hints for what a frame offers (the Motif hints, which
+// most window managers read): flags, functions, decorations, input mode,
+// status. Each list names what is offered, not what is taken away.
+constexpr long kHintFunctions = 1, kHintDecorations = 2;
+constexpr long kFunctionMove = 4, kFunctionMinimise = 8, kFunctionClose = 32;
+constexpr long kDecorBorder = 2, kDecorTitle = 8, kDecorMenu = 16, kDecorMinimise = 32;
+
+void FltkDisplay::applyWindowHints(SurfaceWindow &window, bool minimising) {
     if (!window.shown()) return;
     const Window xid = fl_xid(&window);
-    // Motif hints, which most window managers honour: with bit 0 set the
-    // other bits name what to take away. Functions: no resize, no maximise
-    // (a minimise on request stays possible), and no close without a close
-    // box. Decorations: no resize handles, no minimise or maximise box.
-    long hints[5] = {1 | 2, 1 | 2 | 16, 1 | 4 | 32 | 64, 0, 0};
-    if (!window.closeBox) hints[1] |= 32;
+    // A surface always moves and never resizes or maximises; the close box
+    // and the window menu come with the window menu's style, the minimise box
+    // with its own. While the program itself minimises a window, minimising
+    // is offered too: some window managers refuse what the hints leave out.
+    long functions = kFunctionMove;
+    long decorations = kDecorBorder | kDecorTitle;
+    if (window.closeBox) {
+        functions |= kFunctionClose;
+        decorations |= kDecorMenu;
+    }
+    if (window.minimiseBox || minimising) {
+        functions |= kFunctionMinimise;
+        decorations |= kDecorMinimise;
+    }
+    long hints[5] = {kHintFunctions | kHintDecorations, functions, decorations, 0, 0};
     const Atom motif = XInternAtom(fl_display, "_MOTIF_WM_HINTS", False);
     XChangeProperty(fl_display, xid, motif, motif, 32, PropModeReplace, reinterpret_cast<unsigned char *>(hints), 5);
     if (SurfaceWindow *owner = find(window.ownerId); owner && owner->shown())
@@ -459,6 +514,9 @@ void FltkDisplay::show(SurfaceId surface, ShowState state) {
         applyWindowHints(*window);
         break;
     case ShowState::Minimised:
+        // The window manager reads the hints before the request, which
+        // arrives after them, and the hints without minimising after that.
+        applyWindowHints(*window, true);
         window->iconize();
         applyWindowHints(*window);
         break;
@@ -552,10 +610,66 @@ void FltkDisplay::queue(Event event) {
 }
 
 Event FltkDisplay::nextEvent() {
-    while (events.empty()) Fl::wait();
+    while (events.empty() && !woken) Fl::wait();
+    if (events.empty()) {
+        woken = false;
+        return Event{};
+    }
     const Event event = events.front();
     events.pop_front();
     return event;
+}
+
+bool FltkDisplay::pendingEvent(Event &out) {
+    Fl::check();
+    if (events.empty()) return false;
+    out = events.front();
+    events.pop_front();
+    return true;
+}
+
+void FltkDisplay::wakeOn(int fd) {
+    if (fd == wakeFd) return;
+    if (wakeFd >= 0) Fl::remove_fd(wakeFd);
+    wakeFd = fd;
+    if (wakeFd >= 0) Fl::add_fd(wakeFd, FL_READ, OnWakeReadable, &woken);
+}
+
+void FltkDisplay::waitWhileBusy(int ready) {
+    for (auto &[id, window] : windows)
+        if (window->shown()) window->cursor(FL_CURSOR_WAIT);
+    Fl::flush();
+    // FLTK serves the windows meanwhile: an expose copies the last frame
+    // from the window's pixmap, input goes to the queue, and nothing calls
+    // the layer. The connection is watched here rather than by FLTK, so that
+    // a server that went away is seen before Xlib reads the end of it.
+    const int xfd = ConnectionNumber(fl_display);
+    bool lost = false;
+    Fl::check();
+    for (;;) {
+        struct pollfd p[2] = {{ready, POLLIN, 0}, {xfd, POLLIN, 0}};
+        if (poll(p, 2, -1) < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        if (p[0].revents) break;
+        if (ServerHungUp()) {
+            lost = true;
+            break;
+        }
+        Fl::check();
+    }
+    if (lost) {
+        // The screen is gone: the wait runs on without one, and the program
+        // finishes its step on the display of a lost connection before it
+        // ends; nothing here may touch the connection any more.
+        Display::waitWhileBusy(ready);
+        connectionLost(true);
+        return;
+    }
+    for (auto &[id, window] : windows)
+        if (window->shown()) window->cursor(FL_CURSOR_DEFAULT);
+    Fl::flush();
 }
 
 void FltkDisplay::frameShown() {
@@ -716,6 +830,7 @@ std::unique_ptr<Display> OpenDesktopDisplay(std::string &whyNot) {
     }
     AskForAtomsAtOnce(x);
     fl_open_display(x);
+    XSetIOErrorHandler(OnConnectionLost);
     return std::make_unique<FltkDisplay>();
 }
 
