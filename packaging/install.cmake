@@ -1,7 +1,8 @@
 # cmake --install: the program and its sample engine side by side in
 # <prefix>/lib/zelvane (the program looks for VURN.EXE beside itself and keeps
 # ZELVANE.CFG there), a launcher in <prefix>/bin, the sample books, a desktop
-# entry and the icon. Pieces whose targets are not there are left out.
+# entry and the icon at each of its sizes. Pieces whose targets are not there
+# are left out.
 set(ZELVANE_PACKAGING_DIR ${CMAKE_CURRENT_LIST_DIR})
 
 if(TARGET zelvane)
@@ -18,10 +19,13 @@ if(TARGET zelvane)
          TYPE FILE FILES \"${CMAKE_BINARY_DIR}/packaging/zelvane.desktop\")
   ")
 
-  if(TARGET zelvane_icon_png AND DEFINED ZELVANE_ICON_PNG)
-    # Built with the executable, so that installing never lacks it.
+  if(TARGET zelvane_icon_png AND DEFINED ZELVANE_ICON_SIZES)
+    # Built with the executable, so that installing never lacks them.
     add_dependencies(zelvane zelvane_icon_png)
-    install(FILES ${ZELVANE_ICON_PNG} DESTINATION share/icons/hicolor/32x32/apps RENAME zelvane.png)
+    foreach(size IN LISTS ZELVANE_ICON_SIZES)
+      install(FILES ${ZELVANE_ICON_PNG_DIR}/quillfen-${size}.png
+              DESTINATION share/icons/hicolor/${size}x${size}/apps RENAME zelvane.png)
+    endforeach()
   endif()
 endif()
 

@@ -6,16 +6,56 @@
 # Where the user cannot write to the installed folder (an installation for
 # every user of the machine), the program runs from a copy of the two
 # executables in the user's own data folder, so that the list is kept.
+#
+# On the first start, when there is no ZELVANE.CFG yet, one is written whose
+# first line (the last pick of the Add dialog) names a sample journal, so
+# that Add opens in the sample books. Posting writes the ledger beside the
+# journal, so where the installed samples cannot be written the user gets a
+# copy of them in the own data folder.
 set -eu
 
 self=$(readlink -f "$0")
-installed=$(cd "$(dirname "$self")/../lib/zelvane" && pwd)
+here=$(dirname "$self")
+installed=$(cd "$here/../lib/zelvane" && pwd)
+samples=
+if [ -d "$here/../share/zelvane/samples" ]; then
+    samples=$(cd "$here/../share/zelvane/samples" && pwd)
+fi
+own="${XDG_DATA_HOME:-$HOME/.local/share}/zelvane"
+
+# seed_config <folder of the executable>: the first start's ZELVANE.CFG.
+seed_config() {
+    config="$1/ZELVANE.CFG"
+    [ -n "$samples" ] && [ ! -e "$config" ] || return 0
+    offered=$samples
+    if [ ! -w "$samples" ]; then
+        offered="$own/samples"
+        if [ ! -d "$offered" ]; then
+            mkdir -p "$own"
+            rm -rf "$offered.part"
+            cp -R "$samples" "$offered.part" && mv "$offered.part" "$offered" || return 0
+        fi
+    fi
+    first=
+    for journal in "$offered"/*.jnl; do
+        if [ -f "$journal" ]; then
+            first=$journal
+            break
+        fi
+    done
+    [ -n "$first" ] || return 0
+    # A name with a line break in it cannot be a line of the file.
+    case "$first" in *"
+"* | *"$(printf '\r')"*) return 0 ;; esac
+    # Never over a file that appeared meanwhile (noclobber).
+    (set -C && printf '%s\r\n' "$first" >"$config") 2>/dev/null || true
+}
 
 if [ -w "$installed" ]; then
+    seed_config "$installed"
     exec "$installed/ZELVANE.EXE" "$@"
 fi
 
-own="${XDG_DATA_HOME:-$HOME/.local/share}/zelvane"
 mkdir -p "$own"
 for program in ZELVANE.EXE VURN.EXE; do
     if [ -f "$installed/$program" ] && ! cmp -s "$installed/$program" "$own/$program"; then
@@ -25,4 +65,5 @@ for program in ZELVANE.EXE VURN.EXE; do
         mv -f "$own/$program.part" "$own/$program"
     fi
 done
+seed_config "$own"
 exec "$own/ZELVANE.EXE" "$@"

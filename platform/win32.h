@@ -242,7 +242,12 @@ typedef struct tagOFNA {
 #define WM_RBUTTONUP 0x0205
 #define WM_MOUSEWHEEL 0x020A
 #define WM_MOUSELAST 0x020E
+#define WM_CONTEXTMENU 0x007B
+#define WM_CUT 0x0300
 #define WM_COPY 0x0301
+#define WM_PASTE 0x0302
+#define WM_CLEAR 0x0303
+#define WM_UNDO 0x0304
 #define WM_USER 0x0400
 
 #define SC_CLOSE 0xF060
@@ -253,6 +258,7 @@ typedef struct tagOFNA {
 
 /* Mouse-message key state (wParam). */
 #define MK_LBUTTON 0x0001
+#define MK_RBUTTON 0x0002
 #define MK_SHIFT 0x0004
 #define MK_CONTROL 0x0008
 
@@ -408,6 +414,8 @@ typedef struct tagOFNA {
 #define EM_SETSEL 0x00B1
 #define EM_SCROLL 0x00B5
 #define EM_LINESCROLL 0x00B6
+#define EM_CANUNDO 0x00C6
+#define EM_UNDO 0x00C7
 #define EM_GETLINECOUNT 0x00BA
 #define EM_GETFIRSTVISIBLELINE 0x00CE
 #define EM_SETREADONLY 0x00CF
@@ -489,11 +497,23 @@ typedef struct tagOFNA {
 #define VK_DOWN 0x28
 #define VK_INSERT 0x2D
 #define VK_DELETE 0x2E
+#define VK_APPS 0x5D
 #define VK_F4 0x73
+#define VK_F10 0x79
 
 /* Key-message lParam bits. */
 #define KF_ALTDOWN 0x2000
 #define KF_UP 0x8000
+
+/* ---- Popup menus ------------------------------------------------------------------------ */
+#define MF_STRING 0x00000000L
+#define MF_GRAYED 0x00000001L
+#define MF_DISABLED 0x00000002L
+#define MF_SEPARATOR 0x00000800L
+#define TPM_LEFTALIGN 0x0000L
+#define TPM_RIGHTBUTTON 0x0002L
+#define TPM_NONOTIFY 0x0080L
+#define TPM_RETURNCMD 0x0100L
 
 /* ---- Cursors and icons ----------------------------------------------------------------- */
 #define IDC_ARROW MAKEINTRESOURCEA(32512)
@@ -629,6 +649,13 @@ BOOL WINAPI IsDialogMessageA(HWND hDlg, LPMSG lpMsg);
 LRESULT WINAPI DispatchMessageA(const MSG *lpMsg);
 
 HICON WINAPI LoadIconA(HINSTANCE hInstance, LPCSTR lpIconName);
+HMENU WINAPI CreatePopupMenu(void);
+BOOL WINAPI AppendMenuA(HMENU hMenu, UINT uFlags, UINT_PTR uIDNewItem, LPCSTR lpNewItem);
+BOOL WINAPI DestroyMenu(HMENU hMenu);
+/* With TPM_RETURNCMD: the chosen item's ID, 0 when the menu was dismissed. */
+BOOL WINAPI TrackPopupMenu(HMENU hMenu, UINT uFlags, int x, int y, int nReserved, HWND hWnd,
+                           const RECT *prcRect);
+BOOL WINAPI ClientToScreen(HWND hWnd, LPPOINT lpPoint);
 HCURSOR WINAPI LoadCursorA(HINSTANCE hInstance, LPCSTR lpCursorName);
 int WINAPI MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType);
 int WINAPI GetSystemMetrics(int nIndex);

@@ -45,6 +45,8 @@ public:
     void endPaint(SurfaceId) override {}
     Event nextEvent() override { return Event{}; }
     void setClipboard(std::string_view) override {}
+    bool getClipboard(std::string &) override { return false; }
+    void setPrimarySelection(std::string_view) override {}
     Rect workArea() override { return Rect{0, 0, 1024, 768}; }
     ChooserAnswer chooseFile(SurfaceId, std::string_view, std::string_view, std::string &) override {
         return ChooserAnswer::Cancelled;

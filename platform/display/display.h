@@ -103,6 +103,10 @@ struct SurfaceSpec {
     // fixed size, so it is never offered maximising or resizing.
     bool closeBox = true;
     bool minimiseBox = false;
+    // A popup menu: no frame, no title, left alone by the window manager, and
+    // while it is shown every click, also one outside it, comes to it (with
+    // a point outside its client area).
+    bool popup = false;
 };
 
 // ---- Input -----------------------------------------------------------------------
@@ -112,7 +116,7 @@ struct Event {
         None,
         KeyDown,
         KeyUp,
-        MouseDown,  // left button; clicks is 2 for the second press of a double click
+        MouseDown,  // `button`; clicks is 2 for the second press of a double click
         MouseUp,
         MouseMove,
         Wheel,  // wheelDelta: +120 per notch away from the user
@@ -132,6 +136,8 @@ struct Event {
     bool shift = false, ctrl = false, alt = false;
 
     // Mouse: client pixels of `surface`.
+    enum class Button { Left, Right };
+    Button button = Button::Left;
     int x = 0, y = 0;
     int clicks = 1;
     int wheelDelta = 0;
@@ -185,7 +191,13 @@ public:
     // The part of the screen that windows may use (without panels and docks).
     virtual Rect workArea() = 0;
 
+    // The desktop's clipboard and its primary selection (what a mouse
+    // selection offers to a middle click) hold text with LF line ends; the
+    // layer converts.
     virtual void setClipboard(std::string_view bytes) = 0;
+    // The clipboard's text; false when it holds none.
+    virtual bool getClipboard(std::string &bytes) = 0;
+    virtual void setPrimarySelection(std::string_view bytes) = 0;
     // The desktop's own modal chooser for one existing file, where the user
     // asked for it and it is there. NotOffered leaves the choice to the
     // layer's own open dialog; after Cancelled `picked` is unchanged.

@@ -137,6 +137,23 @@ void Headless::wheel(int x, int y, int delta, SurfaceId surface) {
     });
 }
 
+void Headless::rightClick(int x, int y, SurfaceId surface) {
+    mouse(Event::Kind::MouseDown, x, y, Event::Button::Right, surface);
+    mouse(Event::Kind::MouseUp, x, y, Event::Button::Right, surface);
+}
+
+void Headless::mouse(Event::Kind kind, int x, int y, Event::Button button, SurfaceId surface) {
+    pushEvents([=, this] {
+        Event e;
+        e.kind = kind;
+        e.button = button;
+        e.surface = resolve(surface);
+        e.x = x;
+        e.y = y;
+        return std::vector<Event>{e};
+    });
+}
+
 void Headless::closeBox(SurfaceId surface) {
     pushEvents([=, this] {
         Event e;
@@ -238,6 +255,7 @@ SurfaceId Headless::createSurface(const SurfaceSpec &request) {
     s.owner = request.owner;
     s.closeBox = request.closeBox;
     s.minimiseBox = request.minimiseBox;
+    s.popup = request.popup;
     s.stackOrder = nextStackOrder_++;
     if (request.iconArgb && request.iconSize > 0) {
         s.iconSize = request.iconSize;
@@ -403,7 +421,23 @@ void Headless::waitWhileBusy(int ready) {
     for (auto &[id, s] : surfaces_) s.busyCursor = false;
 }
 
-void Headless::setClipboard(std::string_view bytes) { clipboard_ = std::string(bytes); }
+void Headless::setClipboard(std::string_view bytes) {
+    clipboard_ = std::string(bytes);
+    clipboardHeld_ = true;
+}
+
+bool Headless::getClipboard(std::string &bytes) {
+    if (!clipboardHeld_) return false;
+    bytes = clipboard_;
+    return true;
+}
+
+void Headless::giveClipboard(std::optional<std::string> bytes) {
+    clipboardHeld_ = bytes.has_value();
+    clipboard_ = bytes.value_or(std::string());
+}
+
+void Headless::setPrimarySelection(std::string_view bytes) { primary_ = std::string(bytes); }
 
 Rect Headless::workArea() { return Rect{0, 0, kScreenWidth, kScreenHeight}; }
 

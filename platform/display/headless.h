@@ -70,6 +70,7 @@ public:
         SurfaceId owner = kNoSurface;
         bool closeBox = true;
         bool minimiseBox = false;
+        bool popup = false;
         std::vector<std::uint32_t> icon;  // iconSize x iconSize, empty when none
         int iconSize = 0;
         ShowState state = ShowState::Hidden;
@@ -111,6 +112,11 @@ public:
         SurfaceId surface = kNoSurface;  // kNoSurface: the topmost surface
     };
     void clickWhere(std::function<std::optional<Point>()> where, bool twice = false);
+    // The right button: a press and release.
+    void rightClick(int x, int y, SurfaceId surface = kNoSurface);
+    // One mouse event of any kind, for presses and releases apart.
+    void mouse(Event::Kind kind, int x, int y, Event::Button button = Event::Button::Left,
+               SurfaceId surface = kNoSurface);
     void closeBox(SurfaceId surface = kNoSurface);
     // The window manager hands the keyboard to a surface (its title bar clicked).
     void activateByWindowManager(SurfaceId surface);
@@ -133,6 +139,10 @@ public:
     SurfaceId topmost() const;                    // the frontmost live, shown surface
     SurfaceId nextSurface() const { return nextId_; }  // the ID the next surface will get
     const std::string &clipboard() const { return clipboard_; }
+    const std::string &primarySelection() const { return primary_; }
+    // Text that another program put on the clipboard; the empty optional
+    // empties it.
+    void giveClipboard(std::optional<std::string> bytes);
     // Everything that went against the script: input asked for after its
     // end, a scripted click that found nothing to click.
     const std::vector<std::string> &failures() const { return failures_; }
@@ -161,6 +171,8 @@ public:
     void waitWhileBusy(int ready) override;
     Rect workArea() override;
     void setClipboard(std::string_view bytes) override;
+    bool getClipboard(std::string &bytes) override;
+    void setPrimarySelection(std::string_view bytes) override;
     ChooserAnswer chooseFile(SurfaceId owner, std::string_view title, std::string_view initialPath,
                              std::string &picked) override;
 
@@ -190,6 +202,8 @@ private:
     int dpi_ = kClassicDpi;
     unsigned clock_ = 0;
     std::string clipboard_;
+    bool clipboardHeld_ = false;  // the clipboard holds text (perhaps empty)
+    std::string primary_;
     std::vector<std::string> failures_;
     int waitsPastEnd_ = 0;
     // The paint in progress.

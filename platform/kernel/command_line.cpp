@@ -6,15 +6,18 @@ namespace {
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
-// The program's name: no escapes, a leading quote runs to the next one.
+// The program's name: every quote toggles quoting and is dropped, wherever it
+// stands, and backslashes are plain characters.
 std::string takeProgramName(std::string_view line, std::size_t &i) {
     std::string name;
-    if (i < line.size() && line[i] == '"') {
+    bool quoted = false;
+    while (i < line.size() && (quoted || !isBlank(line[i]))) {
+        if (line[i] == '"')
+            quoted = !quoted;
+        else
+            name += line[i];
         ++i;
-        while (i < line.size() && line[i] != '"') name += line[i++];
-        if (i < line.size()) ++i;  // the closing quote
     }
-    while (i < line.size() && !isBlank(line[i])) name += line[i++];
     return name;
 }
 
@@ -32,13 +35,20 @@ std::string takeArgument(std::string_view line, std::size_t &i) {
                     arg += '"';
                     ++i;
                 }
-                // An even run leaves the quote to toggle on the next pass.
+                // An even run leaves the quote to be read as a quote next.
             } else {
                 arg.append(run, '\\');
             }
         } else if (c == '"') {
-            quoted = !quoted;
-            ++i;
+            // Within quotes, a doubled quote is one literal quote and the
+            // quoted part goes on.
+            if (quoted && i + 1 < line.size() && line[i + 1] == '"') {
+                arg += '"';
+                i += 2;
+            } else {
+                quoted = !quoted;
+                ++i;
+            }
         } else {
             arg += c;
             ++i;

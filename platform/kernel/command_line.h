@@ -8,12 +8,13 @@
 
 namespace platform {
 
-// The first argument, the program's name, runs to the next blank or tab, or,
-// when it begins with '"', to the next '"'; backslashes are ordinary in it.
-// After it: blanks and tabs separate arguments; '"' toggles quoting; 2n
-// backslashes before '"' give n backslashes and a toggle, 2n+1 give n
-// backslashes and a literal '"'; other backslashes are literal. A quoted
-// empty text ("") is an argument of its own.
+// The first argument, the program's name, runs to the first blank or tab
+// outside quotes; every '"' in it toggles quoting and is dropped, and
+// backslashes are ordinary in it. After it: blanks and tabs separate
+// arguments; '"' toggles quoting, but within quotes '""' is one literal '"'
+// and the quoting goes on; 2n backslashes before '"' give n backslashes and
+// the quote, 2n+1 give n backslashes and a literal '"'; other backslashes are
+// literal. A quoted empty text ("") is an argument of its own.
 std::vector<std::string> SplitCommandLine(std::string_view commandLine);
 
 }  // namespace platform

@@ -58,8 +58,10 @@ void AppendChunk(std::vector<unsigned char> &png, const char *type, const std::v
 
 }  // namespace
 
-bool ParseIconText(const std::string &text, const std::string &file, IconPicture &picture,
+bool ParseIconText(const std::string &text, const std::string &file, int side, SquarePicture &picture,
                    std::string &error) {
+    picture.side = side;
+    picture.pixels.assign(static_cast<std::size_t>(side * side), kTransparent);
     int row = 0, lineNumber = 0;
     std::size_t pos = 0;
     while (pos < text.size()) {
@@ -71,16 +73,16 @@ bool ParseIconText(const std::string &text, const std::string &file, IconPicture
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (line.empty() || line[0] == '#') continue;
         std::string place = file + ":" + std::to_string(lineNumber) + ": error: ";
-        if (row == kIconSize) {
-            error = place + "the drawing has more than " + std::to_string(kIconSize) + " rows";
+        if (row == side) {
+            error = place + "the drawing has more than " + std::to_string(side) + " rows";
             return false;
         }
-        if (line.size() != static_cast<std::size_t>(kIconSize)) {
-            error = place + "a row must be " + std::to_string(kIconSize) + " characters, this one is " +
+        if (line.size() != static_cast<std::size_t>(side)) {
+            error = place + "a row must be " + std::to_string(side) + " characters, this one is " +
                     std::to_string(line.size());
             return false;
         }
-        for (int x = 0; x < kIconSize; ++x) {
+        for (int x = 0; x < side; ++x) {
             int colour = -2;
             if (line[x] == kTransparentLetter) colour = kTransparent;
             for (int i = 0; i < 16; ++i) {
@@ -91,16 +93,42 @@ bool ParseIconText(const std::string &text, const std::string &file, IconPicture
                         "' names no colour";
                 return false;
             }
-            picture[row][x] = colour;
+            picture.pixels[static_cast<std::size_t>(row * side + x)] = colour;
         }
         ++row;
     }
-    if (row != kIconSize) {
+    if (row != side) {
         error = file + ":" + std::to_string(lineNumber) + ": error: the drawing has " + std::to_string(row) +
-                " rows, not " + std::to_string(kIconSize);
+                " rows, not " + std::to_string(side);
         return false;
     }
     return true;
+}
+
+bool ParseIconText(const std::string &text, const std::string &file, IconPicture &picture,
+                   std::string &error) {
+    SquarePicture square;
+    if (!ParseIconText(text, file, kIconSize, square, error)) return false;
+    for (int y = 0; y < kIconSize; ++y) {
+        for (int x = 0; x < kIconSize; ++x) picture[y][x] = square.at(x, y);
+    }
+    return true;
+}
+
+SquarePicture ToSquare(const IconPicture &picture) {
+    SquarePicture square;
+    square.side = kIconSize;
+    for (const auto &row : picture) square.pixels.insert(square.pixels.end(), row.begin(), row.end());
+    return square;
+}
+
+SquarePicture ScaleUp(const SquarePicture &picture, int factor) {
+    SquarePicture scaled;
+    scaled.side = picture.side * factor;
+    for (int y = 0; y < scaled.side; ++y) {
+        for (int x = 0; x < scaled.side; ++x) scaled.pixels.push_back(picture.at(x / factor, y / factor));
+    }
+    return scaled;
 }
 
 std::vector<unsigned char> EncodeIco(const IconPicture &picture) {
@@ -154,13 +182,15 @@ std::vector<unsigned char> EncodeIco(const IconPicture &picture) {
     return out;
 }
 
-std::vector<unsigned char> EncodePng(const IconPicture &picture) {
+std::vector<unsigned char> EncodePng(const IconPicture &picture) { return EncodePng(ToSquare(picture)); }
+
+std::vector<unsigned char> EncodePng(const SquarePicture &picture) {
     static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     std::vector<unsigned char> png(kSignature, kSignature + 8);
 
     std::vector<unsigned char> header;
-    PutBig32(header, kIconSize);
-    PutBig32(header, kIconSize);
+    PutBig32(header, static_cast<std::uint32_t>(picture.side));
+    PutBig32(header, static_cast<std::uint32_t>(picture.side));
     header.push_back(8);  // bits a channel
     header.push_back(6);  // RGBA
     header.push_back(0);  // deflate
@@ -169,10 +199,10 @@ std::vector<unsigned char> EncodePng(const IconPicture &picture) {
     AppendChunk(png, "IHDR", header);
 
     std::vector<unsigned char> raw;
-    for (int y = 0; y < kIconSize; ++y) {
+    for (int y = 0; y < picture.side; ++y) {
         raw.push_back(0);  // the row is stored unfiltered
-        for (int x = 0; x < kIconSize; ++x) {
-            int index = picture[y][x];
+        for (int x = 0; x < picture.side; ++x) {
+            int index = picture.at(x, y);
             if (index == kTransparent) {
                 raw.insert(raw.end(), {0, 0, 0, 0});
             } else {

@@ -1,7 +1,12 @@
-// icon_main.cpp: zelvane-icon, which turns the icon's text drawing into the
-// .ico the resource script names and the .png the desktop entry shows.
+// icon_main.cpp: zelvane-icon, which turns the icon's text drawings into the
+// .ico the resource script names and the PNGs the desktop entry shows.
 //
-//   zelvane-icon drawing.txt icon.ico icon.png
+//   zelvane-icon drawing.txt small-drawing.txt icon.ico png-stem
+//
+// writes icon.ico from the 32 x 32 drawing and png-stem-N.png for each size
+// of the desktop: 16 from the 16 x 16 drawing, 32, and every larger size as
+// whole multiples of one of the two drawings, so that no size is blurred by
+// scaling.
 #include "icon_image.h"
 #include "write_whole.h"
 
@@ -9,35 +14,73 @@
 #include <fstream>
 #include <iostream>
 #include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kSmallSide = 16;
+
+// A desktop size and how it is drawn: the small or the large drawing, times
+// a whole factor.
+struct DesktopSize {
+    int side;
+    bool fromSmall;
+    int factor;
+};
+constexpr DesktopSize kDesktopSizes[] = {
+    {16, true, 1}, {32, false, 1}, {48, true, 3}, {64, false, 2}, {128, false, 4},
+};
+
+bool ReadText(const char *path, std::string &text) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        std::cerr << path << ": error: cannot read the drawing\n";
+        return false;
+    }
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    text = bytes.str();
+    return true;
+}
+
+bool Write(const std::string &path, const std::vector<unsigned char> &bytes) {
+    std::string_view written(reinterpret_cast<const char *>(bytes.data()), bytes.size());
+    if (zelvane_rc::WriteWhole(path, written)) return true;
+    std::cerr << "zelvane-icon: cannot write " << path << "\n";
+    return false;
+}
+
+}  // namespace
 
 int main(int argc, char **argv) {
-    if (argc != 4) {
-        std::cerr << "usage: zelvane-icon drawing.txt icon.ico icon.png\n";
+    if (argc != 5) {
+        std::cerr << "usage: zelvane-icon drawing.txt small-drawing.txt icon.ico png-stem\n";
         return 2;
     }
-    std::ifstream in(argv[1], std::ios::binary);
-    if (!in) {
-        std::cerr << argv[1] << ": error: cannot read the drawing\n";
-        return 1;
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
+    std::string text, smallText, error;
+    if (!ReadText(argv[1], text) || !ReadText(argv[2], smallText)) return 1;
 
     zelvane_rc::IconPicture picture;
-    std::string error;
-    if (!zelvane_rc::ParseIconText(text.str(), argv[1], picture, error)) {
+    zelvane_rc::SquarePicture small;
+    if (!zelvane_rc::ParseIconText(text, argv[1], picture, error) ||
+        !zelvane_rc::ParseIconText(smallText, argv[2], kSmallSide, small, error)) {
         std::cerr << error << "\n";
         return 1;
     }
-    for (int i = 2; i <= 3; ++i) {
-        bool ico = i == 2;
-        std::vector<unsigned char> bytes = ico ? zelvane_rc::EncodeIco(picture) : zelvane_rc::EncodePng(picture);
-        std::string_view written(reinterpret_cast<const char *>(bytes.data()), bytes.size());
-        if (!zelvane_rc::WriteWhole(argv[i], written)) {
-            std::cerr << "zelvane-icon: cannot write " << argv[i] << "\n";
-            if (!ico) std::remove(argv[2]);
-            return 1;
-        }
+    const zelvane_rc::SquarePicture large = zelvane_rc::ToSquare(picture);
+
+    std::vector<std::string> written;
+    bool ok = Write(argv[3], zelvane_rc::EncodeIco(picture));
+    if (ok) written.push_back(argv[3]);
+    for (const DesktopSize &size : kDesktopSizes) {
+        if (!ok) break;
+        std::string path = std::string(argv[4]) + "-" + std::to_string(size.side) + ".png";
+        ok = Write(path, zelvane_rc::EncodePng(zelvane_rc::ScaleUp(size.fromSmall ? small : large, size.factor)));
+        if (ok) written.push_back(path);
     }
-    return 0;
+    // All or nothing: the build must not take a half set for a whole one.
+    if (!ok)
+        for (const std::string &path : written) std::remove(path.c_str());
+    return ok ? 0 : 1;
 }

@@ -9,6 +9,7 @@
 // is its whole window, and it paints its own border and scroll bar.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include <win32.h>
@@ -56,7 +57,12 @@ void endPaint(HWND hwnd);
 // ---- The dialog font and the desktop ---------------------------------------------------
 display::FontMetrics fontMetrics();
 int textWidth(std::string_view bytes);
+// Text for the clipboard, and for the primary selection that a mouse
+// selection offers; the clipboard's text (false when it holds none), up to
+// its first NUL. Line ends are CR LF on this side (clipboard.cpp).
 void setClipboardText(std::string_view bytes);
+void setPrimarySelectionText(std::string_view bytes);
+bool clipboardText(std::string &bytes);
 
 // ---- Sizes that follow the display's DPI (GetSystemMetrics gives the named ones) ----
 int screenDpi();

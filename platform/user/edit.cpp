@@ -18,11 +18,22 @@
 // visible line is refused. Without ES_MULTILINE the text is one line, never
 // wrapped; with ES_AUTOHSCROLL it slides sideways to keep the caret in view.
 //
+// Editing: Ctrl+C and Ctrl+Insert copy, Ctrl+X and Shift+Delete cut, Ctrl+V
+// and Shift+Insert paste, Ctrl+Z undoes; WM_COPY, WM_CUT, WM_PASTE, WM_CLEAR
+// and WM_UNDO do the same. Undo keeps one step, as the classic control does:
+// the last change (a run of typed characters counts as one), and undoing
+// again brings it back. Setting the text forgets it. A right click, Shift+F10
+// or the Menu key opens the context menu (Undo, Cut, Copy, Paste, Delete,
+// Select All), each item greyed where it would do nothing; a read-only box
+// greys all but Copy and Select All. Text selected with the mouse is also
+// the desktop's primary selection.
+//
 // Geometry: a WS_BORDER box draws the sunken two-pixel edge a dialog gives
 // its bordered fields; the text sits two pixels in from the sides; with
 // WS_VSCROLL the scroll bar is always shown, its thumb only while there is
 // something to scroll.
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,8 +59,19 @@ struct Line {
     bool hard = false;
 };
 
+// The state before the last change, which undo puts back.
+struct UndoStep {
+    std::string text;
+    size_t anchor = 0, caret = 0;
+    // The change was typing, which ended at `typedEnd`: a character typed
+    // right there joins the same step.
+    bool typing = false;
+    size_t typedEnd = 0;
+};
+
 struct Edit {
     std::string text;
+    std::optional<UndoStep> undo;
     std::vector<Line> lines{Line{}};
     bool wrapped = false;  // lines match the text and `wrapWidth`
     int wrapWidth = -1;
@@ -399,6 +421,7 @@ void selectWordAt(HWND hwnd, Edit &ed, size_t pos) {
 
 void resetText(Edit &ed, const char *text) {
     ed.text = text ? text : "";
+    ed.undo.reset();
     ed.wrapped = false;
     ed.anchor = ed.caret = 0;
     ed.caretAtLineEnd = false;
@@ -440,9 +463,18 @@ bool takesChange(HWND hwnd, Edit &ed, size_t start, size_t end, std::string_view
     return after <= page || (bytes.size() <= end - start && after <= before);
 }
 
-// The user typed or deleted: [start, end) becomes `bytes`. The parent hears last.
-void replaceRange(HWND hwnd, Edit &ed, size_t start, size_t end, std::string_view bytes) {
+// Keeps what undo needs before the user changes [start, end).
+void rememberForUndo(Edit &ed, size_t start, size_t end, bool typing) {
+    const bool continuesTyping = typing && start == end && ed.undo && ed.undo->typing && ed.undo->typedEnd == start;
+    if (!continuesTyping) ed.undo = UndoStep{ed.text, ed.anchor, ed.caret, typing, 0};
+}
+
+// The user typed, deleted, cut or pasted: [start, end) becomes `bytes`. The
+// parent hears last.
+void replaceRange(HWND hwnd, Edit &ed, size_t start, size_t end, std::string_view bytes, bool typing = false) {
     if (!takesChange(hwnd, ed, start, end, bytes)) return;
+    rememberForUndo(ed, start, end, typing);
+    ed.undo->typedEnd = start + bytes.size();
     ed.text.replace(start, end - start, bytes);
     ed.wrapped = false;
     ed.anchor = ed.caret = start + bytes.size();
@@ -456,7 +488,7 @@ void replaceRange(HWND hwnd, Edit &ed, size_t start, size_t end, std::string_vie
 void onChar(HWND hwnd, Edit &ed, unsigned char ch) {
     if (ed.readOnly || ch < 0x20 || ch == 0x7F) return;  // control characters type nothing
     char byte = static_cast<char>(ch);
-    replaceRange(hwnd, ed, selStart(ed), selEnd(ed), std::string_view(&byte, 1));
+    replaceRange(hwnd, ed, selStart(ed), selEnd(ed), std::string_view(&byte, 1), true);
 }
 
 void eraseKey(HWND hwnd, Edit &ed, bool forward) {
@@ -469,6 +501,96 @@ void eraseKey(HWND hwnd, Edit &ed, bool forward) {
             start = stepBack(hwnd, ed, start);
     }
     if (start != end) replaceRange(hwnd, ed, start, end, {});
+}
+
+// ---- The clipboard and undo ------------------------------------------------------------------
+
+bool hasSelection(const Edit &ed) { return selStart(ed) != selEnd(ed); }
+
+void clearSelection(HWND hwnd, Edit &ed) {
+    if (!ed.readOnly && hasSelection(ed)) replaceRange(hwnd, ed, selStart(ed), selEnd(ed), {});
+}
+
+void cutSelection(HWND hwnd, Edit &ed) {
+    if (ed.readOnly || !hasSelection(ed)) return;
+    copySelection(ed);
+    clearSelection(hwnd, ed);
+}
+
+// The clipboard's text in place of the selection; a one-line box takes its
+// first line only.
+void paste(HWND hwnd, Edit &ed) {
+    std::string bytes;
+    if (ed.readOnly || !clipboardText(bytes)) return;
+    if (!isMultiline(hwnd)) bytes.resize(std::min(bytes.find_first_of("\r\n"), bytes.size()));
+    if (bytes.empty() && !hasSelection(ed)) return;
+    replaceRange(hwnd, ed, selStart(ed), selEnd(ed), bytes);
+}
+
+// Puts back the state before the last change; the state it replaces becomes
+// the step, so a second undo redoes.
+LRESULT undo(HWND hwnd, Edit &ed) {
+    if (ed.readOnly || !ed.undo) return FALSE;
+    UndoStep back = *ed.undo;
+    ed.undo = UndoStep{ed.text, ed.anchor, ed.caret, false, 0};
+    ed.text = back.text;
+    ed.wrapped = false;
+    ed.anchor = clampPos(hwnd, ed, back.anchor);
+    ed.caret = clampPos(hwnd, ed, back.caret);
+    ed.caretAtLineEnd = false;
+    ed.goalX = -1;
+    scrollCaretIntoView(hwnd, ed);
+    repaint(hwnd);
+    notifyParent(hwnd, EN_CHANGE);
+    return TRUE;
+}
+
+// ---- The context menu ---------------------------------------------------------------------
+
+// The item IDs are the messages each item sends, as the classic control's are.
+constexpr UINT kSelectAllItem = EM_SETSEL;
+
+// Where a menu asked for from the keyboard opens: below the caret when it is
+// in view, else at the box's top-left corner.
+POINT keyboardMenuPoint(HWND hwnd, Edit &ed) {
+    Layout l = layout(hwnd, ed);
+    int line = caretLine(ed);
+    POINT p{l.text.left, l.text.top};
+    if (line >= ed.top && line < ed.top + l.page) {
+        p.x = std::min(l.text.left + xOf(ed, line, ed.caret), l.text.right - 1);
+        p.y = l.text.top + (line - ed.top + 1) * l.lineHeight;
+    }
+    ClientToScreen(hwnd, &p);
+    return p;
+}
+
+void contextMenu(HWND hwnd, Edit &ed, LPARAM lParam) {
+    if (GetFocus() != hwnd) SetFocus(hwnd);
+    if (!IsWindow(hwnd)) return;  // the focus change may have ended us
+    POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+    if (at.x == -1 && at.y == -1) at = keyboardMenuPoint(hwnd, ed);
+
+    const bool writable = !ed.readOnly, selection = hasSelection(ed);
+    std::string pasted;
+    const bool canPaste = writable && clipboardText(pasted) && !pasted.empty();
+    const bool allSelected = selStart(ed) == 0 && selEnd(ed) == ed.text.size();
+    auto flags = [](bool enabled) { return enabled ? MF_STRING : MF_STRING | MF_GRAYED; };
+    HMENU menu = CreatePopupMenu();
+    AppendMenuA(menu, flags(writable && ed.undo), WM_UNDO, "&Undo");
+    AppendMenuA(menu, flags(writable && selection), WM_CUT, "Cu&t");
+    AppendMenuA(menu, flags(selection), WM_COPY, "&Copy");
+    AppendMenuA(menu, flags(canPaste), WM_PASTE, "&Paste");
+    AppendMenuA(menu, flags(writable && selection), WM_CLEAR, "&Delete");
+    AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
+    AppendMenuA(menu, flags(!ed.text.empty() && !allSelected), kSelectAllItem, "Select &All");
+    const UINT tracking = TPM_LEFTALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD | TPM_NONOTIFY;
+    UINT chosen = static_cast<UINT>(TrackPopupMenu(menu, tracking, at.x, at.y, 0, hwnd, nullptr));
+    DestroyMenu(menu);
+    if (!IsWindow(hwnd) || chosen == 0) return;
+    if (chosen == kSelectAllItem)
+        SendMessageA(hwnd, EM_SETSEL, 0, -1);
+    else
+        SendMessageA(hwnd, chosen, 0, 0);
 }
 
 // ---- Keyboard ------------------------------------------------------------------------------
@@ -525,16 +647,41 @@ void onKeyDown(HWND hwnd, Edit &ed, int vk) {
         if (ctrl) setSel(hwnd, ed, 0, -1);
         break;
     case 'C':
-    case VK_INSERT:
         if (ctrl) copySelection(ed);
         break;
+    case VK_INSERT:
+        if (ctrl)
+            copySelection(ed);
+        else if (shift)
+            paste(hwnd, ed);
+        break;
+    case 'X':
+        if (ctrl) cutSelection(hwnd, ed);
+        break;
+    case 'V':
+        if (ctrl) paste(hwnd, ed);
+        break;
+    case 'Z':
+        if (ctrl) undo(hwnd, ed);
+        break;
     case VK_BACK: eraseKey(hwnd, ed, false); break;
-    case VK_DELETE: eraseKey(hwnd, ed, true); break;
+    case VK_DELETE:
+        if (shift)
+            cutSelection(hwnd, ed);
+        else
+            eraseKey(hwnd, ed, true);
+        break;
     default: moveCaretKey(hwnd, ed, vk, ctrl, shift); break;
     }
 }
 
 // ---- Mouse ------------------------------------------------------------------------------
+
+// A selection the mouse made is the desktop's primary selection too.
+void offerPrimarySelection(const Edit &ed) {
+    if (hasSelection(ed))
+        setPrimarySelectionText(std::string_view(ed.text).substr(selStart(ed), selEnd(ed) - selStart(ed)));
+}
 
 void onLButtonDown(HWND hwnd, Edit &ed, int x, int y, WPARAM keys, bool dblclk) {
     layout(hwnd, ed);
@@ -547,6 +694,7 @@ void onLButtonDown(HWND hwnd, Edit &ed, int x, int y, WPARAM keys, bool dblclk) 
     ed.goalX = -1;
     if (dblclk) {
         selectWordAt(hwnd, ed, pos);
+        offerPrimarySelection(ed);
         return;
     }
     ed.selecting = true;
@@ -569,6 +717,7 @@ void onMouseMove(HWND hwnd, Edit &ed, int x, int y) {
 }
 
 void onLButtonUp(HWND hwnd, Edit &ed) {
+    if (ed.selecting) offerPrimarySelection(ed);
     ed.selecting = false;
     if (ed.bar.mouseUp(hwnd)) repaint(hwnd);
 }
@@ -703,6 +852,13 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     case EM_SCROLL: return scrollByRequest(hwnd, ed, wParam);
     case EM_SETREADONLY: return setReadOnly(hwnd, ed, wParam != 0);
     case WM_COPY: copySelection(ed); return 0;
+    case WM_CUT: cutSelection(hwnd, ed); return 0;
+    case WM_PASTE: paste(hwnd, ed); return 0;
+    case WM_CLEAR: clearSelection(hwnd, ed); return 0;
+    case WM_UNDO:
+    case EM_UNDO: return undo(hwnd, ed);
+    case EM_CANUNDO: return ed.undo && !ed.readOnly ? TRUE : FALSE;
+    case WM_CONTEXTMENU: contextMenu(hwnd, ed, lParam); return 0;
     case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS | DLGC_HASSETSEL;
     case WM_KEYDOWN: onKeyDown(hwnd, ed, static_cast<int>(wParam)); return 0;
     case WM_CHAR: onChar(hwnd, ed, static_cast<unsigned char>(wParam)); return 0;

@@ -141,6 +141,9 @@ Window *windowNeedingPaint();
 
 // ---- Messages ------------------------------------------------------------------------
 void purgePostedMessagesFor(HWND hwnd);
+// The key and button state an input event leaves, for a loop of the layer's
+// own (a popup menu's) that reads the display without making messages.
+void noteInputState(const display::Event &e);
 
 // ---- Mnemonics -----------------------------------------------------------------------------
 // The character that '&' marks in a control's text, folded to upper case, or

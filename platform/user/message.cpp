@@ -29,6 +29,7 @@ namespace user {
 namespace {
 
 constexpr int kVkLButton = 0x01;
+constexpr int kVkRButton = 0x02;
 constexpr SHORT kKeyDown = static_cast<SHORT>(0x8000);
 constexpr SHORT kKeyToggled = 0x0001;
 // lParam bits of a key message.
@@ -79,6 +80,7 @@ POINT toClient(Window *w, int x, int y) {
 
 WPARAM mouseKeys(const display::Event &e, bool buttonDown) {
     WPARAM keys = buttonDown ? MK_LBUTTON : 0;
+    if (state().down[kVkRButton]) keys |= MK_RBUTTON;
     if (e.shift) keys |= MK_SHIFT;
     if (e.ctrl) keys |= MK_CONTROL;
     return keys;
@@ -102,7 +104,8 @@ MSG message(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, const display::Ev
     return m;
 }
 
-bool translateKey(const display::Event &e, Window *top, MSG &out) {
+// A key's press or release in the key state; answers whether it was down before.
+bool noteKey(const display::Event &e) {
     MessageState &s = state();
     bool isDown = e.kind == display::Event::Kind::KeyDown;
     int vk = e.vk & 0xFF;
@@ -111,6 +114,13 @@ bool translateKey(const display::Event &e, Window *top, MSG &out) {
     if (isDown && !wasDown) s.toggled[static_cast<std::size_t>(vk)] = !s.toggled[static_cast<std::size_t>(vk)];
     s.down[static_cast<std::size_t>(vk)] = isDown;
     if (vk == VK_MENU) s.down[VK_MENU] = isDown;
+    return wasDown;
+}
+
+bool translateKey(const display::Event &e, Window *top, MSG &out) {
+    bool isDown = e.kind == display::Event::Kind::KeyDown;
+    int vk = e.vk & 0xFF;
+    bool wasDown = noteKey(e);
     if (!top || !acceptsInput(top->handle)) return false;
     HWND target = GetFocus();
     if (!target || topLevelOf(lookup(target)) != top || !acceptsInput(target)) target = top->handle;
@@ -121,6 +131,26 @@ bool translateKey(const display::Event &e, Window *top, MSG &out) {
     if (!isDown) lParam |= (static_cast<DWORD>(KF_UP) << 16) | kPreviousStateBit;
     else if (wasDown) lParam |= kPreviousStateBit;
     out = message(target, msg, static_cast<WPARAM>(vk), static_cast<LPARAM>(lParam), e);
+    return true;
+}
+
+// The right button: WM_RBUTTONDOWN and WM_RBUTTONUP to the window under the
+// pointer (or the one that holds the left button's capture); the up is what
+// the default procedure turns into WM_CONTEXTMENU.
+bool translateRightButton(const display::Event &e, Window *top, MSG &out) {
+    MessageState &s = state();
+    const bool down = e.kind == display::Event::Kind::MouseDown;
+    s.down[kVkRButton] = down;
+    Window *target = lookup(s.capture);
+    if (!target || topLevelOf(target) != top) target = windowAt(top, e.x, e.y);
+    if (!acceptsInput(target->handle)) return false;
+    if (down && activeWindow() != top->handle) {
+        activate(top->handle);
+        if (!lookup(target->handle)) return false;
+    }
+    POINT p = toClient(target, e.x, e.y);
+    LPARAM point = MAKELPARAM(static_cast<WORD>(static_cast<short>(p.x)), static_cast<WORD>(static_cast<short>(p.y)));
+    out = message(target->handle, down ? WM_RBUTTONDOWN : WM_RBUTTONUP, mouseKeys(e, s.down[kVkLButton]), point, e);
     return true;
 }
 
@@ -139,6 +169,8 @@ bool translateMouse(const display::Event &e, Window *top, MSG &out) {
                       MAKELPARAM(static_cast<WORD>(s.lastPoint.x), static_cast<WORD>(s.lastPoint.y)), e);
         return true;
     }
+    if (e.button == display::Event::Button::Right && e.kind != display::Event::Kind::MouseMove)
+        return translateRightButton(e, top, out);
     Window *target = nullptr;
     Window *captured = lookup(s.capture);
     if (captured && topLevelOf(captured) == top) {
@@ -391,6 +423,22 @@ void purgePostedMessagesFor(HWND hwnd) {
     }
 }
 
+void noteInputState(const display::Event &e) {
+    MessageState &s = state();
+    s.lastTime = e.time;
+    switch (e.kind) {
+    case display::Event::Kind::KeyDown:
+    case display::Event::Kind::KeyUp: noteKey(e); return;
+    case display::Event::Kind::MouseDown:
+    case display::Event::Kind::MouseUp:
+        noteModifiers(e);
+        s.down[e.button == display::Event::Button::Right ? kVkRButton : kVkLButton] =
+            e.kind == display::Event::Kind::MouseDown;
+        return;
+    default: return;
+    }
+}
+
 void forgetCapture(HWND hwnd) {
     if (state().capture == hwnd) state().capture = nullptr;
 }
@@ -577,6 +625,25 @@ LRESULT WINAPI DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
         if (wParam == VK_F4 && (HIWORD(lParam) & KF_ALTDOWN)) {
             if (Window *top = topLevelOf(w)) PostMessageA(top->handle, WM_SYSCOMMAND, SC_CLOSE, 0);
         }
+        // Shift+F10 asks for the context menu, at no point of the screen (-1).
+        if (wParam == VK_F10 && GetKeyState(VK_SHIFT) < 0)
+            SendMessageA(hWnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hWnd), -1);
+        return 0;
+    case WM_KEYUP:
+        // So does the Menu key, when it is let go.
+        if (wParam == VK_APPS) SendMessageA(hWnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hWnd), -1);
+        return 0;
+    case WM_RBUTTONUP: {
+        // The right click asks for the context menu at its point of the screen.
+        POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        ClientToScreen(hWnd, &p);
+        LPARAM point = MAKELPARAM(static_cast<WORD>(static_cast<short>(p.x)), static_cast<WORD>(static_cast<short>(p.y)));
+        SendMessageA(hWnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hWnd), point);
+        return 0;
+    }
+    case WM_CONTEXTMENU:
+        // A child without a menu of its own leaves it to its parent.
+        if (!isTopLevel(*w)) return SendMessageA(w->parent, Msg, wParam, lParam);
         return 0;
     case WM_MOUSEWHEEL:
         // Unused turns go up to the parent.

@@ -405,7 +405,6 @@ void *controlData(HWND hwnd) {
 
 display::FontMetrics fontMetrics() { return display::current().fontMetrics(); }
 int textWidth(std::string_view bytes) { return display::current().textWidth(bytes); }
-void setClipboardText(std::string_view bytes) { display::current().setClipboard(bytes); }
 
 void setWindowStyle(HWND hwnd, DWORD style) {
     if (Window *w = lookup(hwnd)) {
@@ -727,6 +726,18 @@ BOOL WINAPI GetWindowRect(HWND hWnd, LPRECT lpRect) {
     }
     POINT origin = screenOrigin(w);
     *lpRect = RECT{origin.x, origin.y, origin.x + w->rect.width(), origin.y + w->rect.height()};
+    return TRUE;
+}
+
+BOOL WINAPI ClientToScreen(HWND hWnd, LPPOINT lpPoint) {
+    Window *w = lookup(hWnd);
+    if (!w || !lpPoint) {
+        SetLastError(w ? ERROR_INVALID_PARAMETER : kErrorInvalidWindowHandle);
+        return FALSE;
+    }
+    POINT origin = screenOrigin(w);
+    lpPoint->x += origin.x;
+    lpPoint->y += origin.y;
     return TRUE;
 }
 

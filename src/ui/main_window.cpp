@@ -30,8 +30,35 @@ static void OnSelectionChange(HWND hwnd) {
  * it (all of the list, when it is the last pick on line 1). */
 static BOOL ConfigFileCanKeep(const char *szPath) { return strpbrk(szPath, "\r\n\x1A") == NULL; }
 
-/* AddJournal: the user picks a file; it joins the list unless a path equal
- * to it, letter case ignored, is there already, and is selected either way,
+/* FindJournal: the index of the entry that names the file szPath names, or
+ * LB_ERR. The list box matches without regard to letter case, as file names
+ * do on Windows; elsewhere two names that differ in case are two files, so
+ * only an entry equal byte for byte counts: each case-blind match in turn,
+ * until the search comes round again. */
+static LRESULT FindJournal(HWND hwnd, const char *szPath) {
+#ifdef _WIN32
+    return SendDlgItemMessageA(hwnd, IDC_JOURNAL_LIST, LB_FINDSTRINGEXACT, (WPARAM)-1, (LPARAM)szPath);
+#else
+    char szEntry[PATH_TEXT_SIZE];
+    LRESULT nLength = (LRESULT)strlen(szPath);
+    LRESULT nIndex = SendDlgItemMessageA(hwnd, IDC_JOURNAL_LIST, LB_FINDSTRINGEXACT, (WPARAM)-1, (LPARAM)szPath);
+    while (nIndex >= 0) {
+        /* An entry of another length cannot be equal (nor overrun szEntry). */
+        if (SendDlgItemMessageA(hwnd, IDC_JOURNAL_LIST, LB_GETTEXTLEN, (WPARAM)nIndex, 0) == nLength) {
+            SendDlgItemMessageA(hwnd, IDC_JOURNAL_LIST, LB_GETTEXT, (WPARAM)nIndex, (LPARAM)szEntry);
+            if (strcmp(szEntry, szPath) == 0) return nIndex;
+        }
+        LRESULT nNext = SendDlgItemMessageA(hwnd, IDC_JOURNAL_LIST, LB_FINDSTRINGEXACT, (WPARAM)nIndex,
+                                            (LPARAM)szPath);
+        if (nNext <= nIndex) break; /* round to the first match again */
+        nIndex = nNext;
+    }
+    return LB_ERR;
+#endif
+}
+
+/* AddJournal: the user picks a file; it joins the list unless an entry
+ * naming the same file is there already (see FindJournal), and is selected either way,
  * with the focus on Post. A name the configuration file cannot keep is
  * refused with a message. */
 static void AddJournal(HWND hwnd) {
@@ -63,8 +90,7 @@ static void AddJournal(HWND hwnd) {
                         "Rename the file, then add it again.",
                         szProgramCaption, MB_OK);
         } else {
-            LRESULT nIndex = SendDlgItemMessageA(hwnd, IDC_JOURNAL_LIST, LB_FINDSTRINGEXACT,
-                                                 (WPARAM)-1, (LPARAM)szLastPicked);
+            LRESULT nIndex = FindJournal(hwnd, szLastPicked);
             if (nIndex < 0)
                 nIndex = SendDlgItemMessageA(hwnd, IDC_JOURNAL_LIST, LB_ADDSTRING, 0,
                                              (LPARAM)szLastPicked);

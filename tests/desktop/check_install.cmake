@@ -1,7 +1,8 @@
 # Installs the build into a fresh prefix and checks what a desktop needs:
 # the program with its engine beside it, the launcher, the desktop entry
-# naming that launcher and the icon, and the icon as a 32 x 32 PNG.
-#   cmake -DBUILD_DIR=<build> -DPREFIX=<fresh folder> -P check_install.cmake
+# naming the window's title, that launcher and the icon, the icon as PNGs of
+# each size, and the launcher's first start.
+#   cmake -DBUILD_DIR=<build> -DSOURCE_DIR=<source> -DPREFIX=<fresh folder> -P check_install.cmake
 cmake_minimum_required(VERSION 3.25)
 
 file(REMOVE_RECURSE ${PREFIX})
@@ -28,22 +29,60 @@ if(NOT EXISTS ${entry})
   string(APPEND failures "missing: share/applications/zelvane.desktop\n")
 else()
   file(STRINGS ${entry} lines)
-  foreach(wanted "[Desktop Entry]" "Type=Application" "Exec=${PREFIX}/bin/zelvane" "Icon=zelvane")
+  # The entry's name is the title the window shows, as the template sets it.
+  file(STRINGS ${SOURCE_DIR}/src/ui/zelvane.rc caption REGEX "^CAPTION ")
+  string(REGEX REPLACE "^CAPTION \"(.*)\"$" "\\1" title "${caption}")
+  foreach(wanted "[Desktop Entry]" "Type=Application" "Name=${title}" "Exec=${PREFIX}/bin/zelvane"
+                 "Icon=zelvane")
     if(NOT wanted IN_LIST lines)
       string(APPEND failures "the desktop entry lacks the line ${wanted}\n")
     endif()
   endforeach()
 endif()
 
-set(icon ${PREFIX}/share/icons/hicolor/32x32/apps/zelvane.png)
-if(NOT EXISTS ${icon})
-  string(APPEND failures "missing: share/icons/hicolor/32x32/apps/zelvane.png\n")
+foreach(side 16 32 48 64 128)
+  set(icon share/icons/hicolor/${side}x${side}/apps/zelvane.png)
+  if(NOT EXISTS ${PREFIX}/${icon})
+    string(APPEND failures "missing: ${icon}\n")
+  else()
+    # The PNG signature, then the IHDR chunk whose first fields are the width
+    # and the height as 32-bit big-endian numbers.
+    math(EXPR hexSide "${side}" OUTPUT_FORMAT HEXADECIMAL)
+    string(REPLACE "0x" "" hexSide "${hexSide}")
+    string(LENGTH "${hexSide}" digits)
+    math(EXPR pad "8 - ${digits}")
+    string(REPEAT "0" ${pad} zeros)
+    set(field "${zeros}${hexSide}")
+    file(READ ${PREFIX}/${icon} head LIMIT 24 HEX)
+    if(NOT head STREQUAL "89504e470d0a1a0a0000000d49484452${field}${field}")
+      string(APPEND failures "${icon} is not a ${side} x ${side} PNG (starts ${head})\n")
+    endif()
+  endif()
+endforeach()
+
+# The first start from the launcher: with no ZELVANE.CFG yet, the launcher
+# writes one whose first line, the Add dialog's starting point, is a sample
+# journal; a later start leaves the file as the program wrote it. Without a
+# display the program ends at once, after the launcher has done its part.
+set(config ${PREFIX}/lib/zelvane/ZELVANE.CFG)
+set(launch env -u DISPLAY -u WAYLAND_DISPLAY HOME=${PREFIX}/home XDG_DATA_HOME=${PREFIX}/home/data
+           ${PREFIX}/bin/zelvane)
+execute_process(COMMAND ${launch} RESULT_VARIABLE ignored OUTPUT_QUIET ERROR_QUIET TIMEOUT 30)
+if(NOT EXISTS ${config})
+  string(APPEND failures "the first start wrote no ZELVANE.CFG beside the program\n")
 else()
-  # The PNG signature, then the IHDR chunk whose first fields are the width
-  # and the height as 32-bit big-endian numbers.
-  file(READ ${icon} head LIMIT 24 HEX)
-  if(NOT head MATCHES "^89504e470d0a1a0a0000000d4948445200000020" OR NOT head MATCHES "00000020$")
-    string(APPEND failures "the icon is not a 32 x 32 PNG (starts ${head})\n")
+  # Compared as hex: file(READ) would drop the CR of each line end.
+  file(READ ${config} seeded HEX)
+  set(journal ${PREFIX}/share/zelvane/samples/february.jnl)
+  string(HEX "${journal}" wanted)
+  if(NOT seeded STREQUAL "${wanted}0d0a")
+    string(APPEND failures "the first start's ZELVANE.CFG is ${seeded}, not ${journal} and CR LF\n")
+  endif()
+  file(WRITE ${config} "kept\r\n")
+  execute_process(COMMAND ${launch} RESULT_VARIABLE ignored OUTPUT_QUIET ERROR_QUIET TIMEOUT 30)
+  file(READ ${config} after HEX)
+  if(NOT after STREQUAL "6b6570740d0a")
+    string(APPEND failures "a later start changed ZELVANE.CFG to ${after}\n")
   endif()
 endif()
 

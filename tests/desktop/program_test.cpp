@@ -444,6 +444,93 @@ TEST_F(ProgramTest, SampleEngineReportsTheFebruaryProblems) {
     EXPECT_EQ(exitCode(), 0);
 }
 
+// The messages box's context menu on the real display: a popup window over
+// the main one, by the right button and by Shift+F10; what it copies reaches
+// the desktop's clipboard with LF line ends, and a mouse selection the
+// primary selection. Read back with xclip, as another program would.
+TEST_F(ProgramTest, MessageBoxMenuCopiesToTheDesktopWithLfLineEnds) {
+    if (FindOnPath("xclip").empty()) GTEST_SKIP() << "xclip is missing";
+    installEngine(Engine::Test);
+    const fs::path books1 = journal("e.jnl", "write-text first line\\r\\nsecond line\\r\\n\n");
+    writeConfig({"", books1.string()});
+    start();
+    keys(window, {"Home", "alt+p"});
+    ASSERT_TRUE(waitMain([&](const Surface &s) { return s.text("first line") && s.text("second line"); }))
+        << mainTexts();
+    const Text first = *last.byTitle(kTitle)->text("first line");
+    auto menuOpen = [&] {
+        const auto dump = ReadDump(dumpFolder);
+        if (!dump) return false;
+        for (const Surface &s : dump->surfaces)
+            if (s.title.empty() && s.state == "normal" && s.text("Select All")) return true;
+        return false;
+    };
+    auto clipboard = [&](const char *selection) {
+        return Capture({"xclip", "-o", "-selection", selection}, displayEnv());
+    };
+
+    xdo({"mousemove", "--window", window, std::to_string(first.x + 3), std::to_string(first.y + 4)});
+    xdo({"click", "3"});
+    ASSERT_TRUE(WaitFor(menuOpen, std::chrono::seconds(10)));
+    xdo({"key", "a"});  // Select All
+    ASSERT_TRUE(WaitFor([&] { return !menuOpen(); }, std::chrono::seconds(10)));
+    xdo({"key", "shift+F10"});
+    ASSERT_TRUE(WaitFor(menuOpen, std::chrono::seconds(10)));
+    xdo({"key", "c"});  // Copy
+    EXPECT_TRUE(WaitFor([&] { return clipboard("clipboard") == "first line\nsecond line\n"; },
+                        std::chrono::seconds(10)))
+        << clipboard("clipboard");
+
+    // "first" dragged over with the left button.
+    const int y = first.y + 4;
+    xdo({"mousemove", "--window", window, std::to_string(first.x), std::to_string(y)});
+    xdo({"mousedown", "1"});
+    xdo({"mousemove", "--window", window, std::to_string(first.x + first.width / 2), std::to_string(y)});
+    xdo({"mousemove", "--window", window, std::to_string(first.x + first.width + 2), std::to_string(y)});
+    xdo({"mouseup", "1"});
+    EXPECT_TRUE(WaitFor([&] { return clipboard("primary") == "first line"; }, std::chrono::seconds(10)))
+        << clipboard("primary");
+    EXPECT_EQ(clipboard("clipboard"), "first line\nsecond line\n");
+
+    // A click beside every window of ours dismisses the menu.
+    xdo({"mousemove", "--window", window, std::to_string(first.x + 3), std::to_string(y)});
+    xdo({"click", "3"});
+    ASSERT_TRUE(WaitFor(menuOpen, std::chrono::seconds(10)));
+    xdo({"mousemove", "1000", "700"});
+    xdo({"click", "1"});
+    EXPECT_TRUE(WaitFor([&] { return !menuOpen(); }, std::chrono::seconds(10)));
+
+    keys(window, {"alt+c"});
+    EXPECT_EQ(exitCode(), 0);
+}
+
+// Text another program holds on the desktop's clipboard (a path a file
+// manager copied, ending with LF) pastes into the Add dialog's file name, as
+// its first line.
+TEST_F(ProgramTest, APathOnTheDesktopsClipboardPastesIntoTheAddDialog) {
+    if (FindOnPath("xclip").empty()) GTEST_SKIP() << "xclip is missing";
+    const fs::path added = journal("pasted books.jnl", "");
+    WriteFile(folder.path() / "copied.txt", added.string() + "\n");
+    writeConfig({""});
+    start();
+    // xclip holds the clipboard until it is ended.
+    Process holder;
+    ASSERT_TRUE(holder.start({"xclip", "-quiet", "-selection", "clipboard", (folder.path() / "copied.txt").string()},
+                             displayEnv()));
+    ASSERT_TRUE(WaitFor([&] { return Capture({"xclip", "-o", "-selection", "clipboard"}, displayEnv()) ==
+                                     added.string() + "\n"; },
+                        std::chrono::seconds(10)));
+    keys(window, {"alt+a"});
+    const std::string dialog = waitForWindow("Journal File");
+    ASSERT_FALSE(dialog.empty());
+    keys(dialog, {"alt+n", "ctrl+v", "Return"});
+    EXPECT_TRUE(waitMain([&](const Surface &s) { return s.text(added.string()) != nullptr; })) << mainTexts();
+    holder.kill();
+    keys(window, {"alt+c"});
+    EXPECT_EQ(exitCode(), 0);
+    EXPECT_EQ(config(), added.string() + "\r\n" + added.string() + "\r\n");
+}
+
 // Needs no X server: the point is that there is none.
 TEST(ProgramStart, WithoutAnXDisplaySaysHowToGetOneAndExits1) {
     TempFolder folder;

@@ -26,9 +26,20 @@ TEST(SplitCommandLine, FollowsTheRuntimesRules) {
         {"P \"a b", {"P", "a b"}},
         {"P a\\\\", {"P", "a\\\\"}},
         {"P \"\xe4\xf6 \xff\"", {"P", "\xe4\xf6 \xff"}},
+        // Within quotes a doubled quote is one literal quote; outside, the
+        // pair opens and closes an empty quoted part.
+        {"VURN \"a\"\"b\" c", {"VURN", "a\"b", "c"}},
+        {"P \"a\"\" b\" c", {"P", "a\" b", "c"}},
+        {"P \"\"\"\"", {"P", "\""}},
+        {"P a\"\"b", {"P", "ab"}},
+        {"P \"a\\\\\"\" b\"", {"P", "a\\\" b"}},
         // The program's name: backslashes are plain, a leading quote runs to
-        // the next one.
+        // the next one ...
         {"\"C:\\Program Files\\x.exe\" a", {"C:\\Program Files\\x.exe", "a"}},
+        // ... and a quote anywhere in it toggles quoting and is dropped.
+        {"C:\\Pro\"gram Fi\"les\\v.exe x", {"C:\\Program Files\\v.exe", "x"}},
+        {"\"a b\"c\" d\" e", {"a bc d", "e"}},
+        {"\"a\\\" b", {"a\\", "b"}},
         {"C:\\tools\\x\\ \"a\"", {"C:\\tools\\x\\", "a"}},
         {"\"\" a", {"", "a"}},
         {"", {}},

@@ -4,6 +4,7 @@
 #include "harness.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "folder_watch.h"
 #include "ui/resource.h"
@@ -123,21 +124,74 @@ TEST_F(ShellTest, AddingANewPathInsertsItInOrderSelectsItAndFocusesPost) {
     EXPECT_EQ(readConfig(), configBytes(added, {listed[0], added, listed[1]}));
 }
 
-TEST_F(ShellTest, AddingAPathListedInAnotherLetterCaseSelectsTheListedOne) {
-    std::string picked = makeFile("week27.txt");
-    std::string listedUpper = folder() + "/WEEK27.TXT";
-    std::string other = makeFile("a.txt");
-    writeConfig(configBytes("", {other, listedUpper}));
-    alt('a');  // Alt+A is Add's mnemonic
-    choose(picked);
-    then([&] {
-        EXPECT_EQ(listEntries(), (std::vector<std::string>{other, listedUpper}));
-        EXPECT_EQ(listSelection(), 1);
-        expectCommandsEnabled(true);
-        EXPECT_EQ(focusedId(), IDC_RUN);
-    });
-    clickControl(IDC_CLOSE);
-    EXPECT_EQ(run(), 0);
+// Names that differ only in letter case are different files here: Add
+// takes an entry as already listed only when it is equal byte for byte, and
+// the list keeps its case-blind order, a new name after its case variants.
+TEST_F(ShellTest, AddingAPathMatchesListedEntriesByteForByte) {
+    struct Case {
+        std::vector<std::string> listed;  // in the configuration file's order
+        std::string picked;
+        std::vector<std::string> entries;  // the list afterwards
+        int selection;
+    } cases[] = {
+        {{"a.txt", "WEEK27.TXT", "z.txt"}, "week27.txt", {"a.txt", "WEEK27.TXT", "week27.txt", "z.txt"}, 2},
+        {{"a.txt", "week27.txt", "z.txt"}, "week27.txt", {"a.txt", "week27.txt", "z.txt"}, 1},
+        {{"WEEK27.TXT", "Week27.txt", "a.txt"}, "week27.txt", {"a.txt", "WEEK27.TXT", "Week27.txt", "week27.txt"}, 3},
+        {{"WEEK27.TXT", "Week27.txt", "week27.txt", "z.txt"}, "week27.txt",
+         {"WEEK27.TXT", "Week27.txt", "week27.txt", "z.txt"}, 2},
+        {{"z.txt", "WEEK27.TXT", "Week27.txt"}, "WEEK27.TXT", {"WEEK27.TXT", "Week27.txt", "z.txt"}, 0},
+    };
+    for (const Case &c : cases) {
+        freshRun();
+        std::vector<std::string> listed = listJournals(c.listed);
+        std::string picked = makeFile(c.picked);
+        std::vector<std::string> entries;
+        for (const std::string &name : c.entries) entries.push_back(folder() + "/" + name);
+        alt('a');  // Alt+A is Add's mnemonic
+        choose(picked);
+        then([&] {
+            EXPECT_EQ(listEntries(), entries) << c.picked;
+            EXPECT_EQ(listSelection(), c.selection) << c.picked;
+            expectCommandsEnabled(true);
+            EXPECT_EQ(focusedId(), IDC_RUN);
+        });
+        clickControl(IDC_CLOSE);
+        EXPECT_EQ(run(), 0);
+        EXPECT_EQ(readConfig(), configBytes(picked, entries)) << c.picked;
+    }
+}
+
+// A path copied elsewhere (a file manager ends it with LF) pastes into the
+// Add dialog's file name, by the keys or by its context menu, and is added:
+// the one-line box takes the first line only.
+TEST_F(ShellTest, APathPastedIntoTheAddDialogIsAdded) {
+    const display::KeyModifiers ctrl{false, true, false}, shift{true, false, false};
+    struct Case {
+        const char *what;
+        std::function<void()> paste;
+    } cases[] = {
+        {"Ctrl+V", [&] { key('V', 0x16, ctrl); }},
+        {"the menu's Paste", [&] {
+             key(VK_F10, 0, shift);
+             type('p');
+         }},
+    };
+    for (const Case &c : cases) {
+        freshRun();
+        writeConfig("\r\n");
+        std::string pasted = makeFile("pasted journal.txt");
+        display().giveClipboard(pasted + "\n");
+        clickControl(IDC_ADD);
+        alt('n');  // the file name, its text selected
+        c.paste();
+        enter();
+        then([&] {
+            EXPECT_EQ(listEntries(), std::vector<std::string>{pasted}) << c.what;
+            EXPECT_EQ(listSelection(), 0) << c.what;
+        });
+        clickControl(IDC_CLOSE);
+        EXPECT_EQ(run(), 0) << c.what;
+    }
 }
 
 TEST_F(ShellTest, CancellingAddChangesNothingButRepaints) {

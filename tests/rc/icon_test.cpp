@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -20,12 +22,9 @@ TEST(IconTool, ChecksumsMatchTheirPublishedCheckValues) {
     EXPECT_EQ(zelvane_rc::Adler32(word, 9), 0x11E60398u);
 }
 
-TEST(IconTool, PngHoldsThePictureInValidChunks) {
-    zelvane_rc::IconPicture picture;
-    for (int y = 0; y < 32; ++y) {
-        for (int x = 0; x < 32; ++x) picture[y][x] = (x + y) % 3 == 0 ? zelvane_rc::kTransparent : (x * y) % 16;
-    }
-    std::vector<unsigned char> png = zelvane_rc::EncodePng(picture);
+// A PNG of `side` x `side` whose pixel x, y shows the palette index
+// expected(x, y): its chunks, its stored blocks undone by hand, its pixels.
+void ExpectPngShows(const std::vector<unsigned char> &png, int side, const std::function<int(int, int)> &expected) {
     ASSERT_GT(png.size(), 8u);
     EXPECT_EQ(std::memcmp(png.data(), "\x89PNG\r\n\x1a\n", 8), 0);
 
@@ -38,8 +37,8 @@ TEST(IconTool, PngHoldsThePictureInValidChunks) {
         types.push_back(type);
         EXPECT_EQ(zelvane_rc::Crc32(&png[at + 4], 4 + length), Big32(&png[at + 8 + length])) << type;
         if (type == "IHDR") {
-            EXPECT_EQ(Big32(&png[at + 8]), 32u);
-            EXPECT_EQ(Big32(&png[at + 12]), 32u);
+            EXPECT_EQ(Big32(&png[at + 8]), std::uint32_t(side));
+            EXPECT_EQ(Big32(&png[at + 12]), std::uint32_t(side));
             EXPECT_EQ(png[at + 16], 8);  // bits a channel
             EXPECT_EQ(png[at + 17], 6);  // RGBA
         }
@@ -48,7 +47,6 @@ TEST(IconTool, PngHoldsThePictureInValidChunks) {
     }
     EXPECT_EQ(types, (std::vector<std::string>{"IHDR", "IDAT", "IEND"}));
 
-    // Undo the stored blocks by hand and compare pixel by pixel.
     ASSERT_GE(zlib.size(), 2u + 5u + 4u);
     EXPECT_EQ((zlib[0] << 8 | zlib[1]) % 31, 0) << "zlib header check";
     std::vector<unsigned char> raw;
@@ -66,22 +64,55 @@ TEST(IconTool, PngHoldsThePictureInValidChunks) {
     }
     ASSERT_EQ(at + 4, zlib.size());
     EXPECT_EQ(Big32(&zlib[at]), zelvane_rc::Adler32(raw.data(), raw.size()));
-    ASSERT_EQ(raw.size(), 32u * (1 + 32 * 4));
-    for (int y = 0; y < 32; ++y) {
-        EXPECT_EQ(raw[y * 129], 0) << "row filter";
-        for (int x = 0; x < 32; ++x) {
-            const unsigned char *p = &raw[y * 129 + 1 + x * 4];
-            int index = picture[y][x];
+    const std::size_t rowBytes = 1 + 4 * std::size_t(side);
+    ASSERT_EQ(raw.size(), side * rowBytes);
+    for (int y = 0; y < side; ++y) {
+        EXPECT_EQ(raw[y * rowBytes], 0) << "row filter";
+        for (int x = 0; x < side; ++x) {
+            const unsigned char *p = &raw[y * rowBytes + 1 + x * 4];
+            int index = expected(x, y);
             SCOPED_TRACE("pixel " + std::to_string(x) + "," + std::to_string(y));
             if (index == zelvane_rc::kTransparent) {
-                EXPECT_EQ(p[3], 0);
+                ASSERT_EQ(p[3], 0);
             } else {
-                EXPECT_EQ(p[0], zelvane_rc::kIconColours[index].red);
-                EXPECT_EQ(p[1], zelvane_rc::kIconColours[index].green);
-                EXPECT_EQ(p[2], zelvane_rc::kIconColours[index].blue);
-                EXPECT_EQ(p[3], 0xFF);
+                ASSERT_EQ(p[0], zelvane_rc::kIconColours[index].red);
+                ASSERT_EQ(p[1], zelvane_rc::kIconColours[index].green);
+                ASSERT_EQ(p[2], zelvane_rc::kIconColours[index].blue);
+                ASSERT_EQ(p[3], 0xFF);
             }
         }
+    }
+}
+
+int Pattern(int x, int y) { return (x + y) % 3 == 0 ? zelvane_rc::kTransparent : (x * y) % 16; }
+
+TEST(IconTool, PngHoldsThePictureInValidChunks) {
+    zelvane_rc::IconPicture picture;
+    for (int y = 0; y < 32; ++y) {
+        for (int x = 0; x < 32; ++x) picture[y][x] = Pattern(x, y);
+    }
+    ExpectPngShows(zelvane_rc::EncodePng(picture), 32, Pattern);
+}
+
+TEST(IconTool, LargerSizesAreWholeBlocksOfTheDrawingsPixels) {
+    // 48 from the 16 x 16 drawing, 128 from the 32 x 32 one: every pixel of
+    // the drawing becomes a square block, with no colour in between; the
+    // largest PNG needs more than one stored block.
+    for (auto [side, factor] : {std::pair{16, 3}, std::pair{32, 4}}) {
+        std::string text;
+        for (int y = 0; y < side; ++y) {
+            for (int x = 0; x < side; ++x) {
+                int index = Pattern(x, y);
+                text += index == zelvane_rc::kTransparent ? '.' : zelvane_rc::kIconColours[index].letter;
+            }
+            text += '\n';
+        }
+        zelvane_rc::SquarePicture picture;
+        std::string error;
+        ASSERT_TRUE(zelvane_rc::ParseIconText(text, "d.txt", side, picture, error)) << error;
+        SCOPED_TRACE(side * factor);
+        ExpectPngShows(zelvane_rc::EncodePng(zelvane_rc::ScaleUp(picture, factor)), side * factor,
+                       [factor = factor](int x, int y) { return Pattern(x / factor, y / factor); });
     }
 }
 

@@ -67,6 +67,48 @@ TEST(ShortenPath, StaysWithinLimitMinusFiveAndTheLimitForEveryLength) {
     }
 }
 
+TEST(ShortenPath, NeverCutsAUtf8CharacterInHalf) {
+    // Each path starts with a separator and is cut where `head` ends, so the
+    // tail would be `tail` (the path's last 31 bytes at the limit 35, or its
+    // last 12 below 13); a cut inside a character moves on to the next one.
+    struct Case {
+        const char *head;
+        const char *tail;
+        unsigned limit;
+        const char *result;
+    } cases[] = {
+        // The cut after a character's first byte, or its second, or its third.
+        {"/Buchungen/Archiv/\xc3", "\x9c" "berweisungen-Lastschriften.jnl", 35,
+         "/...berweisungen-Lastschriften.jnl"},
+        {"/Buchungen/Archiv/\xe2", "\x82\xac-Belege-Januar-bis-Juli-1.jnl", 35, "/...-Belege-Januar-bis-Juli-1.jnl"},
+        {"/Buchungen/Archiv/\xe2\x82", "\xac-Belege-Januar-bis-Juli-01.jnl", 35,
+         "/...-Belege-Januar-bis-Juli-01.jnl"},
+        {"/Buchungen/Archiv/\xf0", "\x9f\x98\x80-Belege-Jan-bis-Mai-2026.jnl", 35, "/...-Belege-Jan-bis-Mai-2026.jnl"},
+        // A character that begins at the cut is kept whole, as before.
+        {"/Buchungen/Archiv/", "\xc3\x9c" "bertrag-und-Lastschriften.jnl", 35,
+         "/...\xc3\x9c" "bertrag-und-Lastschriften.jnl"},
+        // A separator close to the cut still begins the tail.
+        {"/Buchungen/Archiv/\xc3", "\x9c" "ber/weisungen-Lastschrift1.jnl", 35, "/.../weisungen-Lastschrift1.jnl"},
+        // Below the smallest limit: the last characters, whole.
+        {"/Kasse/J\xc3", "\xa4" "nner-01.jnl", 12, "nner-01.jnl"},
+        // A path that is not UTF-8 is cut by bytes: a Latin-1 letter, a
+        // sequence the terminator breaks off, an encoded surrogate, an
+        // overlong form.
+        {"/B\xfc" "cher/Archiv/\xc3", "\x9c" "berweisungen-Lastschriften.jnl", 35,
+         "/...\x9c" "berweisungen-Lastschriften.jnl"},
+        {"/Buchungen/Archiv/\xc3", "\x9c" "berweisungen-Lastschriften.jn\xc3", 35,
+         "/...\x9c" "berweisungen-Lastschriften.jn\xc3"},
+        {"/\xed\xa0\x80/Archiv/\xc3", "\x9c" "berweisungen-Lastschriften.jnl", 35,
+         "/...\x9c" "berweisungen-Lastschriften.jnl"},
+        {"/\xc0\xaf/Archiv/\xc3", "\x9c" "berweisungen-Lastschriften.jnl", 35,
+         "/...\x9c" "berweisungen-Lastschriften.jnl"},
+    };
+    for (const Case &c : cases) {
+        std::string path = std::string(c.head) + c.tail;
+        EXPECT_EQ(Shorten(path, c.limit), c.result) << testing::PrintToString(path);
+    }
+}
+
 TEST(ShortenPath, BelowTheSmallestLimitKeepsTheLastCharacters) {
     struct Case {
         const char *path;

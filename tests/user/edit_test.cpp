@@ -279,14 +279,14 @@ TEST_F(EditTest, CtrlASelectsAllAndCtrlCOrWmCopyCopies) {
     screen.key('A', 0x01, ctrl);
     screen.call([&] { EXPECT_EQ(selection(), Selection(0, 18)); });
     screen.key('C', 0x03, ctrl);
-    screen.call([&] { EXPECT_EQ(screen.clipboard(), "first line\r\nsecond"); });
+    screen.call([&] { EXPECT_EQ(screen.clipboard(), "first line\nsecond"); });
     play();
     send(EM_SETSEL, 6, 14);
     send(WM_COPY);
-    EXPECT_EQ(screen.clipboard(), "line\r\nse");
+    EXPECT_EQ(screen.clipboard(), "line\nse");
     send(EM_SETSEL, 3, 3);
     send(WM_COPY);  // an empty selection copies nothing
-    EXPECT_EQ(screen.clipboard(), "line\r\nse");
+    EXPECT_EQ(screen.clipboard(), "line\nse");
 }
 
 TEST_F(EditTest, ReadOnlyIgnoresTypingUntilMadeWritable) {

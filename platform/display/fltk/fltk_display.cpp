@@ -11,7 +11,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -27,6 +29,7 @@
 #include "text_codec.h"
 
 #include <FL/Fl.H>
+#include <FL/Fl_Group.H>
 #include <FL/Fl_Native_File_Chooser.H>
 #include <FL/Fl_RGB_Image.H>
 #include <FL/Fl_Window.H>
@@ -76,6 +79,7 @@ public:
     const SurfaceId ownerId;
     const bool closeBox;
     const bool minimiseBox;
+    const bool popup;
     Fl_Offscreen buffer = 0;
     bool painted = false;  // the layer has painted the buffer at least once
     ShowState state = ShowState::Hidden;
@@ -137,6 +141,8 @@ public:
     void waitWhileBusy(int ready) override;
 
     void setClipboard(std::string_view bytes) override;
+    bool getClipboard(std::string &bytes) override;
+    void setPrimarySelection(std::string_view bytes) override;
     Rect workArea() override;
     ChooserAnswer chooseFile(SurfaceId owner, std::string_view title, std::string_view initialPath,
                              std::string &picked) override;
@@ -220,8 +226,18 @@ SurfaceWindow::SurfaceWindow(FltkDisplay &owner, SurfaceId surfaceId, const Surf
     : Fl_Window(request.x, request.y, request.clientWidth > 0 ? request.clientWidth : 1,
                 request.clientHeight > 0 ? request.clientHeight : 1),
       display(owner), id(surfaceId), ownerId(request.owner), closeBox(request.closeBox),
-      minimiseBox(request.minimiseBox), titleBytes(request.title) {
+      minimiseBox(request.minimiseBox), popup(request.popup), titleBytes(request.title) {
     end();
+    if (popup) {
+        // A menu: no frame, and the window manager does not place it.
+        clear_border();
+        set_override();
+        set_menu_window();
+        // Kept on the screen that holds its corner.
+        int sx, sy, sw, sh;
+        Fl::screen_xywh(sx, sy, sw, sh, x(), y());
+        position(std::max(sx, std::min(x(), sx + sw - w())), std::max(sy, std::min(y(), sy + sh - h())));
+    }
     copy_label(BytesToUtf8(request.title).c_str());
     xclass("zelvane");
     // Fixed size: minimum and maximum are the same, so no resize and no maximise.
@@ -249,6 +265,7 @@ SurfaceWindow::SurfaceWindow(FltkDisplay &owner, SurfaceId surfaceId, const Surf
 }
 
 SurfaceWindow::~SurfaceWindow() {
+    if (Fl::grab() == this) Fl::grab(nullptr);
     hide();
     if (buffer) fl_delete_offscreen(buffer);
 }
@@ -300,8 +317,9 @@ int SurfaceWindow::handle(int event) {
     }
 
     case FL_PUSH:
-        if (Fl::event_button() == FL_LEFT_MOUSE) {
+        if (Fl::event_button() == FL_LEFT_MOUSE || Fl::event_button() == FL_RIGHT_MOUSE) {
             out.kind = Event::Kind::MouseDown;
+            out.button = Fl::event_button() == FL_RIGHT_MOUSE ? Event::Button::Right : Event::Button::Left;
             // FLTK counts the presses after the first; Windows makes every
             // second one a double click and starts again with the third.
             out.clicks = (Fl::event_clicks() % 2 == 1) ? 2 : 1;
@@ -309,8 +327,9 @@ int SurfaceWindow::handle(int event) {
         }
         return 1;
     case FL_RELEASE:
-        if (Fl::event_button() == FL_LEFT_MOUSE) {
+        if (Fl::event_button() == FL_LEFT_MOUSE || Fl::event_button() == FL_RIGHT_MOUSE) {
             out.kind = Event::Kind::MouseUp;
+            out.button = Fl::event_button() == FL_RIGHT_MOUSE ? Event::Button::Right : Event::Button::Left;
             display.queue(out);
         }
         return 1;
@@ -478,7 +497,7 @@ constexpr long kFunctionMove = 4, kFunctionMinimise = 8, kFunctionClose = 32;
 constexpr long kDecorBorder = 2, kDecorTitle = 8, kDecorMenu = 16, kDecorMinimise = 32;
 
 void FltkDisplay::applyWindowHints(SurfaceWindow &window, bool minimising) {
-    if (!window.shown()) return;
+    if (!window.shown() || window.popup) return;
     const Window xid = fl_xid(&window);
     // A surface always moves and never resizes or maximises; the close box
     // and the window menu come with the window menu's style, the minimise box
@@ -512,6 +531,9 @@ void FltkDisplay::show(SurfaceId surface, ShowState state) {
     case ShowState::Normal:
         window->show();
         applyWindowHints(*window);
+        // A menu takes every click and key while it is up, also those
+        // outside it, which dismiss it.
+        if (window->popup) Fl::grab(window);
         break;
     case ShowState::Minimised:
         // The window manager reads the hints before the request, which
@@ -688,6 +710,46 @@ void FltkDisplay::frameShown() {
 void FltkDisplay::setClipboard(std::string_view bytes) {
     const std::string utf8 = BytesToUtf8(bytes);
     Fl::copy(utf8.data(), static_cast<int>(utf8.size()), 1);
+}
+
+void FltkDisplay::setPrimarySelection(std::string_view bytes) {
+    const std::string utf8 = BytesToUtf8(bytes);
+    Fl::copy(utf8.data(), static_cast<int>(utf8.size()), 0);
+}
+
+// The widget that FLTK hands the clipboard's text to (FL_PASTE), which on X
+// arrives from the clipboard's owner some time after it was asked for.
+class PasteReceiver final : public Fl_Widget {
+public:
+    PasteReceiver() : Fl_Widget(0, 0, 1, 1) {}
+    int handle(int event) override {
+        if (event != FL_PASTE) return Fl_Widget::handle(event);
+        const char *bytes = Fl::event_text();
+        text.assign(bytes ? bytes : "", bytes ? static_cast<std::size_t>(std::max(Fl::event_length(), 0)) : 0);
+        received = true;
+        return 1;
+    }
+    void draw() override {}
+    std::string text;
+    bool received = false;
+};
+
+bool FltkDisplay::getClipboard(std::string &bytes) {
+    // The request needs a window of ours, and a clipboard that holds text.
+    if (!Fl::first_window() || !Fl::clipboard_contains(Fl::clipboard_plain_text)) return false;
+    Fl_Group *current = Fl_Group::current();
+    Fl_Group::current(nullptr);
+    PasteReceiver receiver;
+    Fl_Group::current(current);
+    Fl::paste(receiver, 1, Fl::clipboard_plain_text);
+    // An owner that never answers must not hang the program: two seconds.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (!receiver.received && std::chrono::steady_clock::now() < deadline) Fl::wait(0.05);
+    if (!receiver.received) return false;
+    // UTF-8 from the desktop is kept as it is: the program shows valid UTF-8
+    // as such.
+    bytes = receiver.text;
+    return true;
 }
 
 // The folder and the name of a path, for the chooser to start at. Paths are
