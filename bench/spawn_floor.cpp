@@ -3,7 +3,7 @@
 // waitpid), in a process that holds as much memory as ZELVANE.EXE does, so
 // that both pay what a process of that size pays for a start.
 //
-//   spawn_floor <engine> <resident KiB> pairs <n>   n pairs, layer then bare:
+//   spawn_floor <engine> <resident KiB> pairs <n>   n pairs, layer and bare by turns:
 //                                                   one line "<layer ns> <bare ns>" each
 //   spawn_floor <engine> <resident KiB> bare <n>    n bare starts one after the other:
 //                                                   one line, their total ns
@@ -71,13 +71,17 @@ int main(int argc, char **argv) {
     for (std::size_t i = 0; i < ballast.size(); i += 4096) ballast[i] = 1;
 
     if (mode == "pairs") {
+        // Which of the two goes first changes from pair to pair, so that
+        // neither always finds the caches as the other left them.
         for (int i = 0; i < n; ++i) {
-            const long long t0 = NowNs();
-            if (!LayerSpawn(engine)) return 1;
-            const long long t1 = NowNs();
-            if (!BareSpawn(engine)) return 1;
-            const long long t2 = NowNs();
-            std::printf("%lld %lld\n", t1 - t0, t2 - t1);
+            long long layer = 0, bare = 0;
+            for (int turn = 0; turn < 2; ++turn) {
+                const bool layerTurn = (turn == 0) == (i % 2 == 0);
+                const long long t0 = NowNs();
+                if (!(layerTurn ? LayerSpawn(engine) : BareSpawn(engine))) return 1;
+                (layerTurn ? layer : bare) = NowNs() - t0;
+            }
+            std::printf("%lld %lld\n", layer, bare);
         }
     } else if (mode == "bare") {
         const long long t0 = NowNs();
