@@ -30,49 +30,213 @@ namespace user {
 
 // ---- The entries' storage (listbox.h) ------------------------------------------------------
 
+namespace {
+
+unsigned char foldByte(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c; }
+
+// How many leading bytes `a` and `b` have alike, folded, counting no further than `limit`.
+uint32_t sharedLength(std::string_view a, std::string_view b, uint32_t limit) {
+    std::size_t n = std::min({a.size(), b.size(), static_cast<std::size_t>(limit)});
+    std::size_t i = 0;
+    while (i + 8 <= n && std::memcmp(a.data() + i, b.data() + i, 8) == 0) i += 8;
+    while (i < n && foldByte(a[i]) == foldByte(b[i])) ++i;
+    return static_cast<uint32_t>(i);
+}
+
+}  // namespace
+
+int EntryList::compare(std::string_view a, std::string_view b) {
+    size_t n = std::min(a.size(), b.size());
+    size_t i = 0;
+    while (i < n) {
+        // Equal bytes are equal folded: runs of them are passed eight at a
+        // time, as entries of one folder share long beginnings.
+        uint64_t x8, y8;
+        if (i + 8 <= n) {
+            std::memcpy(&x8, a.data() + i, 8);
+            std::memcpy(&y8, b.data() + i, 8);
+            if (x8 == y8) {
+                i += 8;
+                continue;
+            }
+        }
+        size_t stop = std::min(i + 8, n);
+        for (; i < stop; ++i) {
+            unsigned char x = foldByte(a[i]), y = foldByte(b[i]);
+            if (x != y) return x < y ? -1 : 1;
+        }
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+// Eight folded bytes from `shared` on, the first in the highest byte, and
+// zeros past the entry's end: a key below another's belongs to an entry
+// that sorts before, whatever bytes follow; equal keys tell nothing.
+uint64_t EntryList::keyOf(std::string_view entry, uint32_t shared) {
+    std::size_t n = entry.size() > shared ? std::min<std::size_t>(entry.size() - shared, 8) : 0;
+    uint64_t key = 0;
+    for (std::size_t i = 0; i < 8; ++i)
+        key = key << 8 | (i < n ? foldByte(static_cast<unsigned char>(entry[shared + i])) : 0);
+    return key;
+}
+
+uint64_t EntryList::lastKey(const Group &group, std::size_t chunk) const {
+    return keyOf(group.chunks[chunk].last(), group.shared);
+}
+
+// Before `text` goes into the group: what every entry shares can only
+// shrink, to what the text shares with the group's last entry; the keys
+// are read afresh when it does.
+void EntryList::takeInto(Group &group, std::string_view text) {
+    if (group.count == 0) {
+        group.shared = static_cast<uint32_t>(text.size());
+        return;
+    }
+    uint32_t shared = sharedLength(text, group.last, group.shared);
+    if (shared == group.shared) return;
+    group.shared = shared;
+    for (std::size_t c = 0; c < group.chunks.size(); ++c) group.keys[c] = lastKey(group, c);
+}
+
+// After a group split: each half may share more than the whole did. Each
+// chunk's entries share its `shared` bytes with its first, so comparing the
+// chunks' first entries covers them all, in whatever order they are.
+void EntryList::rekey(Group &group) {
+    std::string_view first = group.chunks.front().at(0);
+    uint32_t shared = static_cast<uint32_t>(std::min<std::size_t>(first.size(), UINT32_MAX));
+    for (const Chunk &chunk : group.chunks)
+        shared = std::min(sharedLength(first, chunk.at(0), shared), chunk.shared);
+    group.shared = shared;
+    for (std::size_t c = 0; c < group.chunks.size(); ++c) group.keys[c] = lastKey(group, c);
+}
+
+int EntryList::upperBound(std::string_view text) const {
+    if (empty() || compare(text, groups_.back().last) >= 0) return size_;
+    // The first group whose last entry sorts after the text.
+    std::size_t lo = 0, hi = groups_.size() - 1;
+    while (lo < hi) {
+        std::size_t mid = lo + (hi - lo) / 2;
+        if (compare(text, groups_[mid].last) >= 0) lo = mid + 1;
+        else hi = mid;
+    }
+    const Group &group = groups_[lo];
+    int index = firstIndexOf(lo);
+    // A text that differs from the beginning every entry of the group has
+    // goes before them all (it sorts before the group's last entry).
+    std::string_view last(group.last);
+    int head = compare(text.substr(0, group.shared), last.substr(0, group.shared));
+    if (head != 0) return head < 0 ? index : index + group.count;
+
+    // Then the first chunk whose last entry sorts after it: keys below the
+    // text's are chunks before it, keys above are after it, and only chunks
+    // whose key ties need their last entry read.
+    const uint64_t key = keyOf(text, group.shared);
+    const std::size_t chunks = group.chunks.size();
+    std::size_t c = static_cast<std::size_t>(std::lower_bound(group.keys.begin(), group.keys.end(), key) -
+                                             group.keys.begin());
+    while (c + 1 < chunks && group.keys[c] == key && compare(text, group.chunks[c].last()) >= 0) ++c;
+    c = std::min(c, chunks - 1);
+    for (std::size_t before = 0; before < c; ++before) index += group.chunks[before].count();
+
+    return index + group.chunks[c].upperBound(text);
+}
+
 std::string_view EntryList::Chunk::at(int i) const {
-    uint32_t start = i ? ends[i - 1] : 0;
-    return std::string_view(bytes).substr(start, ends[i] - start);
+    uint32_t start = i ? slots[i - 1].end : 0;
+    return std::string_view(bytes).substr(start, slots[i].end - start);
 }
 
 void EntryList::Chunk::insert(int i, std::string_view text) {
     if (bytes.size() + text.size() > UINT32_MAX) throw std::bad_alloc();
-    uint32_t start = i ? ends[i - 1] : 0;
-    ends.reserve(ends.size() + 1);  // so that nothing below fails after the bytes went in
+    uint32_t start = i ? slots[i - 1].end : 0;
+    // Room first, so that nothing below fails after the bytes went in; it
+    // grows by halves, not by one entry per insert.
+    if (slots.size() == slots.capacity())
+        slots.reserve(std::min(slots.size() + slots.size() / 2 + 8, kChunkEntries + 1));
+    slots.reserve(slots.size() + 1);
+    // What the entries share can only shrink, to what the new one shares
+    // with any of them; the keys are read afresh when it does. A smaller
+    // `shared` is never wrong, so a failed insert below may leave it so.
+    uint32_t now = slots.empty() ? static_cast<uint32_t>(std::min<std::size_t>(text.size(), UINT32_MAX))
+                                 : sharedLength(text, last(), shared);
+    if (now < shared) {
+        shared = now;
+        rekeyAll();
+    }
+    if (slots.empty()) shared = now;
     bytes.insert(start, text.data(), text.size());
     const uint32_t length = static_cast<uint32_t>(text.size());
-    ends.insert(ends.begin() + i, start + length);
-    for (std::size_t j = static_cast<std::size_t>(i) + 1; j < ends.size(); ++j) ends[j] += length;
+    slots.insert(slots.begin() + i, Slot{start + length, slotKey(text)});
+    for (std::size_t j = static_cast<std::size_t>(i) + 1; j < slots.size(); ++j) slots[j].end += length;
     noteLast();
 }
 
 void EntryList::Chunk::erase(int i) {
-    uint32_t start = i ? ends[i - 1] : 0;
-    uint32_t length = ends[i] - start;
+    uint32_t start = i ? slots[i - 1].end : 0;
+    uint32_t length = slots[i].end - start;
     bytes.erase(start, length);
-    ends.erase(ends.begin() + i);
-    for (std::size_t j = static_cast<std::size_t>(i); j < ends.size(); ++j) ends[j] -= length;
+    slots.erase(slots.begin() + i);
+    for (std::size_t j = static_cast<std::size_t>(i); j < slots.size(); ++j) slots[j].end -= length;
     noteLast();
 }
 
 bool EntryList::Chunk::full() const {
-    return ends.size() > kChunkEntries || (ends.size() > 1 && bytes.size() > kChunkBytes);
+    return slots.size() > kChunkEntries || (slots.size() > 1 && bytes.size() > kChunkBytes);
+}
+
+uint32_t EntryList::Chunk::slotKey(std::string_view entry) const {
+    return static_cast<uint32_t>(keyOf(entry, shared) >> 32);
+}
+
+void EntryList::Chunk::rekeyAll() {
+    for (int i = 0; i < count(); ++i) slots[i].key = slotKey(at(i));
+}
+
+// Every entry is compared with the first, so that this holds whatever
+// order LB_INSERTSTRING left them in.
+void EntryList::Chunk::rekey() {
+    std::string_view first = at(0);
+    shared = static_cast<uint32_t>(std::min<std::size_t>(first.size(), UINT32_MAX));
+    for (int i = 1; i < count() && shared > 0; ++i) shared = sharedLength(first, at(i), shared);
+    rekeyAll();
 }
 
 EntryList::Chunk EntryList::Chunk::splitAt(int i) {
     Chunk rest;
-    uint32_t start = ends[i - 1];
+    uint32_t start = slots[i - 1].end;
     rest.bytes.assign(bytes, start, std::string::npos);
-    rest.ends.reserve(ends.size() - static_cast<std::size_t>(i));
-    for (std::size_t j = static_cast<std::size_t>(i); j < ends.size(); ++j) rest.ends.push_back(ends[j] - start);
+    rest.slots.reserve(slots.size() - static_cast<std::size_t>(i));
+    for (std::size_t j = static_cast<std::size_t>(i); j < slots.size(); ++j)
+        rest.slots.push_back(Slot{slots[j].end - start, 0});
     rest.noteLast();
+    rest.rekey();
     bytes.resize(start);
-    ends.resize(static_cast<std::size_t>(i));
+    slots.resize(static_cast<std::size_t>(i));
     noteLast();
+    rekey();
     // The half that stays gives back what it no longer needs.
     bytes.shrink_to_fit();
-    ends.shrink_to_fit();
+    slots.shrink_to_fit();
     return rest;
+}
+
+// The first entry that sorts after `text`, for a text that does not sort
+// after the chunk's last entry.
+int EntryList::Chunk::upperBound(std::string_view text) const {
+    // Bring in every key at once: the search below would otherwise wait on
+    // one cache line after another.
+    const char *keys = reinterpret_cast<const char *>(slots.data());
+    for (std::size_t b = 0; b < slots.size() * sizeof(Slot); b += 64) __builtin_prefetch(keys + b);
+    // A text that differs from the beginning every entry shares goes before them all.
+    int head = compare(text.substr(0, shared), last().substr(0, shared));
+    if (head != 0) return head < 0 ? 0 : count();
+    const uint32_t key = slotKey(text);
+    auto first = std::lower_bound(slots.begin(), slots.end(), key,
+                                  [](const Slot &slot, uint32_t k) { return slot.key < k; });
+    int e = static_cast<int>(first - slots.begin());
+    std::string_view rest = text.substr(shared);
+    while (e < count() && slots[e].key == key && compare(rest, at(e).substr(shared)) >= 0) ++e;
+    return e;
 }
 
 std::string_view EntryList::at(int index) const {
@@ -155,11 +319,15 @@ void EntryList::splitIfFull(Place place) {
         counts_.reserve(groups_.size() + 2);
         Group &group = groups_[place.group];
         group.chunks.reserve(group.chunks.size() + 1);
+        group.keys.reserve(group.chunks.size() + 1);
         Chunk &chunk = group.chunks[place.chunk];
         int last = chunk.count() - 1;
         int at = place.entry == last ? last : place.entry == 0 ? 1 : chunk.count() / 2;
         Chunk rest = chunk.splitAt(at);
         group.chunks.insert(group.chunks.begin() + static_cast<std::ptrdiff_t>(place.chunk) + 1, std::move(rest));
+        group.keys.insert(group.keys.begin() + static_cast<std::ptrdiff_t>(place.chunk) + 1,
+                          lastKey(group, place.chunk + 1));
+        group.keys[place.chunk] = lastKey(group, place.chunk);
         if (group.chunks.size() <= kGroupChunks) return;
 
         Group upper;
@@ -167,6 +335,7 @@ void EntryList::splitIfFull(Place place) {
                                                                      : group.chunks.size() / 2;
         // Everything that takes memory comes before the first chunk moves.
         upper.chunks.reserve(group.chunks.size() - half);
+        upper.keys.assign(group.keys.begin() + static_cast<std::ptrdiff_t>(half), group.keys.end());
         upper.last = group.last;
         const Chunk &lowerLast = group.chunks[half - 1];
         std::string lowerCopy(lowerLast.at(lowerLast.count() - 1));
@@ -175,8 +344,11 @@ void EntryList::splitIfFull(Place place) {
             upper.chunks.push_back(std::move(group.chunks[c]));
         }
         group.chunks.resize(half);
+        group.keys.resize(half);
         group.count -= upper.count;
         group.last.swap(lowerCopy);
+        rekey(group);
+        rekey(upper);
         groups_.insert(groups_.begin() + static_cast<std::ptrdiff_t>(place.group) + 1, std::move(upper));
         rebuildCounts();
     } catch (const std::bad_alloc &) {
@@ -190,6 +362,7 @@ void EntryList::insert(int index, std::string_view text) {
         groups_.emplace_back();
         try {
             groups_.back().chunks.emplace_back();
+            groups_.back().keys.assign(1, 0);
             counts_.assign(2, 0);
         } catch (...) {
             groups_.clear();
@@ -205,10 +378,13 @@ void EntryList::insert(int index, std::string_view text) {
         place = locate(index);
     }
     Group &group = groups_[place.group];
-    bool newLast = place.chunk + 1 == group.chunks.size() && place.entry == group.chunks[place.chunk].count();
+    bool chunkLast = place.entry == group.chunks[place.chunk].count();
+    bool newLast = place.chunk + 1 == group.chunks.size() && chunkLast;
     if (newLast) group.last.reserve(text.size());
     lastIndex_ = -1;
     group.chunks[place.chunk].insert(place.entry, text);
+    takeInto(group, text);
+    if (chunkLast) group.keys[place.chunk] = keyOf(text, group.shared);
     if (newLast) refreshLast(place.group);
     addToCount(place.group, 1);
     ++size_;
@@ -223,10 +399,16 @@ void EntryList::erase(int index) {
     bool lastGoes = place.chunk + 1 == group.chunks.size() && place.entry + 1 == chunk.count();
     if (lastGoes && group.count > 1) group.last.reserve(index > 0 ? at(index - 1).size() : 0);
     lastIndex_ = -1;
+    bool chunkLastGoes = place.entry + 1 == chunk.count();
     chunk.erase(place.entry);
     addToCount(place.group, -1);
     --size_;
-    if (chunk.count() == 0) group.chunks.erase(group.chunks.begin() + static_cast<std::ptrdiff_t>(place.chunk));
+    if (chunk.count() == 0) {
+        group.chunks.erase(group.chunks.begin() + static_cast<std::ptrdiff_t>(place.chunk));
+        group.keys.erase(group.keys.begin() + static_cast<std::ptrdiff_t>(place.chunk));
+    } else if (chunkLastGoes) {
+        group.keys[place.chunk] = lastKey(group, place.chunk);
+    }
     if (!group.chunks.empty()) {
         if (lastGoes) refreshLast(place.group);
         return;
@@ -343,29 +525,7 @@ void repaint(HWND hwnd) { InvalidateRect(hwnd, nullptr, FALSE); }
 
 unsigned char fold(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c; }
 
-int compareFolded(std::string_view a, std::string_view b) {
-    size_t n = std::min(a.size(), b.size());
-    size_t i = 0;
-    while (i < n) {
-        // Equal bytes are equal folded: runs of them are passed eight at a
-        // time, as entries of one folder share long beginnings.
-        uint64_t x8, y8;
-        if (i + 8 <= n) {
-            std::memcpy(&x8, a.data() + i, 8);
-            std::memcpy(&y8, b.data() + i, 8);
-            if (x8 == y8) {
-                i += 8;
-                continue;
-            }
-        }
-        size_t stop = std::min(i + 8, n);
-        for (; i < stop; ++i) {
-            unsigned char x = fold(a[i]), y = fold(b[i]);
-            if (x != y) return x < y ? -1 : 1;
-        }
-    }
-    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
-}
+int compareFolded(std::string_view a, std::string_view b) { return EntryList::compare(a, b); }
 
 bool matches(std::string_view entry, std::string_view text, bool exact) {
     if (exact) return compareFolded(entry, text) == 0;
@@ -411,8 +571,7 @@ LRESULT insertAt(HWND hwnd, ListBox &box, int index, const char *text, bool sort
 // of a new entry that goes after its equals. A list out of order is probed
 // as a binary search over a sorted one would probe it.
 int sortedPlace(const ListBox &box, std::string_view text) {
-    if (box.inOrder)
-        return box.items.partitionPoint([&](std::string_view e) { return compareFolded(text, e) >= 0; });
+    if (box.inOrder) return box.items.upperBound(text);
     int first = 0, length = count(box);
     while (length > 0) {
         int half = length / 2;

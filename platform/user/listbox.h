@@ -1,13 +1,23 @@
 // listbox.h: the list box's entries: byte strings in the list's order,
 // stored compactly and found by index or by order in logarithmic time.
 //
-// Neighbouring entries share one chunk: their bytes one after another and
-// the offset where each ends, so an entry costs its bytes and four more.
+// Neighbouring entries share one chunk: their bytes one after another and,
+// per entry, the offset where it ends and a short key, so an entry costs
+// its bytes and eight more.
 // Chunks are gathered into groups, and a count tree over the groups finds
 // the group that holds an index. A search by order looks at each group's
 // copy of its last entry, then at the last entries of its chunks, then
 // within one chunk. An insert moves only the bytes of the one chunk it
 // lands in; a full chunk or group splits in two.
+//
+// The order is the list box's: ASCII letters folded to lower case, every
+// other byte by its value, a shorter text before a longer one it begins.
+// For the step across a group's chunks each group keeps, per chunk, a key:
+// eight folded bytes of the chunk's last entry, taken after the beginning
+// that every entry of the group shares and packed so that comparing two
+// keys as integers compares those bytes. A chunk keeps four such bytes of
+// each entry, after what its own entries share. The search compares keys in
+// a few cache lines and reads entries' bytes only where keys tie.
 #pragma once
 
 #include <cstdint>
@@ -37,6 +47,12 @@ public:
     void clear();
 
     // ---- Searching entries that are in order -----------------------------------------------
+    // The order of two texts: below, at or above zero as `a` sorts before,
+    // with or after `b`.
+    static int compare(std::string_view a, std::string_view b);
+    // The index after every entry that `text` does not sort before: where a
+    // new entry goes after its equals. For a list whose entries are in order.
+    int upperBound(std::string_view text) const;
     // The first index whose entry fails `before`, for a `before` that holds
     // for every entry up to some point and for none after it; size() when it
     // holds for all.
@@ -44,24 +60,40 @@ public:
     int partitionPoint(Before before) const;
 
 private:
+    struct Slot {
+        uint32_t end;  // where the entry's bytes end in its chunk's `bytes`
+        uint32_t key;  // four of its folded bytes from the chunk's `shared` on, as in keyOf
+    };
     struct Chunk {
-        std::string bytes;           // the entries' bytes, one after another
-        std::vector<uint32_t> ends;  // where each entry's bytes end in `bytes`
+        std::string bytes;        // the entries' bytes, one after another
+        std::vector<Slot> slots;  // one per entry
         // Where the last entry starts: searches look at it first, and need
-        // not reach `ends` for it.
+        // not reach `slots` for it.
         uint32_t lastStart = 0;
-        int count() const { return static_cast<int>(ends.size()); }
+        uint32_t shared = 0;  // leading folded bytes all its entries have alike, as Group::shared
+        int count() const { return static_cast<int>(slots.size()); }
         std::string_view at(int i) const;
         std::string_view last() const { return std::string_view(bytes).substr(lastStart); }
-        void noteLast() { lastStart = ends.size() > 1 ? ends[ends.size() - 2] : 0; }
+        void noteLast() { lastStart = slots.size() > 1 ? slots[slots.size() - 2].end : 0; }
         void insert(int i, std::string_view text);
         void erase(int i);
         bool full() const;
         Chunk splitAt(int i);  // moves the entries from i on into a new chunk
+        void rekey();          // `shared` worked out afresh, and every key
+        void rekeyAll();       // every key, for the `shared` there is
+        uint32_t slotKey(std::string_view entry) const;
+        int upperBound(std::string_view text) const;  // as EntryList's, within the chunk
     };
     struct Group {
         std::vector<Chunk> chunks;
+        // The key of each chunk's last entry, read after the first `shared`
+        // bytes; one per chunk.
+        std::vector<uint64_t> keys;
         int count = 0;     // entries in all its chunks
+        // How many leading bytes every entry of the group has alike, folded
+        // (so every entry is at least this long). It may fall short of what
+        // they truly share: that only makes keys tie more often.
+        uint32_t shared = 0;
         std::string last;  // a copy of its last entry, which searches look at first
     };
     struct Place {
@@ -75,6 +107,10 @@ private:
     void rebuildCounts();
     void splitIfFull(Place place);
     void refreshLast(std::size_t group);
+    static uint64_t keyOf(std::string_view entry, uint32_t shared);
+    uint64_t lastKey(const Group &group, std::size_t chunk) const;
+    void takeInto(Group &group, std::string_view text);  // narrows `shared` for a new entry
+    void rekey(Group &group);  // `shared` worked out afresh, and every key
 
     std::vector<Group> groups_;
     std::vector<int> counts_;  // the count tree over groups_ (a Fenwick tree, 1-based)
