@@ -74,10 +74,18 @@ int EntryList::compare(std::string_view a, std::string_view b) {
 // that sorts before, whatever bytes follow; equal keys tell nothing.
 uint64_t EntryList::keyOf(std::string_view entry, uint32_t shared) {
     std::size_t n = entry.size() > shared ? std::min<std::size_t>(entry.size() - shared, 8) : 0;
+    unsigned char bytes[8] = {};
+    if (n) std::memcpy(bytes, entry.data() + shared, n);
     uint64_t key = 0;
-    for (std::size_t i = 0; i < 8; ++i)
-        key = key << 8 | (i < n ? foldByte(static_cast<unsigned char>(entry[shared + i])) : 0);
-    return key;
+    for (unsigned char b : bytes) key = key << 8 | b;
+    // Folded eight at a time: a byte below 0x80 whose low seven bits lie in
+    // 'A'..'Z' gains 0x20. The additions stay within each byte.
+    constexpr uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
+    const uint64_t low = key & ~kHigh;
+    const uint64_t fromA = low + kOnes * (0x80 - 'A');
+    const uint64_t pastZ = low + kOnes * (0x80 - 'Z' - 1);
+    const uint64_t upper = fromA & ~pastZ & ~key & kHigh;
+    return key | upper >> 2;
 }
 
 uint64_t EntryList::lastKey(const Group &group, std::size_t chunk) const {
@@ -138,7 +146,23 @@ int EntryList::upperBound(std::string_view text) const {
     c = std::min(c, chunks - 1);
     for (std::size_t before = 0; before < c; ++before) index += group.chunks[before].count();
 
-    return index + group.chunks[c].upperBound(text);
+    int entry = group.chunks[c].upperBound(text);
+    // The insert that follows finds its place here, not down the tree
+    // again: the place is kept as an entry's, the first of the next chunk
+    // when the text goes after this chunk's last.
+    Place place{lo, c, entry};
+    if (entry == group.chunks[c].count()) {
+        place.entry = 0;
+        if (++place.chunk == group.chunks.size()) {
+            place.chunk = 0;
+            ++place.group;
+        }
+    }
+    if (place.group < groups_.size()) {
+        lastIndex_ = index + entry;
+        lastPlace_ = place;
+    }
+    return index + entry;
 }
 
 std::string_view EntryList::Chunk::at(int i) const {

@@ -30,9 +30,11 @@ namespace user {
 class EntryList {
 public:
     // ---- Capacities --------------------------------------------------------------------
-    static constexpr std::size_t kChunkEntries = 128;   // a chunk splits beyond this many entries
-    static constexpr std::size_t kChunkBytes = 4096;    // or beyond this many bytes (but one entry)
-    static constexpr std::size_t kGroupChunks = 64;     // a group splits beyond this many chunks
+    // A small chunk keeps an insert's move of the bytes after it short, as a
+    // list loaded in random order lands each insert in a chunk not in cache.
+    static constexpr std::size_t kChunkEntries = 64;   // a chunk splits beyond this many entries
+    static constexpr std::size_t kChunkBytes = 2048;   // or beyond this many bytes (but one entry)
+    static constexpr std::size_t kGroupChunks = 128;   // a group splits beyond this many chunks
     static constexpr std::size_t kEntryMax = 0x7FFFFFFF;  // the longest entry taken
 
     // ---- Reading -----------------------------------------------------------------------
@@ -116,7 +118,8 @@ private:
     std::vector<int> counts_;  // the count tree over groups_ (a Fenwick tree, 1-based)
     int size_ = 0;
     // The place found last, so that reading the entries one after another
-    // (a save, a paint) steps along instead of searching; -1 after a change.
+    // (a save, a paint) steps along instead of searching, and an insert at
+    // the place upperBound found goes straight there; -1 after a change.
     mutable int lastIndex_ = -1;
     mutable Place lastPlace_{};
 };

@@ -90,4 +90,44 @@ TEST(EntryListTest, PartitionPointFindsTheFirstEntryThatFailsInASortedList) {
     }
 }
 
+// Texts built to make the keys tie or mislead: long shared beginnings,
+// texts that stop inside a key or begin one another, letters that differ
+// only in case, bytes from 0x80 up, and a NUL, which a key pads with.
+std::string trickyText(std::mt19937 &rng) {
+    static const char *const heads[] = {"", "/books/journals/", "/books/journals/journal-0", "/BOOKS/Journals/"};
+    static const std::string pieces[] = {"a", "A", "ab", "aB", "abcdefgh", "ABCDEFGH", "abcdefghi", "0", "1", "9",
+                                         "\x80", "\xff", "z", std::string(1, '\0'), ".jnl", "journal-"};
+    std::string text = heads[rng() % 4];
+    for (int n = static_cast<int>(rng() % 6); n > 0; --n) text += pieces[rng() % 16];
+    return text;
+}
+
+TEST(EntryListTest, UpperBoundFindsEachTextsSortedPlaceAfterItsEquals) {
+    std::mt19937 rng(20261224);
+    auto before = [](const std::string &a, const std::string &b) { return EntryList::compare(a, b) < 0; };
+    EntryList list;
+    std::vector<std::string> model;
+    // Past a group's worth of chunks, so that groups split and work out
+    // their shared beginnings afresh; erases now and then take chunks' last
+    // entries and whole chunks.
+    for (int step = 0; step < 30000; ++step) {
+        std::string text = trickyText(rng);
+        int expected = static_cast<int>(std::upper_bound(model.begin(), model.end(), text, before) - model.begin());
+        ASSERT_EQ(list.upperBound(text), expected) << step;
+        list.insert(expected, text);
+        model.insert(model.begin() + expected, text);
+        if (step % 5 == 4) {
+            int index = static_cast<int>(rng() % model.size());
+            list.erase(index);
+            model.erase(model.begin() + index);
+        }
+    }
+    ASSERT_EQ(contents(list), model);
+    for (int probe = 0; probe < 2000; ++probe) {
+        std::string text = trickyText(rng);
+        EXPECT_EQ(list.upperBound(text),
+                  std::upper_bound(model.begin(), model.end(), text, before) - model.begin());
+    }
+}
+
 }  // namespace
