@@ -716,8 +716,13 @@ void onMouseMove(HWND hwnd, Edit &ed, int x, int y) {
     placeCaret(hwnd, ed, hitTest(ed, l, x, row, atLineEnd), true, atLineEnd);
 }
 
-void onLButtonUp(HWND hwnd, Edit &ed) {
-    if (ed.selecting) offerPrimarySelection(ed);
+void onLButtonUp(HWND hwnd, Edit &ed, int x, int y) {
+    // The release point ends the selection even when the display merged the
+    // last moves before it into the release.
+    if (ed.selecting) {
+        onMouseMove(hwnd, ed, x, y);
+        offerPrimarySelection(ed);
+    }
     ed.selecting = false;
     if (ed.bar.mouseUp(hwnd)) repaint(hwnd);
 }
@@ -869,7 +874,7 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         onLButtonDown(hwnd, ed, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), wParam, true);
         return 0;
     case WM_MOUSEMOVE: onMouseMove(hwnd, ed, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)); return 0;
-    case WM_LBUTTONUP: onLButtonUp(hwnd, ed); return 0;
+    case WM_LBUTTONUP: onLButtonUp(hwnd, ed, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)); return 0;
     case WM_MOUSEWHEEL: onWheel(hwnd, ed, GET_WHEEL_DELTA_WPARAM(wParam)); return 0;
     case WM_VSCROLL: onVScroll(hwnd, ed, wParam); return 0;
     case WM_SETFOCUS: onFocus(hwnd, ed, true); return 0;

@@ -420,6 +420,13 @@ TEST_F(MenuTest, AMouseSelectionIsAlsoThePrimarySelection) {
     play();
     EXPECT_EQ(selection(), std::make_pair(DWORD{0}, DWORD{7}));
     EXPECT_EQ(screen.primarySelection(), "efg");
+    // A release beyond the last move ends the selection where the button
+    // came up: a busy display may merge the last moves into the release.
+    screen.mouse(display::Event::Kind::MouseDown, x0, y0, display::Event::Button::Left, surface());
+    screen.mouse(display::Event::Kind::MouseMove, x1, y0, display::Event::Button::Left, surface());
+    screen.mouse(display::Event::Kind::MouseUp, x2, y2, display::Event::Button::Left, surface());
+    play();
+    EXPECT_EQ(screen.primarySelection(), "b\ncd e");
 }
 
 }  // namespace
