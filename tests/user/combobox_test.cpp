@@ -202,6 +202,17 @@ TEST_F(ComboBoxTest, TheOpenListTakesEveryClickAndAClickOutsideClosesItAsEsc) {
         EXPECT_EQ(send(CB_GETCURSEL), 2);  // rows 0 to 2 showed entries 0 to 2
     });
     play();
+
+    // The press on an entry closes the list; the release, on the list's
+    // surface already gone, still ends the press.
+    send(CB_SHOWDROPDOWN, TRUE);
+    std::optional<display::SurfaceId> list = popup();
+    ASSERT_TRUE(list);
+    screen.mouse(Kind::MouseDown, 20, 1 + kRowHeight / 2, Button::Left, *list);
+    screen.mouse(Kind::MouseUp, 20, 1 + kRowHeight / 2, Button::Left, *list);
+    play();
+    EXPECT_EQ(send(CB_GETCURSEL), 0);
+    EXPECT_GE(GetKeyState(0x01), 0) << "the left button is up";  // VK_LBUTTON
 }
 
 TEST_F(ComboBoxTest, TheListFitsItsEntriesOpensAboveWithNoRoomBelowAndGoesWithTheWindow) {
