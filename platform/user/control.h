@@ -89,8 +89,6 @@ display::SurfaceId openPopup(HWND owner, const display::Rect &anchor, int width,
 // Where the popup's client area is on the screen.
 display::Rect popupOnScreen(display::SurfaceId popup);
 void closePopup(display::SurfaceId popup);
-// Where a popup of that size goes, under `anchor` or above it, in `work`.
-display::Rect placePopup(const display::Rect &anchor, int width, int height, const display::Rect &work);
 
 // The mouse: the window that received WM_LBUTTONDOWN receives every mouse
 // message until WM_LBUTTONUP, wherever the pointer is.

@@ -26,8 +26,7 @@ std::map<display::SurfaceId, HWND> &routes() {
     return r;
 }
 
-}  // namespace
-
+// Where a popup of that size goes: under `anchor` or above it, in `work`.
 display::Rect placePopup(const display::Rect &anchor, int width, int height, const display::Rect &work) {
     int top = anchor.bottom;
     if (top + height > work.bottom && anchor.top - height >= work.top) top = anchor.top - height;
@@ -35,6 +34,8 @@ display::Rect placePopup(const display::Rect &anchor, int width, int height, con
     int left = std::max(std::min(anchor.left, work.right - width), work.left);
     return {left, top, left + width, top + height};
 }
+
+}  // namespace
 
 display::SurfaceId openPopup(HWND owner, const display::Rect &anchor, int width, int height, bool inputToOwner) {
     display::Display &screen = display::current();
