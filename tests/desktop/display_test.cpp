@@ -1,5 +1,11 @@
 // The desktop display on its own, through display_demo: the window it makes,
 // the events it reports, and the desktop's file chooser where it is asked for.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -115,6 +121,54 @@ TEST_F(DisplayTest, MouseReportsClientPixelsAndDoubleClicks) {
     EXPECT_FALSE(waitForLine("mousedown surface=1 vk=0 ch=0 shift=0 ctrl=0 alt=0 x=25 y=35 clicks=2").empty());
     xdo({"click", "5"});
     EXPECT_FALSE(waitForLine("wheel surface=1 vk=0 ch=0 shift=0 ctrl=0 alt=0 x=25 y=35 clicks=1 wheel=-120").empty());
+}
+
+// Reads frame bytes from the benchmark's end until `wanted` came or `ms`
+// passed without one; how many came.
+int FrameBytes(int fd, int wanted, int ms) {
+    int count = 0;
+    pollfd readable{fd, POLLIN, 0};
+    char bytes[64];
+    while (count < wanted && poll(&readable, 1, ms) == 1) {
+        const ssize_t n = read(fd, bytes, sizeof bytes);
+        if (n <= 0) break;
+        count += static_cast<int>(n);
+    }
+    return count;
+}
+
+TEST_F(DisplayTest, ASocketInTheFrameSettingHearsOfEveryFrameAndMayGoAway) {
+    demo.kill();
+    demo.wait(std::chrono::seconds(10));
+    int sv[2];
+    // Only the demo's end goes to the demo.
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv), 0);
+    ASSERT_EQ(fcntl(sv[1], F_SETFD, 0), 0);
+    Env env = displayEnv();
+    env["HOME"] = folder.path().string();
+    env["ZELVANE_PLATFORM_FRAME_FD"] = std::to_string(sv[1]);
+    Process withFrames;
+    // SIGPIPE at its default in the demo, whatever the test runner set: a
+    // write to a socket nobody reads would end it.
+    void (*runnerPipe)(int) = signal(SIGPIPE, SIG_DFL);
+    ASSERT_TRUE(withFrames.start({DISPLAY_DEMO, journal.string()}, env, output.string()));
+    signal(SIGPIPE, runnerPipe);
+    close(sv[1]);
+    const std::string shown = waitForWindow("Display Demo");
+    ASSERT_FALSE(shown.empty()) << ReadFile(output);
+    EXPECT_GE(FrameBytes(sv[0], 1, 5000), 1) << "the first frame";
+
+    // The demo paints once for each key.
+    keys(shown, {"Down", "Up", "Down"});
+    EXPECT_FALSE(waitForLine("keydown surface=1 vk=40").empty());
+    EXPECT_GE(FrameBytes(sv[0], 3, 5000), 3);
+
+    // A reader that goes away costs the program nothing: no SIGPIPE, and it
+    // goes on painting and answering keys.
+    close(sv[0]);
+    keys(shown, {"Home", "End"});
+    EXPECT_FALSE(waitForLine("keydown surface=1 vk=35").empty()) << ReadFile(output);
+    EXPECT_TRUE(withFrames.running());
 }
 
 TEST_F(DisplayTest, CloseBoxBecomesACloseEvent) {

@@ -5,6 +5,7 @@
 #include "fltk_display.h"
 
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -443,6 +444,8 @@ FltkDisplay::FltkDisplay() {
         char *end = nullptr;
         const long number = std::strtol(fd, &end, 10);
         if (end && *end == '\0' && number > 2) frameFd = static_cast<int>(number);
+        // Ours alone: no program we start inherits it.
+        if (frameFd >= 0) fcntl(frameFd, F_SETFD, FD_CLOEXEC);
     }
 }
 
@@ -693,8 +696,13 @@ void FltkDisplay::waitWhileBusy(int ready) {
 
 void FltkDisplay::frameShown() {
     if (frameFd < 0) return;
+    // The copy to the screen goes out before the mark that says it is there.
+    XFlush(fl_display);
     const char mark = 'F';
-    if (write(frameFd, &mark, 1) < 0) { /* the benchmark went away: nothing to tell */ }
+    // A socket is told of every frame, never waited for, and its reader may
+    // go away without a SIGPIPE; anything else of the first frame only.
+    if (send(frameFd, &mark, 1, MSG_DONTWAIT | MSG_NOSIGNAL) == 1 || errno == EAGAIN || errno == EWOULDBLOCK) return;
+    if (errno == ENOTSOCK && write(frameFd, &mark, 1) < 0) { /* the benchmark went away: nothing to tell */ }
     close(frameFd);
     frameFd = -1;
 }
@@ -852,6 +860,26 @@ void FltkDisplay::writePicture(SurfaceWindow &window) {
     delete[] rgb;
 }
 
+// The atoms FLTK interns one by one while it opens the display and shows a
+// window, each a wait for the server's reply. Asked for here in one request,
+// they are in Xlib's atom cache when FLTK asks, and cost no further wait. A
+// name missing from this list only costs its wait again.
+const char *const kAtomsAtStart[] = {
+    "WM_DELETE_WINDOW", "WM_PROTOCOLS", "_MOTIF_WM_HINTS", "TARGETS", "CLIPBOARD", "TIMESTAMP",
+    "PRIMARY_TIMESTAMP", "CLIPBOARD_TIMESTAMP", "XdndAware", "XdndSelection", "XdndEnter", "XdndTypeList",
+    "XdndPosition", "XdndLeave", "XdndDrop", "XdndStatus", "XdndActionCopy", "XdndFinished", "text/uri-list",
+    "text/plain;charset=UTF-8", "text/plain;charset=utf-8", "text/plain", "TEXT", "COMPOUND_TEXT", "UTF8_STRING",
+    "image/bmp", "image/png", "INCR", "_NET_WM_PID", "_NET_WM_NAME", "_NET_WM_ICON_NAME",
+    "_NET_SUPPORTING_WM_CHECK", "_NET_WM_STATE", "_NET_WM_STATE_FULLSCREEN", "_NET_WM_FULLSCREEN_MONITORS",
+    "_NET_WORKAREA", "_NET_WM_ICON", "_NET_ACTIVE_WINDOW", "WM_LOCALE_NAME",
+};
+
+void AskForAtomsAtOnce(::Display *x) {
+    constexpr int count = static_cast<int>(sizeof kAtomsAtStart / sizeof kAtomsAtStart[0]);
+    Atom atoms[count];
+    XInternAtoms(x, const_cast<char **>(kAtomsAtStart), count, False, atoms);
+}
+
 }  // namespace
 
 std::unique_ptr<Display> OpenDesktopDisplay(std::string &whyNot) {
@@ -862,6 +890,7 @@ std::unique_ptr<Display> OpenDesktopDisplay(std::string &whyNot) {
                  ": set DISPLAY to a running X server, or run the program under xvfb-run";
         return nullptr;
     }
+    AskForAtomsAtOnce(x);
     fl_open_display(x);
     XSetIOErrorHandler(OnConnectionLost);
     return std::make_unique<FltkDisplay>();

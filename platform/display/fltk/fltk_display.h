@@ -16,8 +16,10 @@
 //                                       places, sizes, the texts on screen)
 //                                       and surface-<id>.ppm/.png (pixels)
 //   ZELVANE_PLATFORM_FRAME_FD=<n>       write one byte to descriptor n when
-//                                       the first painted frame reaches the
-//                                       screen, then close it (benchmarks)
+//                                       a painted frame reaches the screen:
+//                                       for every frame when n is a socket,
+//                                       else for the first, then close it
+//                                       (benchmarks)
 #pragma once
 
 #include <memory>

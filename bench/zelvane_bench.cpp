@@ -1,0 +1,859 @@
+// zelvane_bench: every performance figure of ZELVANE.EXE measured side by
+// side with the floor it is held against, in one run, as ratios. Measured,
+// never asserted; not a test.
+//
+//   zelvane_bench [--quick] [--runs N] [--only GROUP] [--program ZELVANE.EXE]
+//
+// `make bench` runs it with no options: every row, 11 pairs each.
+//
+// The bench starts its own X server (Xvfb) and keeps one connection to it
+// for the whole run, so that the server never resets between programs (it
+// does when its last client leaves, and a reset would be timed with the next
+// start). On that connection it watches every top-level window with the
+// DAMAGE extension: "painted, seen from outside" is when the server reports
+// the window's pixels changed. Beside that, each program is handed a socket
+// in ZELVANE_PLATFORM_FRAME_FD and writes a byte for each frame it puts on
+// the screen: "painted, as the program says". Keys are pressed through the
+// XTEST extension, as a keyboard would.
+//
+// Each row runs its two sides in turn (A B A B ...), and its ratio is the
+// median of the ratios of the pairs, so that a machine that drifts in speed
+// during the run moves both sides of a pair alike. Times are medians too.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <linux/magic.h>
+#include <sys/socket.h>
+#include <sys/statfs.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <numeric>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/Xdamage.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+extern char **environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// ---- Settings ---------------------------------------------------------------------
+
+constexpr int kFrameFd = 9;               // the descriptor a program gets its frame socket on
+constexpr int kStartTimeoutMs = 20000;    // a start that draws nothing in this long failed
+constexpr int kQuietMs = 60;              // no frame for this long: the answer to a key is complete
+constexpr int kQuietAfterHugeMs = 700;    // the same where a 1 GiB file is deleted on the way
+constexpr int kAnswerTimeoutMs = 10000; // a key that shows nothing in this long is not counted
+constexpr int kStartupEntries = 1000;
+
+struct Options {
+    bool quick = false;
+    int runs = 11;
+    long loadTimeoutMs = 30000;  // a load slower than this ends its row
+    std::vector<int> loadSizes{10000, 100000, 1000000};
+    std::string only;  // one group of rows, or all
+    bool wants(const char *group) const { return only.empty() || only == group; }
+};
+
+long long NowNs() {
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return now.tv_sec * 1000000000LL + now.tv_nsec;
+}
+
+double Ms(long long ns) { return ns / 1e6; }
+
+double Median(std::vector<double> values) {
+    if (values.empty()) return NAN;
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// ---- The X server and the watcher ------------------------------------------------------
+
+struct Session;
+
+struct Watcher {
+    ::Display *x = nullptr;
+    int damageEvent = 0;
+    std::vector<Session *> live;
+    Session *newest = nullptr;  // the session started last owns windows created now
+};
+Watcher watcher;
+
+pid_t serverPid = -1;
+
+// Set by Ctrl+C or SIGTERM: every wait gives up at once, the rows measured so
+// far are printed, and the folders and the server go as at a normal end.
+volatile sig_atomic_t stopRequested = 0;
+void RequestStop(int) { stopRequested = 1; }
+
+int IgnoreXErrors(::Display *, XErrorEvent *) { return 0; }  // a window gone before we looked at it
+
+bool StartServer(std::string &why) {
+    int fds[2];
+    if (pipe(fds) != 0) return false;
+    const std::string fdText = std::to_string(fds[1]);
+    std::vector<std::string> args{"Xvfb", "-displayfd", fdText, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"};
+    std::vector<char *> argv;
+    for (std::string &a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    // A process group of its own, so that Ctrl+C at the terminal stops the
+    // bench, which then ends the server itself, and not the server first.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
+    const int failed = posix_spawnp(&serverPid, "Xvfb", &actions, &attributes, argv.data(), environ);
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    if (failed) {
+        close(fds[0]);
+        why = "Xvfb could not be started (scripts/install-deps test installs it)";
+        return false;
+    }
+    std::string number;
+    char c;
+    pollfd readable{fds[0], POLLIN, 0};
+    while (poll(&readable, 1, 10000) == 1 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    close(fds[0]);
+    if (number.empty()) {
+        why = "Xvfb did not say which display it took";
+        return false;
+    }
+    setenv("DISPLAY", (":" + number).c_str(), 1);
+    watcher.x = XOpenDisplay(nullptr);
+    if (!watcher.x) {
+        why = "cannot connect to the bench's own Xvfb";
+        return false;
+    }
+    XSetErrorHandler(IgnoreXErrors);
+    int damageError = 0, major = 0, minor = 0, xtestEvent = 0, xtestError = 0;
+    if (!XDamageQueryExtension(watcher.x, &watcher.damageEvent, &damageError) ||
+        !XTestQueryExtension(watcher.x, &xtestEvent, &xtestError, &major, &minor)) {
+        why = "the X server lacks the DAMAGE or XTEST extension";
+        return false;
+    }
+    XSelectInput(watcher.x, DefaultRootWindow(watcher.x), SubstructureNotifyMask);
+    XSync(watcher.x, False);
+    return true;
+}
+
+void StopServer() {
+    if (watcher.x) XCloseDisplay(watcher.x);
+    if (serverPid > 0) {
+        kill(serverPid, SIGTERM);
+        waitpid(serverPid, nullptr, 0);
+    }
+}
+
+// ---- Programs under measure ---------------------------------------------------------------
+
+struct Session {
+    pid_t pid = -1;
+    int sock = -1;    // our end of the frame socket
+    int pidfd = -1;   // readable once the program has ended
+    long long launched = 0, ended = 0;
+    long peakKb = 0;
+    std::vector<Window> windows;
+    Window mapped = 0;                   // its first mapped top-level window
+    std::vector<long long> frames;       // when each frame byte came
+    std::vector<long long> damages;      // when the server reported its window painted
+    ~Session();
+};
+
+void Forget(Session *s) {
+    std::erase(watcher.live, s);
+    if (watcher.newest == s) watcher.newest = nullptr;
+}
+
+Session *Owner(Window w) {
+    for (Session *s : watcher.live)
+        if (std::find(s->windows.begin(), s->windows.end(), w) != s->windows.end()) return s;
+    return nullptr;
+}
+
+void HandleXEvent(const XEvent &event, long long at) {
+    if (event.type == CreateNotify && event.xcreatewindow.parent == DefaultRootWindow(watcher.x)) {
+        if (!watcher.newest) return;
+        watcher.newest->windows.push_back(event.xcreatewindow.window);
+        // Every drawing the server does in the window, one event each.
+        XDamageCreate(watcher.x, event.xcreatewindow.window, XDamageReportRawRectangles);
+    } else if (event.type == MapNotify) {
+        if (Session *s = Owner(event.xmap.window); s && !s->mapped) s->mapped = event.xmap.window;
+    } else if (event.type == watcher.damageEvent + XDamageNotify) {
+        const auto &damage = reinterpret_cast<const XDamageNotifyEvent &>(event);
+        if (Session *s = Owner(damage.drawable)) s->damages.push_back(at);
+    }
+}
+
+// Takes in whatever came, waiting at most timeoutMs for something to come.
+void Pump(int timeoutMs) {
+    std::vector<pollfd> fds{{ConnectionNumber(watcher.x), POLLIN, 0}};
+    for (Session *s : watcher.live) {
+        if (s->sock >= 0) fds.push_back({s->sock, POLLIN, 0});
+        if (s->pidfd >= 0) fds.push_back({s->pidfd, POLLIN, 0});
+    }
+    if (XPending(watcher.x) == 0) poll(fds.data(), fds.size(), timeoutMs);
+    const long long at = NowNs();
+    while (XPending(watcher.x) > 0) {
+        XEvent event;
+        XNextEvent(watcher.x, &event);
+        HandleXEvent(event, at);
+    }
+    for (Session *s : std::vector<Session *>(watcher.live)) {
+        char bytes[256];
+        if (s->sock >= 0) {
+            ssize_t n;
+            while ((n = recv(s->sock, bytes, sizeof bytes, MSG_DONTWAIT)) > 0)
+                for (ssize_t i = 0; i < n; ++i) s->frames.push_back(at);
+            if (n == 0) {
+                close(s->sock);
+                s->sock = -1;
+            }
+        }
+        if (s->pidfd >= 0) {
+            pollfd done{s->pidfd, POLLIN, 0};
+            if (poll(&done, 1, 0) == 1) {
+                int status = 0;
+                rusage usage{};
+                wait4(s->pid, &status, 0, &usage);
+                s->peakKb = usage.ru_maxrss;
+                s->ended = at;
+                close(s->pidfd);
+                s->pidfd = -1;
+                s->pid = -1;
+            }
+        }
+    }
+}
+
+// Waits until `done` holds or timeoutMs have passed; whether it holds.
+bool PumpUntil(const std::function<bool()> &done, long timeoutMs) {
+    const long long deadline = NowNs() + timeoutMs * 1000000LL;
+    while (!done()) {
+        const long long left = deadline - NowNs();
+        if (left <= 0 || stopRequested) return false;
+        Pump(static_cast<int>(std::min<long long>(left / 1000000 + 1, 50)));
+    }
+    return true;
+}
+
+struct Launch {
+    std::string program;
+    fs::path folder;  // its working folder, and its TMPDIR unless tmpDir names one
+    std::vector<std::string> env;
+    fs::path tmpDir = {};
+};
+
+std::unique_ptr<Session> Start(const Launch &how) {
+    auto s = std::make_unique<Session>();
+    int sv[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0) return nullptr;
+    std::vector<std::string> envText;
+    for (char **e = environ; *e; ++e)
+        if (std::strncmp(*e, "ZELVANE_PLATFORM_", 17) != 0) envText.push_back(*e);
+    envText.push_back("ZELVANE_PLATFORM_FRAME_FD=" + std::to_string(kFrameFd));
+    envText.push_back("TMPDIR=" + (how.tmpDir.empty() ? how.folder : how.tmpDir).string());
+    for (const std::string &e : how.env) envText.push_back(e);
+    std::vector<char *> envp;
+    for (std::string &e : envText) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::string path = how.program;
+    char *argv[] = {path.data(), nullptr};
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, sv[1], kFrameFd);  // dup2 leaves the copy open across exec
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addchdir_np(&actions, how.folder.c_str());
+    watcher.live.push_back(s.get());
+    watcher.newest = s.get();
+    s->launched = NowNs();
+    const int failed = posix_spawn(&s->pid, path.c_str(), &actions, nullptr, argv, envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    close(sv[1]);
+    s->sock = sv[0];
+    if (failed) {
+        s->pid = -1;
+        return nullptr;
+    }
+    s->pidfd = static_cast<int>(syscall(SYS_pidfd_open, s->pid, 0));
+    return s;
+}
+
+Session::~Session() {
+    if (pid > 0) {
+        kill(pid, SIGKILL);
+        int status = 0;
+        rusage usage{};
+        wait4(pid, &status, 0, &usage);
+        if (!peakKb) peakKb = usage.ru_maxrss;
+    }
+    if (sock >= 0) close(sock);
+    if (pidfd >= 0) close(pidfd);
+    Forget(this);
+}
+
+// Ends the program and reaps it; its peak resident size stays in peakKb.
+void Kill(std::unique_ptr<Session> &s) {
+    if (s && s->pid > 0) {
+        kill(s->pid, SIGKILL);
+        PumpUntil([&] { return s->pid < 0; }, 5000);
+    }
+}
+
+bool FirstFrame(Session &s) {
+    return PumpUntil([&] { return !s.frames.empty() && !s.damages.empty(); }, kStartTimeoutMs);
+}
+
+bool verbose = false;  // --verbose: say what a failed sample saw
+
+// ---- Keys -----------------------------------------------------------------------------------
+
+void PressKeys(Session &s, const std::vector<std::pair<KeySym, KeySym>> &keys) {
+    // A key with its modifier (or NoSymbol): modifier down, key down, key up, modifier up.
+    XSetInputFocus(watcher.x, s.mapped, RevertToParent, CurrentTime);
+    for (const auto &[modifier, key] : keys) {
+        const KeyCode m = modifier == NoSymbol ? 0 : XKeysymToKeycode(watcher.x, modifier);
+        const KeyCode k = XKeysymToKeycode(watcher.x, key);
+        if (m) XTestFakeKeyEvent(watcher.x, m, True, CurrentTime);
+        XTestFakeKeyEvent(watcher.x, k, True, CurrentTime);
+        XTestFakeKeyEvent(watcher.x, k, False, CurrentTime);
+        if (m) XTestFakeKeyEvent(watcher.x, m, False, CurrentTime);
+    }
+    XFlush(watcher.x);
+}
+
+// How long from `since` to the last frame of the answer to a key: the last
+// frame byte and the last damage before the program went quiet.
+struct Answer {
+    bool ok = false;
+    double frameMs = 0, damageMs = 0;
+};
+
+Answer AwaitAnswer(Session &s, long long since, int quietMs, long timeoutMs = kAnswerTimeoutMs) {
+    const std::size_t frames0 = s.frames.size(), damages0 = s.damages.size();
+    auto last = [&] {
+        long long t = 0;
+        if (s.frames.size() > frames0) t = std::max(t, s.frames.back());
+        if (s.damages.size() > damages0) t = std::max(t, s.damages.back());
+        return t;
+    };
+    const bool quiet = PumpUntil(
+        [&] {
+            const long long t = last();
+            return s.frames.size() > frames0 && s.damages.size() > damages0 && NowNs() - t >= quietMs * 1000000LL;
+        },
+        timeoutMs);
+    Answer a;
+    if (!quiet) {
+        if (verbose)
+            std::fprintf(stderr, "zelvane_bench: no complete answer: %zu frames, %zu damages came\n",
+                         s.frames.size() - frames0, s.damages.size() - damages0);
+        return a;
+    }
+    a.ok = true;
+    a.frameMs = Ms(s.frames.back() - since);
+    a.damageMs = Ms(s.damages.back() - since);
+    return a;
+}
+
+// ---- Files --------------------------------------------------------------------------------
+
+void WriteFile(const fs::path &path, const std::string &bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// A configuration file: the path picked last, then `entries` journals, in
+// random order or sorted as the list sorts them.
+std::string ConfigText(int entries, bool sorted) {
+    std::vector<int> order(static_cast<std::size_t>(entries));
+    std::iota(order.begin(), order.end(), 0);
+    if (!sorted) std::shuffle(order.begin(), order.end(), std::mt19937(12345));
+    std::string text = "/books/journals/last.jnl\r\n";
+    char line[64];
+    for (int n : order) {
+        const int len = std::snprintf(line, sizeof line, "/books/journals/journal-%07d.jnl\r\n", n);
+        text.append(line, static_cast<std::size_t>(len));
+    }
+    return text;
+}
+
+// The ZELVANE.EXE measured: the one built with the bench, or --program's.
+std::string programUnderTest = ZELVANE_EXE;
+
+// A folder with the program, the bench's engine beside it, and a list.
+fs::path ProgramFolder(const fs::path &work, const std::string &name, const std::string &config) {
+    const fs::path folder = work / name;
+    fs::create_directories(folder);
+    fs::copy_file(programUnderTest, folder / "ZELVANE.EXE", fs::copy_options::overwrite_existing);
+    fs::copy_file(BENCH_ENGINE, folder / "VURN.EXE", fs::copy_options::overwrite_existing);
+    WriteFile(folder / "ZELVANE.CFG", config);
+    return folder;
+}
+
+// Runs a command to its end; how long it took, or a negative number.
+double TimedCommand(std::vector<std::string> args, const std::vector<std::string> &env = {}) {
+    std::vector<char *> argv;
+    for (std::string &a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> envText;
+    for (char **e = environ; *e; ++e) envText.push_back(*e);
+    for (const std::string &e : env) envText.push_back(e);
+    std::vector<char *> envp;
+    for (std::string &e : envText) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    pid_t pid = -1;
+    const long long t0 = NowNs();
+    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0) return -1;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    const long long t1 = NowNs();
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? Ms(t1 - t0) : -1;
+}
+
+// The output of a command, read whole.
+std::string CommandOutput(const std::string &command) {
+    std::string out;
+    if (FILE *p = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        std::size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
+        pclose(p);
+    }
+    return out;
+}
+
+std::vector<long long> EngineRuns(const fs::path &runsFile) {
+    std::vector<long long> runs;
+    std::ifstream in(runsFile);
+    long long t;
+    while (in >> t) runs.push_back(t);
+    return runs;
+}
+
+// ---- The table ----------------------------------------------------------------------------
+
+struct Row {
+    Row(std::string whatText, std::string referenceText, std::string unitText = "ms")
+        : what(std::move(whatText)), reference(std::move(referenceText)), unit(std::move(unitText)) {}
+    std::string what, reference, unit;
+    std::vector<double> a, b, ratios;  // the pairs
+    std::string note;
+    bool difference = false;  // show a - b instead of a / b
+    void pair(double av, double bv) {
+        a.push_back(av);
+        b.push_back(bv);
+        ratios.push_back(difference ? av - bv : av / bv);
+    }
+};
+std::vector<Row> table;
+
+void Print(const Row &r) {
+    if (r.a.empty() && stopRequested) return;  // never measured
+    char line[512];
+    if (r.a.empty()) {
+        std::snprintf(line, sizeof line, "%-66s %12s  %-46s %12s %10s  %s\n", r.what.c_str(), "-", r.reference.c_str(),
+                      "-", "-", r.note.c_str());
+    } else {
+        std::snprintf(line, sizeof line, "%-66s %9.2f %-2s  %-46s %9.2f %-2s %10.2f  n=%zu %s\n", r.what.c_str(),
+                      Median(r.a), r.unit.c_str(), r.reference.c_str(), Median(r.b), r.unit.c_str(),
+                      Median(r.ratios), r.a.size(), r.note.c_str());
+    }
+    std::fputs(line, stdout);
+    std::fflush(stdout);
+}
+
+Row &Add(Row row) {
+    table.push_back(std::move(row));
+    return table.back();
+}
+
+// ---- The measures -------------------------------------------------------------------------
+
+// Start-up: exec to the first frame, ZELVANE with 1,000 entries against the
+// two floors, each started afresh and killed once it has drawn; the peak
+// resident size of ZELVANE and of the FLTK floor.
+long MeasureStartup(const Options &o, const fs::path &work) {
+    const fs::path folder = ProgramFolder(work, "startup", ConfigText(kStartupEntries, false));
+    const std::string config = ConfigText(kStartupEntries, false);
+    Row fltkByte{"first frame, 1,000 entries (frame byte)", "minimal FLTK window"};
+    Row fltkDamage{"first frame, 1,000 entries (damage)", "minimal FLTK window"};
+    Row xftByte{"first frame, 1,000 entries (frame byte)", "Xlib + Xft window, one string"};
+    Row xftDamage{"first frame, 1,000 entries (damage)", "Xlib + Xft window, one string"};
+    Row rss{"peak RSS", "minimal FLTK window", "KiB"};
+    rss.difference = true;
+    struct One {
+        bool ok = false;
+        double byteMs = 0, damageMs = 0;
+        long peakKb = 0;
+    };
+    auto once = [&](const std::string &program) {
+        One r;
+        // A fresh list each time: the last start may have saved it.
+        WriteFile(folder / "ZELVANE.CFG", config);
+        auto s = Start({program, folder, {}});
+        if (!s) return r;
+        r.ok = FirstFrame(*s);
+        if (r.ok) {
+            // The program's word for its first frame; from outside, the last
+            // change before the window goes quiet: the server's fill with
+            // the background as it maps the window, and a plain face a
+            // program may show before its first frame, come first.
+            PumpUntil([&] { return NowNs() - s->damages.back() >= kQuietMs * 1000000LL; }, kStartTimeoutMs);
+            r.byteMs = Ms(s->frames.front() - s->launched);
+            r.damageMs = Ms(s->damages.back() - s->launched);
+        }
+        Kill(s);
+        r.peakKb = s->peakKb;
+        return r;
+    };
+    std::vector<double> peaks;
+    const int runs = o.wants("startup") ? o.runs : 1;
+    for (int i = 0; i < runs && !stopRequested; ++i) {
+        const One z = once((folder / "ZELVANE.EXE").string());
+        const One f = once(MINIMAL_WINDOW);
+        const One x = once(XFT_WINDOW);
+        if (z.ok && f.ok) {
+            fltkByte.pair(z.byteMs, f.byteMs);
+            fltkDamage.pair(z.damageMs, f.damageMs);
+            rss.pair(static_cast<double>(z.peakKb), static_cast<double>(f.peakKb));
+            peaks.push_back(static_cast<double>(z.peakKb));
+        }
+        if (z.ok && x.ok) {
+            xftByte.pair(z.byteMs, x.byteMs);
+            xftDamage.pair(z.damageMs, x.damageMs);
+        }
+    }
+    rss.note = "(ratio column: difference in KiB)";
+    if (o.wants("startup"))
+        for (Row *r : {&fltkByte, &fltkDamage, &xftByte, &xftDamage, &rss}) Print(Add(*r));
+    return peaks.empty() ? 9000 : static_cast<long>(Median(peaks));
+}
+
+// Spawn and wait of the no-op engine: the layer's calls against bare
+// posix_spawn + waitpid, both in one process of ZELVANE's size. Returns the
+// median bare spawn, in ms.
+double MeasureSpawn(const Options &o, long residentKb) {
+    Row row{"spawn + wait of the no-op engine, in the layer", "posix_spawn + waitpid, same process size"};
+    const std::string out = CommandOutput(std::string(SPAWN_FLOOR) + " " + BENCH_ENGINE + " " +
+                                          std::to_string(residentKb) + " pairs " + std::to_string(o.runs * 5));
+    const char *p = out.c_str();
+    long long layer, bare;
+    int used;
+    while (std::sscanf(p, "%lld %lld%n", &layer, &bare, &used) == 2) {
+        row.pair(Ms(layer), Ms(bare));
+        p += used;
+    }
+    Print(Add(row));
+    return Median(row.b);
+}
+
+// A folder of our own on /dev/shm when it is a tmpfs with 2 GiB free, else none.
+fs::path MemoryFolder(const fs::path &work) {
+    struct statfs info;
+    if (statfs("/dev/shm", &info) != 0 || info.f_type != TMPFS_MAGIC) return {};
+    if (static_cast<unsigned long long>(info.f_bavail) * info.f_bsize < (2ULL << 30)) return {};
+    const fs::path folder = fs::path("/dev/shm") / work.filename();
+    std::error_code error;
+    fs::create_directories(folder, error);
+    return error ? fs::path() : folder;
+}
+
+// One ZELVANE with a short list, its engine told what to write by the
+// control file: a Post against a key in the list, the 200-Post queue
+// against 200 bare spawns, and engine exit to painted for message files of
+// three sizes.
+void MeasurePosting(const Options &o, const fs::path &work, long residentKb, double bareSpawnMs) {
+    // The journals lie in the program's folder: the engine works in the journal's folder.
+    const fs::path folder = ProgramFolder(work, "posting", "");
+    const std::string a = (folder / "a.jnl").string(), b = (folder / "b.jnl").string();
+    WriteFile(folder / "ZELVANE.CFG", a + "\r\n" + a + "\r\n" + b + "\r\n");
+    const fs::path control = folder / "engine-control", runsFile = folder / "engine-runs";
+    WriteFile(control, "0");
+    // The message files in memory where a tmpfs has room for the 1 GiB one:
+    // there its pages are real and deleting it frees them, as after an
+    // engine that wrote it all. Elsewhere its blocks are allocated unwritten.
+    const fs::path tmpDir = MemoryFolder(work);
+    auto s = Start({(folder / "ZELVANE.EXE").string(), folder,
+                    {"BENCH_ENGINE_CONTROL=" + control.string(), "BENCH_ENGINE_RUNS=" + runsFile.string()},
+                    tmpDir});
+    if (!s || !FirstFrame(*s)) {
+        Row failed{"Post rows", ""};
+        failed.note = "(ZELVANE did not start)";
+        Print(Add(failed));
+        return;
+    }
+    // Down selects the first entry and enables Post; from there the list key
+    // goes down and up by turns.
+    PressKeys(*s, {{NoSymbol, XK_Down}});
+    AwaitAnswer(*s, NowNs(), kQuietMs);
+    bool down = true;
+    auto listKey = [&] {
+        const long long t = NowNs();
+        PressKeys(*s, {{NoSymbol, down ? XK_Down : XK_Up}});
+        down = !down;
+        return AwaitAnswer(*s, t, kQuietMs, kAnswerTimeoutMs);
+    };
+    struct PostResult {
+        Answer key;
+        bool ran = false;
+        double exitToFrameMs = 0, exitToDamageMs = 0;
+    };
+    auto post = [&](const char *word, int quietMs) {
+        WriteFile(control, word);
+        const std::size_t before = EngineRuns(runsFile).size();
+        const long long t = NowNs();
+        PressKeys(*s, {{XK_Alt_L, XK_p}});
+        PostResult r;
+        r.key = AwaitAnswer(*s, t, quietMs, kAnswerTimeoutMs);
+        const std::vector<long long> runs = EngineRuns(runsFile);
+        r.ran = runs.size() == before + 1;
+        if (r.ran && r.key.ok) {
+            r.exitToFrameMs = Ms(s->frames.back() - runs.back());
+            r.exitToDamageMs = Ms(s->damages.back() - runs.back());
+        }
+        return r;
+    };
+
+    Row postByte{"Post, key to painted, no-op engine, less one spawn (frame)", "Down key in the list, key to painted"};
+    Row postDamage{"Post, key to painted, no-op engine, less one spawn (damage)", "Down key in the list, key to painted"};
+    for (int i = 0; i < o.runs && !stopRequested; ++i) {
+        const PostResult p = post("0", kQuietMs);
+        const Answer k = listKey();
+        if (p.ran && p.key.ok && k.ok) {
+            postByte.pair(p.key.frameMs - bareSpawnMs, k.frameMs);
+            postDamage.pair(p.key.damageMs - bareSpawnMs, k.damageMs);
+        }
+    }
+    Print(Add(postByte));
+    Print(Add(postDamage));
+
+    Row queue{"200 Posts queued at once, per Post run", "200 bare spawns, same process size, per spawn"};
+    int fewest = 200;
+    for (int i = 0; i < o.runs && !stopRequested; ++i) {
+        WriteFile(control, "0");
+        const std::size_t before = EngineRuns(runsFile).size();
+        const long long t = NowNs();
+        PressKeys(*s, std::vector<std::pair<KeySym, KeySym>>(200, {XK_Alt_L, XK_p}));
+        const Answer a = AwaitAnswer(*s, t, 300, 120000);
+        const int ran = static_cast<int>(EngineRuns(runsFile).size() - before);
+        const std::string out = CommandOutput(std::string(SPAWN_FLOOR) + " " + BENCH_ENGINE + " " +
+                                              std::to_string(residentKb) + " bare 200");
+        const double bare = std::atof(out.c_str()) / 1e6;
+        if (a.ok && ran > 0 && bare > 0) {
+            queue.pair(a.frameMs / ran, bare / 200);
+            fewest = std::min(fewest, ran);
+        }
+    }
+    if (!queue.a.empty() && fewest < 200)
+        queue.note = "(the program ran the engine only " + std::to_string(fewest) + " times for 200 presses)";
+    Print(Add(queue));
+
+    auto exitRows = [&](const char *bigWord, const char *smallWord, int quietMs, const std::string &what,
+                        const std::string &reference) {
+        Row byte{what + " (frame)", reference};
+        Row damage{what + " (damage)", reference};
+        for (int i = 0; i < o.runs && !stopRequested; ++i) {
+            const PostResult big = post(bigWord, quietMs);
+            const PostResult small = post(smallWord, quietMs);
+            if (big.ran && small.ran && big.key.ok && small.key.ok) {
+                byte.pair(big.exitToFrameMs, small.exitToFrameMs);
+                damage.pair(big.exitToDamageMs, small.exitToDamageMs);
+            }
+        }
+        Print(Add(byte));
+        Print(Add(damage));
+    };
+    exitRows("4096", "0", kQuietMs, "repaint after a Post with 4 KiB of messages, exit to painted",
+             "the same with an empty box");
+    exitRows("1g", "4096", kQuietAfterHugeMs,
+             std::string("engine exit to painted, 1 GiB message file") + (tmpDir.empty() ? "" : " in tmpfs"),
+             "the same with 4 KiB");
+    Kill(s);
+    if (!tmpDir.empty()) fs::remove_all(tmpDir);
+}
+
+// Load (exec to first frame) and save (Alt+F4 to the end of the process) of
+// lists of each size, random and sorted, against LC_ALL=C sort -f of the
+// same lines.
+void MeasureLoadSave(const Options &o, const fs::path &work) {
+    for (const bool sorted : {false, true}) {
+        for (const int n : o.loadSizes) {
+            if (stopRequested) return;
+            const std::string order = sorted ? "sorted" : "random order";
+            char count[32];
+            std::snprintf(count, sizeof count, "%d", n);
+            const fs::path folder = ProgramFolder(work, "load", "");
+            const std::string config = ConfigText(n, sorted);
+            const fs::path lines = folder / "lines";
+            WriteFile(lines, config);
+            Row load{std::string("load ") + count + " entries, " + order + " (exec to first frame)",
+                     "LC_ALL=C sort -f of the same lines"};
+            Row save{std::string("save ") + count + " entries, " + order + " (Alt+F4 to exit)",
+                     "LC_ALL=C sort -f of the same lines"};
+            const std::vector<std::string> sortArgs{"sort", "-f", lines.string(), "-o", "/dev/null"};
+            for (int i = 0; i < o.runs && !stopRequested; ++i) {
+                WriteFile(folder / "ZELVANE.CFG", config);
+                auto s = Start({(folder / "ZELVANE.EXE").string(), folder, {}});
+                const bool drawn =
+                    s && PumpUntil([&] { return !s->frames.empty() && !s->damages.empty(); }, o.loadTimeoutMs);
+                const double sort1 = TimedCommand(sortArgs, {"LC_ALL=C"});
+                if (!drawn) {
+                    load.note = stopRequested ? "(stopped)"
+                                              : "(no frame within " + std::to_string(o.loadTimeoutMs / 1000) +
+                                                    " s: row stopped)";
+                    if (save.a.empty()) save.note = "(nothing loaded to save)";
+                    break;
+                }
+                load.pair(Ms(s->frames.front() - s->launched), sort1);
+                const long long t = NowNs();
+                PressKeys(*s, {{XK_Alt_L, XK_F4}});
+                const bool ended = PumpUntil([&] { return s->pid < 0; }, o.loadTimeoutMs);
+                const double sort2 = TimedCommand(sortArgs, {"LC_ALL=C"});
+                if (!ended) {
+                    save.note = "(did not end within " + std::to_string(o.loadTimeoutMs / 1000) + " s: row stopped)";
+                    break;
+                }
+                save.pair(Ms(s->ended - t), sort2);
+            }
+            Print(Add(load));
+            Print(Add(save));
+        }
+    }
+}
+
+// A key in a list of 100,000 entries against the same key in one of 1,000,
+// both programs running, the keys by turns.
+void MeasureListKeys(const Options &o, const fs::path &work) {
+    const fs::path bigFolder = ProgramFolder(work, "keys-100k", ConfigText(100000, true));
+    const fs::path smallFolder = ProgramFolder(work, "keys-1k", ConfigText(1000, true));
+    auto big = Start({(bigFolder / "ZELVANE.EXE").string(), bigFolder, {}});
+    const bool bigUp = big && PumpUntil([&] { return !big->frames.empty(); }, o.loadTimeoutMs);
+    // Side by side, not one over the other: a covered window shows no damage.
+    if (bigUp && big->mapped) {
+        XMoveWindow(watcher.x, big->mapped, 600, 42);
+        XFlush(watcher.x);
+    }
+    auto small = Start({(smallFolder / "ZELVANE.EXE").string(), smallFolder, {}});
+    Row byte{"key to painted in a 100,000-entry list (frame)", "the same key in a 1,000-entry list"};
+    Row damage{"key to painted in a 100,000-entry list (damage)", "the same key in a 1,000-entry list"};
+    if (bigUp && small && FirstFrame(*small) && !big->damages.empty()) {
+        for (Session *s : {big.get(), small.get()}) {
+            PressKeys(*s, {{NoSymbol, XK_Down}});
+            AwaitAnswer(*s, NowNs(), kQuietMs);
+        }
+        bool down = true;
+        for (int i = 0; i < o.runs && !stopRequested; ++i) {
+            const KeySym key = down ? XK_Down : XK_Up;
+            down = !down;
+            long long t = NowNs();
+            PressKeys(*big, {{NoSymbol, key}});
+            const Answer a = AwaitAnswer(*big, t, kQuietMs);
+            t = NowNs();
+            PressKeys(*small, {{NoSymbol, key}});
+            const Answer b = AwaitAnswer(*small, t, kQuietMs);
+            if (a.ok && b.ok) {
+                byte.pair(a.frameMs, b.frameMs);
+                damage.pair(a.damageMs, b.damageMs);
+            }
+        }
+    } else {
+        byte.note = "(a program did not start)";
+    }
+    Print(Add(byte));
+    Print(Add(damage));
+    Kill(big);
+    Kill(small);
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    Options o;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--quick") == 0) {
+            o.quick = true;
+        } else if (std::strcmp(argv[i], "--verbose") == 0) {
+            verbose = true;
+        } else if (std::strcmp(argv[i], "--program") == 0 && i + 1 < argc) {
+            programUnderTest = argv[++i];
+        } else if (std::strcmp(argv[i], "--only") == 0 && i + 1 < argc) {
+            o.only = argv[++i];
+        } else if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc) {
+            o.runs = std::max(1, std::atoi(argv[++i]));
+        } else {
+            std::fprintf(stderr, "usage: zelvane_bench [--quick] [--runs N] [--only startup|posting|keys|files] [--program ZELVANE.EXE] [--verbose]\n");
+            return 2;
+        }
+    }
+    if (o.quick) {
+        o.runs = std::min(o.runs, 3);
+        o.loadTimeoutMs = 10000;
+        o.loadSizes = {10000, 100000};
+    }
+    signal(SIGPIPE, SIG_IGN);
+    struct sigaction stop {};
+    stop.sa_handler = RequestStop;
+    sigaction(SIGINT, &stop, nullptr);
+    sigaction(SIGTERM, &stop, nullptr);
+
+    std::string why;
+    if (!StartServer(why)) {
+        std::fprintf(stderr, "zelvane_bench: %s\n", why.c_str());
+        StopServer();
+        return 1;
+    }
+    std::string pattern = (fs::temp_directory_path() / "zelvane-bench-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) return 1;
+    const fs::path work = pattern;
+
+    std::printf("zelvane_bench: %d pairs a row%s; times are medians, ratios the median of the pairs' ratios\n",
+                o.runs, o.quick ? " (quick)" : "");
+    std::printf("%-66s %12s  %-46s %12s %10s\n", "what", "ZELVANE", "reference", "", "ratio");
+    // The start-up rows give the program's size, which the spawn floors take on.
+    const long residentKb = MeasureStartup(o, work);
+    if (o.wants("posting") && !stopRequested) {
+        const double bareSpawnMs = MeasureSpawn(o, residentKb);
+        MeasurePosting(o, work, residentKb, bareSpawnMs);
+    }
+    if (o.wants("keys") && !stopRequested) MeasureListKeys(o, work);
+    if (o.wants("files") && !stopRequested) MeasureLoadSave(o, work);
+    if (stopRequested) std::printf("(stopped: the rows not printed were not measured)\n");
+
+    std::error_code ignored;
+    fs::remove_all(work, ignored);
+    StopServer();
+    return 0;
+}
