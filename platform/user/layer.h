@@ -148,6 +148,11 @@ void purgePostedMessagesFor(HWND hwnd);
 // own (a popup menu's) that reads the display without making messages.
 void noteInputState(const display::Event &e);
 
+// ---- Popup surfaces -----------------------------------------------------------------------
+// The control that hears the input of an open popup of its own (popup.cpp),
+// or nullptr.
+Window *popupInputOwner(display::SurfaceId surface);
+
 // ---- Mnemonics -----------------------------------------------------------------------------
 // The character that '&' marks in a control's text, folded to upper case, or
 // 0. "&&" is a literal '&'.

@@ -766,6 +766,15 @@ LONG WINAPI GetWindowLongA(HWND hWnd, int nIndex) {
 
 namespace user {
 
+void setWindowSize(HWND hwnd, int width, int height) {
+    Window *w = lookup(hwnd);
+    if (!w || isTopLevel(*w)) return;
+    w->rect.right = w->rect.left + std::max(width, 0);
+    w->rect.bottom = w->rect.top + std::max(height, 0);
+    // What the window covered before shows its parent again.
+    if (Window *parent = lookup(w->parent)) invalidate(parent);
+}
+
 POINT screenOrigin(Window *w) {
     POINT p{0, 0};
     for (; w; w = lookup(w->parent)) {
