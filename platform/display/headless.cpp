@@ -172,6 +172,15 @@ void Headless::activateByWindowManager(SurfaceId surface) {
     });
 }
 
+void Headless::deactivateByWindowManager(SurfaceId surface) {
+    pushEvents([=, this] {
+        Event e;
+        e.kind = Event::Kind::Deactivate;
+        e.surface = resolve(surface);
+        return std::vector<Event>{e};
+    });
+}
+
 void Headless::input(const Event &event) {
     pushEvents([event] { return std::vector<Event>{event}; });
 }

@@ -123,6 +123,8 @@ public:
     void closeBox(SurfaceId surface = kNoSurface);
     // The window manager hands the keyboard to a surface (its title bar clicked).
     void activateByWindowManager(SurfaceId surface);
+    // The window manager hands the keyboard to another program's window.
+    void deactivateByWindowManager(SurfaceId surface);
     void input(const Event &event);  // any raw event
     // Runs `action` when the script reaches this point.
     void call(std::function<void()> action);

@@ -93,6 +93,9 @@ HWND activeWindow();
 // Makes a top-level window the active one, sending WM_ACTIVATE to it (and
 // WA_INACTIVE to the one it replaces).
 void activate(HWND topLevel);
+// Leaves no window of ours active when `hwnd` is the active one: its focus is
+// released and it hears WA_INACTIVE.
+void deactivateIfActive(HWND hwnd);
 
 // Whether input may reach a window: it and its top-level are enabled and visible.
 bool acceptsInput(HWND hwnd);

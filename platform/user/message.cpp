@@ -315,6 +315,12 @@ bool translateEvent(const display::Event &e, MSG &out) {
         // active one, as a click on its title bar makes it on the platform.
         if (top && acceptsInput(top->handle) && activeWindow() != top->handle) activate(top->handle);
         return false;
+    case display::Event::Kind::Deactivate:
+        // The keyboard went elsewhere: the window shows no focus and no
+        // caret until it is activated again. A switch to another of our
+        // windows has made that one active already, and changes nothing.
+        if (top) deactivateIfActive(top->handle);
+        return false;
     case display::Event::Kind::None:
         break;
     }
