@@ -14,13 +14,8 @@
 
 namespace {
 
+using zelvane_test::configBytes;
 using zelvane_test::ProgramTest;
-
-std::string configBytes(const std::string &last, const std::vector<std::string> &entries) {
-    std::string bytes = last + "\r\n";
-    for (const std::string &e : entries) bytes += e + "\r\n";
-    return bytes;
-}
 
 class AddDialogTest : public ProgramTest {
 protected:

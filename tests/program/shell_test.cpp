@@ -13,14 +13,8 @@
 
 namespace {
 
+using zelvane_test::configBytes;
 using zelvane_test::ProgramTest;
-
-// The bytes of a configuration file: each line followed by CR LF.
-std::string configBytes(const std::string &last, const std::vector<std::string> &entries) {
-    std::string bytes = last + "\r\n";
-    for (const std::string &e : entries) bytes += e + "\r\n";
-    return bytes;
-}
 
 class ShellTest : public ProgramTest {
 protected:
