@@ -144,7 +144,7 @@ int EntryList::upperBound(std::string_view text) const {
                                              group.keys.begin());
     while (c + 1 < chunks && group.keys[c] == key && compare(text, group.chunks[c].last()) >= 0) ++c;
     c = std::min(c, chunks - 1);
-    for (std::size_t before = 0; before < c; ++before) index += group.chunks[before].count();
+    for (std::size_t before = 0; before < c; ++before) index += static_cast<int>(group.sizes[before]);
 
     int entry = group.chunks[c].upperBound(text);
     // The insert that follows finds its place here, not down the tree
@@ -295,7 +295,7 @@ EntryList::Place EntryList::locate(int index) const {
     }
     const Group &group = groups_[pos];
     std::size_t c = 0;
-    while (rest >= group.chunks[c].count()) rest -= group.chunks[c++].count();
+    while (rest >= static_cast<int>(group.sizes[c])) rest -= static_cast<int>(group.sizes[c++]);
     lastIndex_ = index;
     lastPlace_ = {pos, c, rest};
     return lastPlace_;
@@ -344,6 +344,7 @@ void EntryList::splitIfFull(Place place) {
         Group &group = groups_[place.group];
         group.chunks.reserve(group.chunks.size() + 1);
         group.keys.reserve(group.chunks.size() + 1);
+        group.sizes.reserve(group.chunks.size() + 1);
         Chunk &chunk = group.chunks[place.chunk];
         int last = chunk.count() - 1;
         int at = place.entry == last ? last : place.entry == 0 ? 1 : chunk.count() / 2;
@@ -352,6 +353,9 @@ void EntryList::splitIfFull(Place place) {
         group.keys.insert(group.keys.begin() + static_cast<std::ptrdiff_t>(place.chunk) + 1,
                           lastKey(group, place.chunk + 1));
         group.keys[place.chunk] = lastKey(group, place.chunk);
+        group.sizes.insert(group.sizes.begin() + static_cast<std::ptrdiff_t>(place.chunk) + 1,
+                           static_cast<uint32_t>(group.chunks[place.chunk + 1].count()));
+        group.sizes[place.chunk] = static_cast<uint32_t>(chunk.count());
         if (group.chunks.size() <= kGroupChunks) return;
 
         Group upper;
@@ -360,6 +364,7 @@ void EntryList::splitIfFull(Place place) {
         // Everything that takes memory comes before the first chunk moves.
         upper.chunks.reserve(group.chunks.size() - half);
         upper.keys.assign(group.keys.begin() + static_cast<std::ptrdiff_t>(half), group.keys.end());
+        upper.sizes.assign(group.sizes.begin() + static_cast<std::ptrdiff_t>(half), group.sizes.end());
         upper.last = group.last;
         const Chunk &lowerLast = group.chunks[half - 1];
         std::string lowerCopy(lowerLast.at(lowerLast.count() - 1));
@@ -369,6 +374,7 @@ void EntryList::splitIfFull(Place place) {
         }
         group.chunks.resize(half);
         group.keys.resize(half);
+        group.sizes.resize(half);
         group.count -= upper.count;
         group.last.swap(lowerCopy);
         rekey(group);
@@ -387,6 +393,7 @@ void EntryList::insert(int index, std::string_view text) {
         try {
             groups_.back().chunks.emplace_back();
             groups_.back().keys.assign(1, 0);
+            groups_.back().sizes.assign(1, 0);
             counts_.assign(2, 0);
         } catch (...) {
             groups_.clear();
@@ -407,6 +414,7 @@ void EntryList::insert(int index, std::string_view text) {
     if (newLast) group.last.reserve(text.size());
     lastIndex_ = -1;
     group.chunks[place.chunk].insert(place.entry, text);
+    ++group.sizes[place.chunk];
     takeInto(group, text);
     if (chunkLast) group.keys[place.chunk] = keyOf(text, group.shared);
     if (newLast) refreshLast(place.group);
@@ -425,11 +433,13 @@ void EntryList::erase(int index) {
     lastIndex_ = -1;
     bool chunkLastGoes = place.entry + 1 == chunk.count();
     chunk.erase(place.entry);
+    --group.sizes[place.chunk];
     addToCount(place.group, -1);
     --size_;
     if (chunk.count() == 0) {
         group.chunks.erase(group.chunks.begin() + static_cast<std::ptrdiff_t>(place.chunk));
         group.keys.erase(group.keys.begin() + static_cast<std::ptrdiff_t>(place.chunk));
+        group.sizes.erase(group.sizes.begin() + static_cast<std::ptrdiff_t>(place.chunk));
     } else if (chunkLastGoes) {
         group.keys[place.chunk] = lastKey(group, place.chunk);
     }

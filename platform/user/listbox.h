@@ -91,6 +91,9 @@ private:
         // The key of each chunk's last entry, read after the first `shared`
         // bytes; one per chunk.
         std::vector<uint64_t> keys;
+        // The entries in each chunk, side by side: finding an index adds
+        // these up without reading every chunk before it.
+        std::vector<uint32_t> sizes;
         int count = 0;     // entries in all its chunks
         // How many leading bytes every entry of the group has alike, folded
         // (so every entry is at least this long). It may fall short of what
