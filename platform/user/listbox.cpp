@@ -43,28 +43,42 @@ uint32_t sharedLength(std::string_view a, std::string_view b, uint32_t limit) {
     return static_cast<uint32_t>(i);
 }
 
+// Eight bytes as one integer, the first in the highest byte, so that
+// comparing two such integers compares the bytes in order.
+uint64_t bigEndian(const char *bytes) {
+    uint64_t word;
+    std::memcpy(&word, bytes, 8);
+    return __builtin_bswap64(word);
+}
+
+// Every byte of `word` folded: a byte below 0x80 whose low seven bits lie in
+// 'A'..'Z' gains 0x20. The additions stay within each byte.
+uint64_t foldWord(uint64_t word) {
+    constexpr uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
+    const uint64_t low = word & ~kHigh;
+    const uint64_t fromA = low + kOnes * (0x80 - 'A');
+    const uint64_t pastZ = low + kOnes * (0x80 - 'Z' - 1);
+    return word | (fromA & ~pastZ & ~word & kHigh) >> 2;
+}
+
 }  // namespace
 
 int EntryList::compare(std::string_view a, std::string_view b) {
-    size_t n = std::min(a.size(), b.size());
+    const size_t n = std::min(a.size(), b.size());
     size_t i = 0;
-    while (i < n) {
-        // Equal bytes are equal folded: runs of them are passed eight at a
-        // time, as entries of one folder share long beginnings.
-        uint64_t x8, y8;
-        if (i + 8 <= n) {
-            std::memcpy(&x8, a.data() + i, 8);
-            std::memcpy(&y8, b.data() + i, 8);
-            if (x8 == y8) {
-                i += 8;
-                continue;
-            }
-        }
-        size_t stop = std::min(i + 8, n);
-        for (; i < stop; ++i) {
-            unsigned char x = foldByte(a[i]), y = foldByte(b[i]);
-            if (x != y) return x < y ? -1 : 1;
-        }
+    // Eight bytes at a time: equal bytes are equal folded, and entries of
+    // one folder share long beginnings; where they differ, the folded words
+    // compare as their bytes would.
+    for (; i + 8 <= n; i += 8) {
+        uint64_t x = bigEndian(a.data() + i), y = bigEndian(b.data() + i);
+        if (x == y) continue;
+        x = foldWord(x);
+        y = foldWord(y);
+        if (x != y) return x < y ? -1 : 1;
+    }
+    for (; i < n; ++i) {
+        unsigned char x = foldByte(a[i]), y = foldByte(b[i]);
+        if (x != y) return x < y ? -1 : 1;
     }
     return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
@@ -73,19 +87,12 @@ int EntryList::compare(std::string_view a, std::string_view b) {
 // zeros past the entry's end: a key below another's belongs to an entry
 // that sorts before, whatever bytes follow; equal keys tell nothing.
 uint64_t EntryList::keyOf(std::string_view entry, uint32_t shared) {
-    std::size_t n = entry.size() > shared ? std::min<std::size_t>(entry.size() - shared, 8) : 0;
-    unsigned char bytes[8] = {};
-    if (n) std::memcpy(bytes, entry.data() + shared, n);
+    if (entry.size() >= static_cast<std::size_t>(shared) + 8) return foldWord(bigEndian(entry.data() + shared));
+    std::size_t n = entry.size() > shared ? entry.size() - shared : 0;
     uint64_t key = 0;
-    for (unsigned char b : bytes) key = key << 8 | b;
-    // Folded eight at a time: a byte below 0x80 whose low seven bits lie in
-    // 'A'..'Z' gains 0x20. The additions stay within each byte.
-    constexpr uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
-    const uint64_t low = key & ~kHigh;
-    const uint64_t fromA = low + kOnes * (0x80 - 'A');
-    const uint64_t pastZ = low + kOnes * (0x80 - 'Z' - 1);
-    const uint64_t upper = fromA & ~pastZ & ~key & kHigh;
-    return key | upper >> 2;
+    for (std::size_t i = 0; i < 8; ++i)
+        key = key << 8 | (i < n ? static_cast<unsigned char>(entry[shared + i]) : 0);
+    return foldWord(key);
 }
 
 uint64_t EntryList::lastKey(const Group &group, std::size_t chunk) const {

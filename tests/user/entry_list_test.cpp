@@ -92,13 +92,15 @@ TEST(EntryListTest, PartitionPointFindsTheFirstEntryThatFailsInASortedList) {
 
 // Texts built to make the keys tie or mislead: long shared beginnings,
 // texts that stop inside a key or begin one another, letters that differ
-// only in case, bytes from 0x80 up, and a NUL, which a key pads with.
+// only in case, bytes from 0x80 up (some whose low seven bits are capital
+// letters), and a NUL, which a key pads with.
 std::string trickyText(std::mt19937 &rng) {
     static const char *const heads[] = {"", "/books/journals/", "/books/journals/journal-0", "/BOOKS/Journals/"};
     static const std::string pieces[] = {"a", "A", "ab", "aB", "abcdefgh", "ABCDEFGH", "abcdefghi", "0", "1", "9",
-                                         "\x80", "\xff", "z", std::string(1, '\0'), ".jnl", "journal-"};
+                                         "\x80", "\xc1", "\xda", "\xff", "z", std::string(1, '\0'), ".jnl", "journal-"};
     std::string text = heads[rng() % 4];
-    for (int n = static_cast<int>(rng() % 6); n > 0; --n) text += pieces[rng() % 16];
+    for (const std::size_t n = sizeof pieces / sizeof pieces[0]; text.size() < 64 && rng() % 6 != 0;)
+        text += pieces[rng() % n];
     return text;
 }
 
