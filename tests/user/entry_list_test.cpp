@@ -97,7 +97,7 @@ TEST(EntryListTest, PartitionPointFindsTheFirstEntryThatFailsInASortedList) {
 std::string trickyText(std::mt19937 &rng) {
     static const char *const heads[] = {"", "/books/journals/", "/books/journals/journal-0", "/BOOKS/Journals/"};
     static const std::string pieces[] = {"a", "A", "ab", "aB", "abcdefgh", "ABCDEFGH", "abcdefghi", "0", "1", "9",
-                                         "\x80", "\xc1", "\xda", "\xff", "z", std::string(1, '\0'), ".jnl", "journal-"};
+                                         "\x80", "\xc1", "\xda", "\xe0", "\xff", "z", std::string(1, '\0'), ".jnl", "journal-"};
     std::string text = heads[rng() % 4];
     for (const std::size_t n = sizeof pieces / sizeof pieces[0]; text.size() < 64 && rng() % 6 != 0;)
         text += pieces[rng() % n];
@@ -106,7 +106,12 @@ std::string trickyText(std::mt19937 &rng) {
 
 TEST(EntryListTest, UpperBoundFindsEachTextsSortedPlaceAfterItsEquals) {
     std::mt19937 rng(20261224);
-    auto before = [](const std::string &a, const std::string &b) { return EntryList::compare(a, b) < 0; };
+    // The list box's order, byte by byte.
+    auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : static_cast<unsigned char>(c); };
+    auto before = [&](const std::string &a, const std::string &b) {
+        return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                            [&](char x, char y) { return fold(x) < fold(y); });
+    };
     EntryList list;
     std::vector<std::string> model;
     // Past a group's worth of chunks, so that groups split and work out
