@@ -34,15 +34,6 @@ namespace {
 
 unsigned char foldByte(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c; }
 
-// How many leading bytes `a` and `b` have alike, folded, counting no further than `limit`.
-uint32_t sharedLength(std::string_view a, std::string_view b, uint32_t limit) {
-    std::size_t n = std::min({a.size(), b.size(), static_cast<std::size_t>(limit)});
-    std::size_t i = 0;
-    while (i + 8 <= n && std::memcmp(a.data() + i, b.data() + i, 8) == 0) i += 8;
-    while (i < n && foldByte(a[i]) == foldByte(b[i])) ++i;
-    return static_cast<uint32_t>(i);
-}
-
 // Eight bytes as one integer, the first in the highest byte, so that
 // comparing two such integers compares the bytes in order.
 uint64_t bigEndian(const char *bytes) {
@@ -59,6 +50,21 @@ uint64_t foldWord(uint64_t word) {
     const uint64_t fromA = low + kOnes * (0x80 - 'A');
     const uint64_t pastZ = low + kOnes * (0x80 - 'Z' - 1);
     return word | (fromA & ~pastZ & ~word & kHigh) >> 2;
+}
+
+// How many leading bytes `a` and `b` have alike, folded, counting no further than `limit`.
+uint32_t sharedLength(std::string_view a, std::string_view b, uint32_t limit) {
+    std::size_t n = std::min({a.size(), b.size(), static_cast<std::size_t>(limit)});
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t x = bigEndian(a.data() + i), y = bigEndian(b.data() + i);
+        if (x == y) continue;
+        uint64_t differ = foldWord(x) ^ foldWord(y);
+        // The first byte that differs is the highest one set.
+        if (differ) return static_cast<uint32_t>(i + static_cast<std::size_t>(__builtin_clzll(differ)) / 8);
+    }
+    while (i < n && foldByte(a[i]) == foldByte(b[i])) ++i;
+    return static_cast<uint32_t>(i);
 }
 
 }  // namespace
@@ -127,13 +133,16 @@ void EntryList::rekey(Group &group) {
 
 int EntryList::upperBound(std::string_view text) const {
     if (empty() || compare(text, groups_.back().last) >= 0) return size_;
-    // The first group whose last entry sorts after the text.
-    std::size_t lo = 0, hi = groups_.size() - 1;
-    while (lo < hi) {
-        std::size_t mid = lo + (hi - lo) / 2;
-        if (compare(text, groups_[mid].last) >= 0) lo = mid + 1;
-        else hi = mid;
-    }
+    // The first group whose last entry sorts after the text, by keys as
+    // across a group's chunks below.
+    std::string_view end(groups_.back().last);
+    int start = compare(text.substr(0, shared_), end.substr(0, shared_));
+    if (start != 0) return start < 0 ? 0 : size_;
+    const uint64_t groupKey = keyOf(text, shared_);
+    std::size_t lo = static_cast<std::size_t>(std::lower_bound(groupKeys_.begin(), groupKeys_.end(), groupKey) -
+                                              groupKeys_.begin());
+    while (lo + 1 < groups_.size() && groupKeys_[lo] == groupKey && compare(text, groups_[lo].last) >= 0) ++lo;
+    lo = std::min(lo, groups_.size() - 1);
     const Group &group = groups_[lo];
     int index = firstIndexOf(lo);
     // A text that differs from the beginning every entry of the group has
@@ -326,6 +335,7 @@ void EntryList::refreshLast(std::size_t group) {
     const Chunk &last = groups_[group].chunks.back();
     std::string_view entry = last.at(last.count() - 1);
     groups_[group].last.assign(entry.data(), entry.size());
+    groupKeys_[group] = keyOf(entry, shared_);
 }
 
 void EntryList::rebuildCounts() {
@@ -347,6 +357,7 @@ void EntryList::splitIfFull(Place place) {
     try {
         // Room first: the references below must outlive any growth.
         groups_.reserve(groups_.size() + 1);
+        groupKeys_.reserve(groups_.size() + 1);
         counts_.reserve(groups_.size() + 2);
         Group &group = groups_[place.group];
         group.chunks.reserve(group.chunks.size() + 1);
@@ -386,6 +397,9 @@ void EntryList::splitIfFull(Place place) {
         group.last.swap(lowerCopy);
         rekey(group);
         rekey(upper);
+        groupKeys_.insert(groupKeys_.begin() + static_cast<std::ptrdiff_t>(place.group) + 1,
+                          groupKeys_[place.group]);
+        groupKeys_[place.group] = keyOf(group.last, shared_);
         groups_.insert(groups_.begin() + static_cast<std::ptrdiff_t>(place.group) + 1, std::move(upper));
         rebuildCounts();
     } catch (const std::bad_alloc &) {
@@ -401,9 +415,11 @@ void EntryList::insert(int index, std::string_view text) {
             groups_.back().chunks.emplace_back();
             groups_.back().keys.assign(1, 0);
             groups_.back().sizes.assign(1, 0);
+            groupKeys_.assign(1, 0);
             counts_.assign(2, 0);
         } catch (...) {
             groups_.clear();
+            groupKeys_.clear();
             throw;
         }
     }
@@ -423,6 +439,13 @@ void EntryList::insert(int index, std::string_view text) {
     group.chunks[place.chunk].insert(place.entry, text);
     ++group.sizes[place.chunk];
     takeInto(group, text);
+    // The same narrowing for the whole list, whose keys are the groups' last entries'.
+    uint32_t shared =
+        size_ == 0 ? static_cast<uint32_t>(text.size()) : sharedLength(text, groups_.back().last, shared_);
+    if (shared != shared_) {
+        shared_ = shared;
+        for (std::size_t g = 0; g < groups_.size(); ++g) groupKeys_[g] = keyOf(groups_[g].last, shared_);
+    }
     if (chunkLast) group.keys[place.chunk] = keyOf(text, group.shared);
     if (newLast) refreshLast(place.group);
     addToCount(place.group, 1);
@@ -455,11 +478,13 @@ void EntryList::erase(int index) {
         return;
     }
     groups_.erase(groups_.begin() + static_cast<std::ptrdiff_t>(place.group));
+    groupKeys_.erase(groupKeys_.begin() + static_cast<std::ptrdiff_t>(place.group));
     rebuildCounts();
 }
 
 void EntryList::clear() {
     std::vector<Group>().swap(groups_);
+    std::vector<uint64_t>().swap(groupKeys_);
     std::vector<int>().swap(counts_);
     size_ = 0;
     lastIndex_ = -1;

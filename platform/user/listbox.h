@@ -12,7 +12,8 @@
 //
 // The order is the list box's: ASCII letters folded to lower case, every
 // other byte by its value, a shorter text before a longer one it begins.
-// For the step across a group's chunks each group keeps, per chunk, a key:
+// The list keeps such a key for each group's last entry, and for the step
+// across a group's chunks each group keeps, per chunk, a key:
 // eight folded bytes of the chunk's last entry, taken after the beginning
 // that every entry of the group shares and packed so that comparing two
 // keys as integers compares those bytes. A chunk keeps four such bytes of
@@ -118,6 +119,10 @@ private:
     void rekey(Group &group);  // `shared` worked out afresh, and every key
 
     std::vector<Group> groups_;
+    // The key of each group's last entry after the first `shared_` bytes,
+    // which every entry of the list has alike, folded.
+    std::vector<uint64_t> groupKeys_;
+    uint32_t shared_ = 0;
     std::vector<int> counts_;  // the count tree over groups_ (a Fenwick tree, 1-based)
     int size_ = 0;
     // The place found last, so that reading the entries one after another
