@@ -194,6 +194,15 @@ void EntryList::Chunk::insert(int i, std::string_view text) {
     if (slots.size() == slots.capacity())
         slots.reserve(std::min(slots.size() + slots.size() / 2 + 8, kChunkEntries + 1));
     slots.reserve(slots.size() + 1);
+    // The bytes grow by a quarter, not twice over: a chunk filled in random
+    // order keeps less room it never uses.
+    // (A string's own reserve would double it, so the new room is a new string.)
+    if (bytes.size() + text.size() > bytes.capacity()) {
+        std::string grown;
+        grown.reserve(bytes.size() + text.size() + std::min(bytes.size() / 4 + 64, kChunkBytes));
+        grown.assign(bytes);
+        bytes.swap(grown);
+    }
     // What the entries share can only shrink, to what the new one shares
     // with any of them; the keys are read afresh when it does. A smaller
     // `shared` is never wrong, so a failed insert below may leave it so.
