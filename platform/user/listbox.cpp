@@ -105,15 +105,15 @@ uint64_t EntryList::lastKey(const Group &group, std::size_t chunk) const {
     return keyOf(group.chunks[chunk].last(), group.shared);
 }
 
-// Before `text` goes into the group: what every entry shares can only
-// shrink, to what the text shares with the group's last entry; the keys
-// are read afresh when it does.
-void EntryList::takeInto(Group &group, std::string_view text) {
+// As a new entry goes into the group: what every entry shares can only
+// shrink, to what the new one has alike with them (`common`, as for
+// Chunk::insert); the keys are read afresh when it does.
+void EntryList::takeInto(Group &group, uint32_t common) {
     if (group.count == 0) {
-        group.shared = static_cast<uint32_t>(text.size());
+        group.shared = common;
         return;
     }
-    uint32_t shared = sharedLength(text, group.last, group.shared);
+    uint32_t shared = std::min(common, group.shared);
     if (shared == group.shared) return;
     group.shared = shared;
     for (std::size_t c = 0; c < group.chunks.size(); ++c) group.keys[c] = lastKey(group, c);
@@ -186,7 +186,7 @@ std::string_view EntryList::Chunk::at(int i) const {
     return std::string_view(bytes).substr(start, slots[i].end - start);
 }
 
-void EntryList::Chunk::insert(int i, std::string_view text) {
+void EntryList::Chunk::insert(int i, std::string_view text, uint32_t common) {
     if (bytes.size() + text.size() > UINT32_MAX) throw std::bad_alloc();
     uint32_t start = i ? slots[i - 1].end : 0;
     // Room first, so that nothing below fails after the bytes went in; it
@@ -206,8 +206,7 @@ void EntryList::Chunk::insert(int i, std::string_view text) {
     // What the entries share can only shrink, to what the new one shares
     // with any of them; the keys are read afresh when it does. A smaller
     // `shared` is never wrong, so a failed insert below may leave it so.
-    uint32_t now = slots.empty() ? static_cast<uint32_t>(std::min<std::size_t>(text.size(), UINT32_MAX))
-                                 : sharedLength(text, last(), shared);
+    uint32_t now = slots.empty() ? static_cast<uint32_t>(text.size()) : std::min(common, shared);
     if (now < shared) {
         shared = now;
         rekeyAll();
@@ -445,12 +444,18 @@ void EntryList::insert(int index, std::string_view text) {
     bool newLast = place.chunk + 1 == group.chunks.size() && chunkLast;
     if (newLast) group.last.reserve(text.size());
     lastIndex_ = -1;
-    group.chunks[place.chunk].insert(place.entry, text);
+    // What the text has alike with the entries of its chunk, its group and
+    // the list, measured once against one entry that is in all three: each
+    // of them shares its own `shared` bytes with that entry.
+    Chunk &chunk = group.chunks[place.chunk];
+    uint32_t common = static_cast<uint32_t>(text.size());
+    if (size_ > 0)
+        common = sharedLength(text, chunk.last(), std::max({chunk.shared, group.shared, shared_}));
+    chunk.insert(place.entry, text, common);
     ++group.sizes[place.chunk];
-    takeInto(group, text);
+    takeInto(group, common);
     // The same narrowing for the whole list, whose keys are the groups' last entries'.
-    uint32_t shared =
-        size_ == 0 ? static_cast<uint32_t>(text.size()) : sharedLength(text, groups_.back().last, shared_);
+    uint32_t shared = size_ == 0 ? common : std::min(common, shared_);
     if (shared != shared_) {
         shared_ = shared;
         for (std::size_t g = 0; g < groups_.size(); ++g) groupKeys_[g] = keyOf(groups_[g].last, shared_);

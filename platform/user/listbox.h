@@ -12,13 +12,13 @@
 //
 // The order is the list box's: ASCII letters folded to lower case, every
 // other byte by its value, a shorter text before a longer one it begins.
-// The list keeps such a key for each group's last entry, and for the step
-// across a group's chunks each group keeps, per chunk, a key:
-// eight folded bytes of the chunk's last entry, taken after the beginning
-// that every entry of the group shares and packed so that comparing two
-// keys as integers compares those bytes. A chunk keeps four such bytes of
-// each entry, after what its own entries share. The search compares keys in
-// a few cache lines and reads entries' bytes only where keys tie.
+// Searches compare keys before bytes. A key is eight folded bytes of an
+// entry, taken after the beginning that all the entries around it share
+// and packed so that comparing two keys as integers compares those bytes.
+// The list keeps one for each group's last entry, each group one for each
+// chunk's last entry, and each chunk four such bytes of every entry, after
+// what its own entries share. A search compares keys in a few cache lines
+// and reads entries' bytes only where keys tie.
 #pragma once
 
 #include <cstdint>
@@ -78,7 +78,9 @@ private:
         std::string_view at(int i) const;
         std::string_view last() const { return std::string_view(bytes).substr(lastStart); }
         void noteLast() { lastStart = slots.size() > 1 ? slots[slots.size() - 2].end : 0; }
-        void insert(int i, std::string_view text);
+        // `common`: how many leading bytes the text has alike with the
+        // entries, folded, counted at least as far as `shared`.
+        void insert(int i, std::string_view text, uint32_t common);
         void erase(int i);
         bool full() const;
         Chunk splitAt(int i);  // moves the entries from i on into a new chunk
@@ -115,7 +117,7 @@ private:
     void refreshLast(std::size_t group);
     static uint64_t keyOf(std::string_view entry, uint32_t shared);
     uint64_t lastKey(const Group &group, std::size_t chunk) const;
-    void takeInto(Group &group, std::string_view text);  // narrows `shared` for a new entry
+    void takeInto(Group &group, uint32_t common);  // narrows `shared` for a new entry
     void rekey(Group &group);  // `shared` worked out afresh, and every key
 
     std::vector<Group> groups_;
