@@ -171,6 +171,11 @@ private:
     bool dropInput = false;
     bool desktopChooser = false;  // the user asked for the desktop's chooser
     std::string dumpFolder;
+    // The advance of each printable ASCII character in the dialog font, found
+    // once (-1: not yet). The width of a string is the sum of its characters'
+    // advances (the font's text extents add them up, with no kerning), so a
+    // plain ASCII text is measured without asking the font again.
+    double asciiAdvance[128];
     int frameFd = -1;
     int wakeFd = -1;     // watched by FLTK; nextEvent returns when it is readable
     bool woken = false;  // it was, since nextEvent last returned
@@ -428,6 +433,7 @@ void OffscreenCanvas::unclip() {
 // ---- FltkDisplay -----------------------------------------------------------------------
 
 FltkDisplay::FltkDisplay() {
+    std::fill(std::begin(asciiAdvance), std::end(asciiAdvance), -1);
     screenDpi = ScreenDpi();
     fontPixels = DialogFontPixels(screenDpi);
     // The layer's own open dialog unless the desktop's chooser is asked for:
@@ -461,6 +467,21 @@ SurfaceWindow *FltkDisplay::find(SurfaceId surface) const {
 
 int FltkDisplay::textWidth(std::string_view bytes) {
     if (bytes.empty()) return 0;
+    double sum = 0;
+    bool plain = true;
+    for (const char c : bytes) {
+        const unsigned char byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte > 0x7E) {
+            plain = false;
+            break;
+        }
+        if (asciiAdvance[byte] < 0) {
+            useFont();
+            asciiAdvance[byte] = fl_width(&c, 1);
+        }
+        sum += asciiAdvance[byte];
+    }
+    if (plain) return static_cast<int>(sum + 0.5);
     const std::string utf8 = BytesToUtf8(bytes);
     useFont();
     return static_cast<int>(fl_width(utf8.data(), static_cast<int>(utf8.size())) + 0.5);
