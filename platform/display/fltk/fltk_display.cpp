@@ -82,6 +82,9 @@ public:
     const bool popup;
     Fl_Offscreen buffer = 0;
     bool painted = false;  // the layer has painted the buffer at least once
+    // The part of the buffer painted since the screen last got a copy, when
+    // the frames since then repainted only a part (empty: the whole buffer).
+    Rect fresh;
     ShowState state = ShowState::Hidden;
     std::string titleBytes;
     std::vector<unsigned char> iconPixels;  // RGBA, kept alive for the image
@@ -133,6 +136,7 @@ public:
     void raise(SurfaceId surface) override;
 
     Canvas &beginPaint(SurfaceId surface) override;
+    void paintOnly(SurfaceId surface, const Rect &area) override;
     void endPaint(SurfaceId surface) override;
 
     Event nextEvent() override;
@@ -171,6 +175,9 @@ private:
     bool dropInput = false;
     bool desktopChooser = false;  // the user asked for the desktop's chooser
     std::string dumpFolder;
+    // The surface and the area of the next frame, when it repaints only a part.
+    SurfaceId partSurface = kNoSurface;
+    Rect partArea;
     // The advance of each printable ASCII character in the dialog font, found
     // once (-1: not yet). The width of a string is the sum of its characters'
     // advances (the font's text extents add them up, with no kerning), so a
@@ -357,7 +364,13 @@ int SurfaceWindow::handle(int event) {
 }
 
 void SurfaceWindow::draw() {
-    fl_copy_offscreen(0, 0, w(), h(), buffer, 0, 0);
+    // After frames that repainted a part, and nothing else to mend (no
+    // expose), only that part goes to the screen; the rest shows it already.
+    if ((damage() & ~FL_DAMAGE_USER1) == 0 && fresh.width() > 0 && fresh.height() > 0)
+        fl_copy_offscreen(fresh.left, fresh.top, fresh.width(), fresh.height(), buffer, fresh.left, fresh.top);
+    else
+        fl_copy_offscreen(0, 0, w(), h(), buffer, 0, 0);
+    fresh = Rect{};
     if (painted) display.frameShown();
 }
 
@@ -624,7 +637,13 @@ void FltkDisplay::raise(SurfaceId surface) {
     XFlush(fl_display);
 }
 
+void FltkDisplay::paintOnly(SurfaceId surface, const Rect &area) {
+    partSurface = surface;
+    partArea = area;
+}
+
 Canvas &FltkDisplay::beginPaint(SurfaceId surface) {
+    if (surface != partSurface) partSurface = kNoSurface;
     if (canvas.open()) canvas.end();
     if (SurfaceWindow *window = find(surface)) {
         canvas.begin(*window);
@@ -637,7 +656,24 @@ void FltkDisplay::endPaint(SurfaceId surface) {
     if (!window || window->id != surface) return;
     canvas.end();
     window->painted = true;
-    window->redraw();
+    // A frame of a part adds that part to what the screen lacks, unless it
+    // lacks everything already (the whole buffer waits, or an expose came).
+    const bool part = partSurface == surface && partArea.width() > 0 && partArea.height() > 0;
+    partSurface = kNoSurface;
+    const bool wholeWaits = (window->damage() & ~FL_DAMAGE_USER1) != 0;
+    if (part && !wholeWaits && window->shown()) {
+        Rect &fresh = window->fresh;
+        if (fresh.width() <= 0 || fresh.height() <= 0) {
+            fresh = partArea;
+        } else {
+            fresh = {std::min(fresh.left, partArea.left), std::min(fresh.top, partArea.top),
+                     std::max(fresh.right, partArea.right), std::max(fresh.bottom, partArea.bottom)};
+        }
+        window->damage(FL_DAMAGE_USER1);
+    } else {
+        window->fresh = Rect{};
+        window->redraw();
+    }
     // What was painted is on the screen now, even if the program then stops
     // answering for a while (a posting run waits for its engine).
     Fl::flush();
