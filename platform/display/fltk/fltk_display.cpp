@@ -35,6 +35,7 @@
 #include <FL/Fl_Window.H>
 #include <FL/fl_draw.H>
 #include <FL/x.H>
+#include <X11/cursorfont.h>
 // X11's None would clash with Event::Kind::None.
 #undef None
 
@@ -175,6 +176,13 @@ private:
     bool dropInput = false;
     bool desktopChooser = false;  // the user asked for the desktop's chooser
     std::string dumpFolder;
+    // The pointer's shapes while the program waits and after, each loaded
+    // from the cursor theme once (0: not yet): a theme's busy cursor is an
+    // animation of many frames, costly to read and send on every run. The
+    // server frees them with the connection.
+    Cursor busyCursor = 0;
+    Cursor plainCursor = 0;
+    void showCursor(bool busy);
     // The surface and the area of the next frame, when it repaints only a part.
     SurfaceId partSurface = kNoSurface;
     Rect partArea;
@@ -714,9 +722,15 @@ void FltkDisplay::wakeOn(int fd) {
     if (wakeFd >= 0) Fl::add_fd(wakeFd, FL_READ, OnWakeReadable, &woken);
 }
 
-void FltkDisplay::waitWhileBusy(int ready) {
+void FltkDisplay::showCursor(bool busy) {
+    Cursor &shape = busy ? busyCursor : plainCursor;
+    if (!shape) shape = XCreateFontCursor(fl_display, busy ? XC_watch : XC_left_ptr);
     for (auto &[id, window] : windows)
-        if (window->shown()) window->cursor(FL_CURSOR_WAIT);
+        if (window->shown()) XDefineCursor(fl_display, fl_xid(window.get()), shape);
+}
+
+void FltkDisplay::waitWhileBusy(int ready) {
+    showCursor(true);
     Fl::flush();
     // FLTK serves the windows meanwhile: an expose copies the last frame
     // from the window's pixmap, input goes to the queue, and nothing calls
@@ -746,8 +760,7 @@ void FltkDisplay::waitWhileBusy(int ready) {
         connectionLost(true);
         return;
     }
-    for (auto &[id, window] : windows)
-        if (window->shown()) window->cursor(FL_CURSOR_DEFAULT);
+    showCursor(false);
     Fl::flush();
 }
 
