@@ -124,6 +124,9 @@ struct Event {
         // The window manager gave the surface the keyboard: a click on its
         // frame, or a switch between windows.
         Activate,
+        // The window manager took the keyboard from the surface: another
+        // program's window, or another of ours, has it now.
+        Deactivate,
     };
     Kind kind = Kind::None;
     SurfaceId surface = kNoSurface;

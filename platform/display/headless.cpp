@@ -172,6 +172,15 @@ void Headless::activateByWindowManager(SurfaceId surface) {
     });
 }
 
+void Headless::deactivateByWindowManager(SurfaceId surface) {
+    pushEvents([=, this] {
+        Event e;
+        e.kind = Event::Kind::Deactivate;
+        e.surface = resolve(surface);
+        return std::vector<Event>{e};
+    });
+}
+
 void Headless::input(const Event &event) {
     pushEvents([event] { return std::vector<Event>{event}; });
 }
@@ -343,13 +352,7 @@ void Headless::endPaint(SurfaceId surface) {
 
 Event Headless::nextEvent() {
     for (;;) {
-        if (!ready_.empty()) {
-            Event e = ready_.front();
-            ready_.pop_front();
-            clock_ += kTimeStep;
-            e.time = clock_;
-            return e;
-        }
+        if (!ready_.empty()) return takeReady();
         if (script_.empty()) {
             failures_.push_back("the program waited for input after the script's end");
             if (++waitsPastEnd_ > kMaxWaitsPastEnd) {
@@ -395,11 +398,30 @@ Event Headless::nextEvent() {
 
 bool Headless::pendingEvent(Event &out) {
     if (ready_.empty()) return false;
-    out = ready_.front();
+    out = takeReady();
+    return true;
+}
+
+// The next event of a step already reached. While a popup shows, keys and
+// the mouse meant for another surface come to it, as the desktop's grab
+// gives them, the points in the popup's client pixels.
+Event Headless::takeReady() {
+    Event e = ready_.front();
     ready_.pop_front();
     clock_ += kTimeStep;
-    out.time = clock_;
-    return true;
+    e.time = clock_;
+    if (e.kind == Event::Kind::Close || e.kind == Event::Kind::Activate || e.kind == Event::Kind::None) return e;
+    const Surface *grab = nullptr;
+    for (const auto &[id, s] : surfaces_)
+        if (s.popup && !s.destroyed && s.state != ShowState::Hidden && (!grab || s.stackOrder > grab->stackOrder))
+            grab = &s;
+    if (!grab || grab->id == e.surface) return e;
+    if (const Surface *from = surface(e.surface)) {
+        e.x += from->x - grab->x;
+        e.y += from->y - grab->y;
+    }
+    e.surface = grab->id;
+    return e;
 }
 
 void Headless::waitWhileBusy(int ready) {

@@ -9,6 +9,9 @@
 // program runs: key presses, clicks, double clicks, wheel turns, the close
 // box, and callbacks that run at that point of the script. It offers no
 // file chooser of its own: the layer's open dialog is driven by input too.
+// While a popup surface shows, it takes every key and click, as the
+// desktop's grab gives them: input scripted for another surface comes to
+// it, with the point in the popup's client pixels.
 // When the program waits for input and the script has run out, the display
 // records a failure and answers with the close box of the topmost surface,
 // so that a test never hangs.
@@ -120,6 +123,8 @@ public:
     void closeBox(SurfaceId surface = kNoSurface);
     // The window manager hands the keyboard to a surface (its title bar clicked).
     void activateByWindowManager(SurfaceId surface);
+    // The window manager hands the keyboard to another program's window.
+    void deactivateByWindowManager(SurfaceId surface);
     void input(const Event &event);  // any raw event
     // Runs `action` when the script reaches this point.
     void call(std::function<void()> action);
@@ -186,6 +191,7 @@ private:
     class RecordingCanvas;
 
     void pushEvents(std::function<std::vector<Event>()> make);
+    Event takeReady();
     SurfaceId resolve(SurfaceId surface) const;
     Surface *find(SurfaceId id);
 

@@ -1,12 +1,25 @@
-// files.cpp: opening, writing, syncing, deleting, renaming and replacing files, with the
-// Windows rule that a read-only file (no write bit at all) may not be
-// written, replaced or truncated, whoever asks.
+// files.cpp: opening, reading, writing, syncing, deleting, renaming and replacing
+// files, with the Windows rule that a read-only file (no write bit at all)
+// may not be written, replaced or truncated, whoever asks.
+//
+// What is opened by name is opened without blocking and used only when it
+// is a regular file: a FIFO or a device in a file's place is refused like a
+// file that may not be opened, and never waited on.
+//
+// A file opened with no sharing (share mode 0) is held for that handle: a
+// second such open, or DeleteFileA, is refused with ERROR_SHARING_VIOLATION
+// until the handle is closed, as Windows refuses them. The hold is an
+// advisory lock on the open file, so it ends with the process that held it,
+// however that ends. Opens that share do not look at it.
 #include "kernel/kernel_internal.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <fcntl.h>
+#include <mutex>
 #include <string>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,6 +38,30 @@ bool syncFolder(const std::string &folder) {
     close(fd);
     errno = saved;
     return rc == 0;
+}
+
+// A write beyond the process's file-size limit fails with EFBIG, which
+// WriteFile reports as a full disk, instead of ending the process with
+// SIGXFSZ, which Windows has no counterpart of.
+void returnFileSizeErrors() {
+    static std::once_flag once;
+    std::call_once(once, [] { std::signal(SIGXFSZ, SIG_IGN); });
+}
+
+// Takes the hold of a handle opened without sharing: false when another
+// handle holds the file.
+bool holdUnshared(int fd) {
+    int rc;
+    do rc = flock(fd, LOCK_EX | LOCK_NB);
+    while (rc != 0 && errno == EINTR);
+    return rc == 0 || errno != EWOULDBLOCK;  // a file system without locks holds nothing
+}
+
+// Whether the file that `path` names now is the one open as `fd`.
+bool sameFile(int fd, const char *path) {
+    struct stat open, named;
+    return fstat(fd, &open) == 0 && lstat(path, &named) == 0 && open.st_dev == named.st_dev &&
+           open.st_ino == named.st_ino;
 }
 
 platform::kernel::FileObject *fileFor(HANDLE handle) {
@@ -50,7 +87,7 @@ std::string platform::kernel::FolderOf(const std::string &path) {
 
 using namespace platform::kernel;
 
-HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD /*dwShareMode*/,
+HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode,
                           LPSECURITY_ATTRIBUTES /*lpSecurityAttributes*/,
                           DWORD dwCreationDisposition, DWORD dwFlagsAndAttributes,
                           HANDLE /*hTemplateFile*/) {
@@ -60,7 +97,8 @@ HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD /*dwSh
     }
     const bool reading = (dwDesiredAccess & GENERIC_READ) != 0;
     const bool writing = (dwDesiredAccess & GENERIC_WRITE) != 0;
-    int flags = O_CLOEXEC;  // no file of ours ever reaches a started program
+    // No file of ours ever reaches a started program, and none is waited on.
+    int flags = O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
     if (reading && writing) flags |= O_RDWR;
     else if (writing) flags |= O_WRONLY;
     else flags |= O_RDONLY;
@@ -107,31 +145,41 @@ HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD /*dwSh
         close(fd);
         return INVALID_HANDLE_VALUE;
     }
-    // Our temp file's name holding anything but that very file, or a read
-    // of something that is not a plain file (a FIFO, a device): refused.
-    if ((ourTempFile && (st.st_dev != ours.device || st.st_ino != ours.inode)) ||
-        (reading && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode))) {
+    // Only regular files are files (a FIFO, a device or a folder is
+    // refused); our temp file's name holding anything but that very file
+    // means the file is gone.
+    if ((ourTempFile && (st.st_dev != ours.device || st.st_ino != ours.inode)) || !S_ISREG(st.st_mode)) {
         close(fd);
         SetLastError(ourTempFile ? ERROR_FILE_NOT_FOUND : ERROR_ACCESS_DENIED);
         return INVALID_HANDLE_VALUE;
     }
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    // Folders are not files; a read-only file takes no writing, even from root.
+    // A read-only file takes no writing, even from root.
     bool created = !existed && (flags & O_CREAT);
-    if (S_ISDIR(st.st_mode) || (!created && (writing || truncate) && isReadOnly(st))) {
+    if (!created && (writing || truncate) && isReadOnly(st)) {
         close(fd);
         SetLastError(ERROR_ACCESS_DENIED);
         return INVALID_HANDLE_VALUE;
     }
+    if (dwShareMode == 0) {
+        // Held before anything changes; a file just made must still bear
+        // its name once held, or a DeleteFileA came between the two.
+        if (!holdUnshared(fd) || (created && !sameFile(fd, lpFileName))) {
+            close(fd);
+            SetLastError(ERROR_SHARING_VIOLATION);
+            return INVALID_HANDLE_VALUE;
+        }
+    }
+    if (writing) returnFileSizeErrors();
     // CREATE_ALWAYS empties the file even for a handle that only reads.
-    bool emptied = !truncate || !S_ISREG(st.st_mode) ||
-                   (writing ? ftruncate(fd, 0) : ::truncate(lpFileName, 0)) == 0;
+    bool emptied = !truncate || (writing ? ftruncate(fd, 0) : ::truncate(lpFileName, 0)) == 0;
     if (!emptied) {
         SetLastErrorFromErrno(errno);
         close(fd);
         return INVALID_HANDLE_VALUE;
     }
     auto file = std::make_unique<FileObject>(fd);
+    file->readable = reading;
     file->writable = writing;
     HANDLE handle = RegisterObject(std::move(file));
     // Windows reports "it was there already" for the two dispositions that
@@ -140,6 +188,32 @@ HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD /*dwSh
                                       dwCreationDisposition == OPEN_ALWAYS);
     SetLastError(reportExisting ? kErrorAlreadyExists : ERROR_SUCCESS);
     return handle;
+}
+
+BOOL WINAPI ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead,
+                     LPDWORD lpNumberOfBytesRead, LPVOID lpOverlapped) {
+    if (lpNumberOfBytesRead) *lpNumberOfBytesRead = 0;
+    FileObject *file = fileFor(hFile);
+    if (!file) return FALSE;
+    if (lpOverlapped || (!lpBuffer && nNumberOfBytesToRead)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    if (!file->readable) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    ssize_t n;
+    do n = read(file->fd, lpBuffer, nNumberOfBytesToRead);
+    while (n < 0 && errno == EINTR);
+    if (n < 0) {
+        SetLastErrorFromErrno(errno);
+        return FALSE;
+    }
+    // At the end of the file: TRUE with nothing read.
+    if (lpNumberOfBytesRead) *lpNumberOfBytesRead = static_cast<DWORD>(n);
+    SetLastError(ERROR_SUCCESS);
+    return TRUE;
 }
 
 BOOL WINAPI WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrite,
@@ -184,27 +258,6 @@ BOOL WINAPI WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrit
     return TRUE;
 }
 
-BOOL WINAPI ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead,
-                     LPDWORD lpNumberOfBytesRead, LPVOID lpOverlapped) {
-    if (lpNumberOfBytesRead) *lpNumberOfBytesRead = 0;
-    FileObject *file = fileFor(hFile);
-    if (!file) return FALSE;
-    if (lpOverlapped || (!lpBuffer && nNumberOfBytesToRead)) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    ssize_t n;
-    do n = read(file->fd, lpBuffer, nNumberOfBytesToRead);
-    while (n < 0 && errno == EINTR);
-    if (n < 0) {
-        SetLastErrorFromErrno(errno);
-        return FALSE;
-    }
-    // At the end of the file: TRUE with no bytes, as on Windows.
-    if (lpNumberOfBytesRead) *lpNumberOfBytesRead = static_cast<DWORD>(n);
-    return TRUE;
-}
-
 BOOL WINAPI FlushFileBuffers(HANDLE hFile) {
     FileObject *file = fileFor(hFile);
     if (!file) return FALSE;
@@ -223,10 +276,26 @@ BOOL WINAPI DeleteFileA(LPCSTR lpFileName) {
         SetLastError(lpFileName ? ERROR_PATH_NOT_FOUND : ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    // unlink takes the name away, whatever it holds now, and never what a
-    // link there points to.
-    if (unlink(lpFileName) != 0) {
-        SetLastErrorFromErrno(errno == EISDIR ? EACCES : errno, lpFileName);
+    // A regular file some handle holds unshared stays; the look holds it in
+    // its turn while the name goes, so that no new holder can come between.
+    // unlink takes the name away, whatever it holds, and never what a link
+    // there points to; only a regular file is opened for the look.
+    int fd = -1;
+    struct stat named;
+    if (lstat(lpFileName, &named) == 0 && S_ISREG(named.st_mode)) {
+        do fd = open(lpFileName, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+        while (fd < 0 && errno == EINTR);
+        if (fd >= 0 && (!holdUnshared(fd) || !sameFile(fd, lpFileName))) {
+            close(fd);
+            SetLastError(ERROR_SHARING_VIOLATION);
+            return FALSE;
+        }
+    }
+    int rc = unlink(lpFileName);
+    int saved = errno;
+    if (fd >= 0) close(fd);
+    if (rc != 0) {
+        SetLastErrorFromErrno(saved == EISDIR ? EACCES : saved, lpFileName);
         return FALSE;
     }
     ForgetTempFile(lpFileName);
@@ -261,17 +330,10 @@ DWORD WINAPI GetFileAttributesA(LPCSTR lpFileName) {
     return isReadOnly(st) ? FILE_ATTRIBUTE_READONLY : FILE_ATTRIBUTE_NORMAL;
 }
 
-BOOL WINAPI MoveFileExA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, DWORD dwFlags) {
-    if (!lpExistingFileName || !lpNewFileName || !*lpExistingFileName || !*lpNewFileName ||
-        (dwFlags & ~(MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    struct stat from;
-    if (lstat(lpExistingFileName, &from) != 0) {
-        SetLastErrorFromErrno(errno, lpExistingFileName);
-        return FALSE;
-    }
+namespace {
+
+// MoveFileExA past its checks of the arguments and of a held source.
+BOOL moveFile(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, DWORD dwFlags) {
     struct stat to;
     if (lstat(lpNewFileName, &to) == 0) {
         if (!(dwFlags & MOVEFILE_REPLACE_EXISTING)) {
@@ -311,6 +373,40 @@ BOOL WINAPI MoveFileExA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, DWORD d
     return TRUE;
 }
 
+}  // namespace
+
+BOOL WINAPI MoveFileExA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, DWORD dwFlags) {
+    if (!lpExistingFileName || !lpNewFileName || !*lpExistingFileName || !*lpNewFileName ||
+        (dwFlags & ~(MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    struct stat from;
+    if (lstat(lpExistingFileName, &from) != 0) {
+        SetLastErrorFromErrno(errno, lpExistingFileName);
+        return FALSE;
+    }
+    // A file some handle holds unshared is not moved while held; the move
+    // holds it in its turn until it is done.
+    int held = -1;
+    if (S_ISREG(from.st_mode)) {
+        do held = open(lpExistingFileName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        while (held < 0 && errno == EINTR);
+        if (held >= 0 && (!holdUnshared(held) || !sameFile(held, lpExistingFileName))) {
+            close(held);
+            SetLastError(ERROR_SHARING_VIOLATION);
+            return FALSE;
+        }
+    }
+    BOOL moved = moveFile(lpExistingFileName, lpNewFileName, dwFlags);
+    if (held >= 0) {
+        DWORD error = GetLastError();
+        close(held);
+        SetLastError(error);
+    }
+    return moved;
+}
+
 // The replacement takes the replaced file's place and its permissions (and
 // its group, where the caller may give it), as the replaced file keeps its
 // attributes and access rights on Windows; its owner stays the caller. Ours
@@ -336,7 +432,7 @@ BOOL WINAPI ReplaceFileA(LPCSTR lpReplacedFileName, LPCSTR lpReplacementFileName
         return FALSE;
     }
     int fd;
-    do fd = open(lpReplacementFileName, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    do fd = open(lpReplacementFileName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     while (fd < 0 && errno == EINTR);
     if (fd < 0) {
         SetLastErrorFromErrno(errno, lpReplacementFileName);
@@ -348,18 +444,27 @@ BOOL WINAPI ReplaceFileA(LPCSTR lpReplacedFileName, LPCSTR lpReplacementFileName
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
     }
+    // A replacement some handle holds unshared is still being written; held
+    // here in its turn, it is the very file renamed below.
+    if (!holdUnshared(fd) || !sameFile(fd, lpReplacementFileName)) {
+        close(fd);
+        SetLastError(ERROR_SHARING_VIOLATION);
+        return FALSE;
+    }
     if (fresh.st_gid != old.st_gid && fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
         // A group the caller is no member of stays out of reach: not an error.
     }
     // After the group, whose change may clear the set-group bit.
     int rc = fchmod(fd, old.st_mode & 07777);
-    int saved = errno;
-    close(fd);
     if (rc != 0) {
+        int saved = errno;
+        close(fd);
         SetLastErrorFromErrno(saved, lpReplacementFileName);
         return FALSE;
     }
-    if (rename(lpReplacementFileName, lpReplacedFileName) != 0) {
+    rc = rename(lpReplacementFileName, lpReplacedFileName);
+    close(fd);
+    if (rc != 0) {
         SetLastError(ERROR_UNABLE_TO_MOVE_REPLACEMENT);
         return FALSE;
     }

@@ -61,6 +61,7 @@ struct KernelObject {
 struct FileObject : KernelObject {
     explicit FileObject(int descriptor) : KernelObject(Kind::File), fd(descriptor) {}
     int fd;
+    bool readable = false;
     bool writable = false;
 };
 

@@ -2,10 +2,12 @@
 // shows the selected entry, with a button that drops the list of entries
 // down under it. The user picks from the list; nothing can be typed.
 //
-// The window's rectangle is the field and, below it, the room the dropped
-// list takes, as a template gives a combo box its height with the list
-// open; while the list is closed that room is the dialog's face and takes
-// no clicks. The field is one font line high plus its border and margins.
+// A template gives a combo box its height with the list open; the window
+// keeps only the field's height (one font line plus its border and margins)
+// and remembers the rest as the room the open list may take. The open list
+// shows on a popup surface of its own under the field, or above it when the
+// screen has no room under it, over the dialog and beyond its edges; it is
+// as tall as its entries need, up to that room, and as wide as the field.
 //
 // Keys on the closed field: Up/Down, Home/End and PageUp/PageDown move the
 // selection, and a typed character selects the next entry that starts with
@@ -13,7 +15,8 @@
 // the list. On the open list the same keys move the selection, Enter
 // closes it, Esc closes it and puts back the entry that was selected when it
 // opened. A click on the field or its button drops or closes the list; a
-// click on an entry picks it and closes the list.
+// click on an entry (or a press on the field released on an entry) picks it
+// and closes the list; a click anywhere else closes it as Esc does.
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -41,6 +44,9 @@ struct ComboBox {
     bool dropped = false;
     int selectedWhenDropped = -1;  // put back by Esc on the open list
     int top = 0;                   // first entry the open list shows
+    int rows = 0;                  // entries the open list shows, set as it opens
+    int listRoom = 0;              // pixels under the field the template gave the open list
+    display::SurfaceId popup = display::kNoSurface;  // the open list's surface
     bool focused = false;
     std::string typed;
     DWORD typedAt = 0;
@@ -72,38 +78,57 @@ bool lessFolded(const std::string &a, const std::string &b) {
 // The sunken edge of the field, two rings wide at any DPI.
 int border() { return GetSystemMetrics(SM_CXEDGE); }
 
+int itemHeight() { return std::max(fontMetrics().height, 1); }
+
+int fieldHeight() { return itemHeight() + 2 * (border() + scaledPixels(kFieldMargin96)); }
+
 struct Layout {
-    Rect field;   // the closed control: border, text, button
+    Rect field;   // the window: border, text, button
     Rect button;  // the drop-down button inside the field's border
-    Rect list;    // the open list, under the field
-    int itemHeight = 1;
-    int rows = 0;  // whole entries the open list shows
 };
 
 Layout layout(HWND hwnd) {
     RECT client{};
     GetClientRect(hwnd, &client);
     Layout l;
-    l.itemHeight = std::max(fontMetrics().height, 1);
     const int edge = border();
-    int fieldHeight = std::min(static_cast<int>(client.bottom),
-                               l.itemHeight + 2 * (edge + scaledPixels(kFieldMargin96)));
-    l.field = {0, 0, static_cast<int>(client.right), fieldHeight};
+    l.field = {0, 0, static_cast<int>(client.right), static_cast<int>(client.bottom)};
     int buttonWidth = std::min(GetSystemMetrics(SM_CXVSCROLL), std::max(l.field.width() - 2 * edge, 0));
-    l.button = {l.field.right - edge - buttonWidth, edge, l.field.right - edge, fieldHeight - edge};
-    l.list = {0, fieldHeight, static_cast<int>(client.right), static_cast<int>(client.bottom)};
-    l.rows = std::max((l.list.height() - 2 * edgeRing()) / l.itemHeight, 0);
+    l.button = {l.field.right - edge - buttonWidth, edge, l.field.right - edge, l.field.bottom - edge};
     return l;
 }
 
-void repaint(HWND hwnd) { InvalidateRect(hwnd, nullptr, TRUE); }
+// Whole entries the open list shows: as many as there are, at least one
+// row, at most what the template's room holds.
+int listRows(const ComboBox &box) {
+    int fit = std::max((box.listRoom - 2 * edgeRing()) / itemHeight(), 1);
+    return std::clamp(count(box), 1, fit);
+}
+
+int listHeight(int rows) { return rows * itemHeight() + 2 * edgeRing(); }
+
+// The open list's rectangle in the window's client pixels: outside the
+// window, under the field or above it.
+Rect listInClient(HWND hwnd, const ComboBox &box) {
+    Rect list = popupOnScreen(box.popup);
+    POINT origin{0, 0};
+    ClientToScreen(hwnd, &origin);
+    return {list.left - origin.x, list.top - origin.y, list.right - origin.x, list.bottom - origin.y};
+}
 
 // The open list scrolled so that the selection shows.
-void keepSelectionVisible(ComboBox &box, const Layout &l) {
-    if (l.rows <= 0 || box.selected < 0) return;
+void keepSelectionVisible(ComboBox &box) {
+    if (box.rows <= 0 || box.selected < 0) return;
     if (box.selected < box.top) box.top = box.selected;
-    if (box.selected >= box.top + l.rows) box.top = box.selected - l.rows + 1;
-    box.top = std::clamp(box.top, 0, std::max(count(box) - l.rows, 0));
+    if (box.selected >= box.top + box.rows) box.top = box.selected - box.rows + 1;
+    box.top = std::clamp(box.top, 0, std::max(count(box) - box.rows, 0));
+}
+
+void paintList(const ComboBox &box);
+
+void repaint(HWND hwnd, const ComboBox &box) {
+    InvalidateRect(hwnd, nullptr, TRUE);
+    if (box.popup != display::kNoSurface) paintList(box);
 }
 
 // ---- Changes -------------------------------------------------------------------------
@@ -112,20 +137,49 @@ void userSelect(HWND hwnd, ComboBox &box, int index) {
     index = std::clamp(index, 0, count(box) - 1);
     if (index == box.selected) return;
     box.selected = index;
-    keepSelectionVisible(box, layout(hwnd));
-    repaint(hwnd);
+    keepSelectionVisible(box);
+    repaint(hwnd, box);
     notifyParent(hwnd, CBN_SELCHANGE);
+}
+
+void showList(HWND hwnd, ComboBox &box) {
+    Layout l = layout(hwnd);
+    POINT origin{0, 0};
+    ClientToScreen(hwnd, &origin);
+    Rect field{origin.x, origin.y, origin.x + l.field.width(), origin.y + l.field.height()};
+    box.rows = listRows(box);
+    box.popup = openPopup(hwnd, field, l.field.width(), listHeight(box.rows), true);
+    keepSelectionVisible(box);
+    repaint(hwnd, box);
 }
 
 void drop(HWND hwnd, ComboBox &box, bool open) {
     if (box.dropped == open) return;
     box.dropped = open;
-    if (open) {
-        box.selectedWhenDropped = box.selected;
-        keepSelectionVisible(box, layout(hwnd));
+    if (!open) {
+        closePopup(box.popup);
+        box.popup = display::kNoSurface;
+        repaint(hwnd, box);
+        notifyParent(hwnd, CBN_CLOSEUP);
+        return;
     }
-    repaint(hwnd);
-    notifyParent(hwnd, open ? CBN_DROPDOWN : CBN_CLOSEUP);
+    box.selectedWhenDropped = box.selected;
+    // The parent hears it before the list shows, and may fill it first.
+    notifyParent(hwnd, CBN_DROPDOWN);
+    if (IsWindow(hwnd) && box.dropped && box.popup == display::kNoSurface) showList(hwnd, box);
+}
+
+// Esc on the open list, or a click outside it: the list closes and the
+// entry selected when it opened comes back.
+void cancelDrop(HWND hwnd, ComboBox &box) {
+    int before = box.selectedWhenDropped;
+    drop(hwnd, box, false);
+    if (before >= 0 && IsWindow(hwnd)) userSelect(hwnd, box, before);
+}
+
+void pick(HWND hwnd, ComboBox &box, int index) {
+    drop(hwnd, box, false);
+    if (IsWindow(hwnd)) userSelect(hwnd, box, index);
 }
 
 LRESULT addString(HWND hwnd, ComboBox &box, const char *text) {
@@ -137,7 +191,7 @@ LRESULT addString(HWND hwnd, ComboBox &box, const char *text) {
     int index = static_cast<int>(at - box.items.begin());
     box.items.insert(at, std::move(entry));
     if (box.selected >= index) ++box.selected;
-    repaint(hwnd);
+    repaint(hwnd, box);
     return index;
 }
 
@@ -145,14 +199,14 @@ LRESULT resetContent(HWND hwnd, ComboBox &box) {
     box.items.clear();
     box.selected = -1;
     box.top = 0;
-    repaint(hwnd);
+    repaint(hwnd, box);
     return CB_OKAY;
 }
 
 LRESULT setCurSel(HWND hwnd, ComboBox &box, int index) {
     box.selected = index >= 0 && index < count(box) ? index : -1;
-    keepSelectionVisible(box, layout(hwnd));
-    repaint(hwnd);
+    keepSelectionVisible(box);
+    repaint(hwnd, box);
     return index == box.selected ? index : CB_ERR;
 }
 
@@ -169,6 +223,15 @@ LRESULT getText(const ComboBox &box, int index, char *out) {
     return static_cast<LRESULT>(s.size());
 }
 
+// The window keeps the field; the rest of the template's height is the
+// open list's room.
+void onCreate(HWND hwnd, ComboBox &box) {
+    RECT client{};
+    GetClientRect(hwnd, &client);
+    box.listRoom = std::max(static_cast<int>(client.bottom) - fieldHeight(), 0);
+    setWindowSize(hwnd, static_cast<int>(client.right), fieldHeight());
+}
+
 // ---- Input -----------------------------------------------------------------------------
 
 void onKeyDown(HWND hwnd, ComboBox &box, int vk, bool alt) {
@@ -176,8 +239,16 @@ void onKeyDown(HWND hwnd, ComboBox &box, int vk, bool alt) {
         drop(hwnd, box, !box.dropped);
         return;
     }
+    if (vk == VK_ESCAPE && box.dropped) {
+        cancelDrop(hwnd, box);
+        return;
+    }
+    if (vk == VK_RETURN) {
+        drop(hwnd, box, false);
+        return;
+    }
     if (box.items.empty()) return;
-    int page = box.dropped ? std::max(layout(hwnd).rows - 1, 1) : kListPage;
+    int page = box.dropped ? std::max(box.rows - 1, 1) : kListPage;
     int at = box.selected;
     switch (vk) {
     case VK_UP:
@@ -188,14 +259,6 @@ void onKeyDown(HWND hwnd, ComboBox &box, int vk, bool alt) {
     case VK_END: userSelect(hwnd, box, count(box) - 1); break;
     case VK_PRIOR: userSelect(hwnd, box, at - page); break;
     case VK_NEXT: userSelect(hwnd, box, at + page); break;
-    case VK_RETURN: drop(hwnd, box, false); break;
-    case VK_ESCAPE:
-        if (box.dropped) {
-            int before = box.selectedWhenDropped;
-            drop(hwnd, box, false);
-            if (before >= 0) userSelect(hwnd, box, before);
-        }
-        break;
     }
 }
 
@@ -224,20 +287,37 @@ void onChar(HWND hwnd, ComboBox &box, unsigned char ch) {
     }
 }
 
+// The entry under a point of the window's client pixels on the open list,
+// or -1 (outside the list, on its frame, or past its last entry).
+int entryAt(HWND hwnd, const ComboBox &box, int x, int y) {
+    Rect list = listInClient(hwnd, box);
+    if (!list.contains(x, y)) return -1;
+    int offset = y - list.top - edgeRing();
+    int row = offset / itemHeight();
+    int index = box.top + row;
+    return offset >= 0 && row < box.rows && index < count(box) ? index : -1;
+}
+
+// While the list is open the window hears every click, wherever it is.
 void onLButtonDown(HWND hwnd, ComboBox &box, int x, int y) {
     Layout l = layout(hwnd);
     if (l.field.contains(x, y)) {
         SetFocus(hwnd);
-        drop(hwnd, box, !box.dropped);
+        if (IsWindow(hwnd)) drop(hwnd, box, !box.dropped);
         return;
     }
-    if (!box.dropped || !l.list.contains(x, y)) return;
-    int row = (y - l.list.top - edgeRing()) / l.itemHeight;
-    int index = box.top + row;
-    if (row >= 0 && row < l.rows && index < count(box)) {
-        drop(hwnd, box, false);
-        userSelect(hwnd, box, index);
+    if (!box.dropped) return;
+    if (listInClient(hwnd, box).contains(x, y)) {
+        if (int index = entryAt(hwnd, box, x, y); index >= 0) pick(hwnd, box, index);
+        return;
     }
+    cancelDrop(hwnd, box);
+}
+
+// A press on the field dragged onto an entry and let go there picks it.
+void onLButtonUp(HWND hwnd, ComboBox &box, int x, int y) {
+    if (!box.dropped) return;
+    if (int index = entryAt(hwnd, box, x, y); index >= 0) pick(hwnd, box, index);
 }
 
 // ---- Painting ----------------------------------------------------------------------------
@@ -255,11 +335,6 @@ void onPaint(HWND hwnd, ComboBox &box) {
     Layout l = layout(hwnd);
     bool enabled = IsWindowEnabled(hwnd) != FALSE;
     display::Canvas &canvas = beginPaint(hwnd);
-    RECT client{};
-    GetClientRect(hwnd, &client);
-    canvas.fill({0, l.field.bottom, static_cast<int>(client.right), static_cast<int>(client.bottom)},
-                display::kButtonFace);
-
     const int edge = border(), ring = edgeRing(), indent = scaledPixels(kTextIndent96);
     display::drawEdge(canvas, l.field, display::Edge::Sunken, ring);
     Rect text{edge, edge, l.button.left, l.field.bottom - edge};
@@ -281,28 +356,33 @@ void onPaint(HWND hwnd, ComboBox &box) {
     canvas.fill(l.button, display::kButtonFace);
     display::drawEdge(canvas, l.button, box.dropped ? display::Edge::Pressed : display::Edge::Raised, ring);
     paintArrow(canvas, l.button, enabled ? display::kWindowText : display::kGrayText);
-
-    if (box.dropped && l.rows > 0) {
-        // A black frame one ring wide around white rows.
-        Rect frame{l.list.left, l.list.top, l.list.right, l.list.top + l.rows * l.itemHeight + 2 * ring};
-        canvas.fill(frame, display::kDarkShadow);
-        Rect inside{frame.left + ring, frame.top + ring, frame.right - ring, frame.bottom - ring};
-        canvas.fill(inside, display::kWindow);
-        canvas.clip(inside);
-        for (int row = 0; row < l.rows && box.top + row < count(box); ++row) {
-            int index = box.top + row;
-            Rect item{inside.left, inside.top + row * l.itemHeight, inside.right,
-                      inside.top + (row + 1) * l.itemHeight};
-            display::Color ink = display::kWindowText;
-            if (index == box.selected) {
-                canvas.fill(item, display::kHighlight);
-                ink = display::kHighlightText;
-            }
-            canvas.text(item.left + indent, item.top, box.items[static_cast<std::size_t>(index)], ink);
-        }
-        canvas.unclip();
-    }
     endPaint(hwnd);
+}
+
+// The open list on its own surface: a black frame one ring wide around
+// white rows, the selected one highlighted.
+void paintList(const ComboBox &box) {
+    display::Display &screen = display::current();
+    Rect all = popupOnScreen(box.popup);
+    all = {0, 0, all.width(), all.height()};
+    const int ring = edgeRing(), indent = scaledPixels(kTextIndent96), height = itemHeight();
+    display::Canvas &canvas = screen.beginPaint(box.popup);
+    canvas.fill(all, display::kDarkShadow);
+    Rect inside{all.left + ring, all.top + ring, all.right - ring, all.bottom - ring};
+    canvas.fill(inside, display::kWindow);
+    canvas.clip(inside);
+    for (int row = 0; row < box.rows && box.top + row < count(box); ++row) {
+        int index = box.top + row;
+        Rect item{inside.left, inside.top + row * height, inside.right, inside.top + (row + 1) * height};
+        display::Color ink = display::kWindowText;
+        if (index == box.selected) {
+            canvas.fill(item, display::kHighlight);
+            ink = display::kHighlightText;
+        }
+        canvas.text(item.left + indent, item.top, box.items[static_cast<std::size_t>(index)], ink);
+    }
+    canvas.unclip();
+    screen.endPaint(box.popup);
 }
 
 // The open list keeps Enter and Esc for itself.
@@ -315,11 +395,15 @@ LRESULT dialogCode(const ComboBox &box, const MSG *msg) {
 void onFocus(HWND hwnd, ComboBox &box, bool gained) {
     box.focused = gained;
     if (!gained && box.dropped) drop(hwnd, box, false);
-    repaint(hwnd);
+    if (!IsWindow(hwnd)) return;
+    repaint(hwnd, box);
     notifyParent(hwnd, gained ? CBN_SETFOCUS : CBN_KILLFOCUS);
 }
 
+// The open list goes with the window, without a word to the parent,
+// which is going too.
 void destroy(HWND hwnd) {
+    if (auto *box = static_cast<ComboBox *>(controlData(hwnd))) closePopup(box->popup);
     delete static_cast<ComboBox *>(controlData(hwnd));
     setControlData(hwnd, nullptr);
 }
@@ -334,7 +418,7 @@ LRESULT CALLBACK ComboBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
     ComboBox &box = state(hwnd);
     int index = static_cast<int>(static_cast<INT_PTR>(wParam));
     switch (message) {
-    case WM_CREATE: return 0;
+    case WM_CREATE: onCreate(hwnd, box); return 0;
     case CB_ADDSTRING: return addString(hwnd, box, reinterpret_cast<const char *>(lParam));
     case CB_RESETCONTENT: return resetContent(hwnd, box);
     case CB_GETCOUNT: return count(box);
@@ -352,10 +436,17 @@ LRESULT CALLBACK ComboBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
     case WM_CHAR: onChar(hwnd, box, static_cast<unsigned char>(wParam)); return 0;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK: onLButtonDown(hwnd, box, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)); return 0;
+    case WM_LBUTTONUP: onLButtonUp(hwnd, box, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)); return 0;
+    case WM_RBUTTONDOWN:
+        if (box.dropped) cancelDrop(hwnd, box);
+        return 0;
+    case WM_SHOWWINDOW:
+        if (!wParam) drop(hwnd, box, false);
+        return 0;
     case WM_SETFOCUS: onFocus(hwnd, box, true); return 0;
     case WM_KILLFOCUS: onFocus(hwnd, box, false); return 0;
     case WM_ENABLE:
-    case WM_SIZE: repaint(hwnd); return 0;
+    case WM_SIZE: repaint(hwnd, box); return 0;
     case WM_PAINT: onPaint(hwnd, box); return 0;
     }
     return DefWindowProcA(hwnd, message, wParam, lParam);

@@ -71,6 +71,25 @@ int scaledPixels(int pixelsAt96);
 // The width of one ring of a 3-D edge (an edge is two rings: SM_CXEDGE).
 int edgeRing();
 
+// ---- The window's own size ----------------------------------------------------------
+// A control that keeps less than its template gives it (a combo box keeps
+// only its field, and shows the rest when its list drops) sets its size
+// here, its top-left corner staying where it is.
+void setWindowSize(HWND hwnd, int width, int height);
+
+// ---- Popup surfaces (popup.cpp) -----------------------------------------------------------
+// A surface of its own over the top-level window of `owner`, with no frame,
+// that takes every click while it shows (also one outside it): a popup menu,
+// an open drop-down list. It opens under `anchor` (a rectangle of the
+// screen), above it when the work area has no room under it, and is kept
+// in the work area. With `inputToOwner` its keys and clicks become messages
+// for `owner`, the mouse's points in `owner`'s client pixels; without, the
+// caller reads the display's input itself.
+display::SurfaceId openPopup(HWND owner, const display::Rect &anchor, int width, int height, bool inputToOwner);
+// Where the popup's client area is on the screen.
+display::Rect popupOnScreen(display::SurfaceId popup);
+void closePopup(display::SurfaceId popup);
+
 // The mouse: the window that received WM_LBUTTONDOWN receives every mouse
 // message until WM_LBUTTONUP, wherever the pointer is.
 

@@ -93,6 +93,9 @@ HWND activeWindow();
 // Makes a top-level window the active one, sending WM_ACTIVATE to it (and
 // WA_INACTIVE to the one it replaces).
 void activate(HWND topLevel);
+// Leaves no window of ours active when `hwnd` is the active one: its focus is
+// released and it hears WA_INACTIVE.
+void deactivateIfActive(HWND hwnd);
 
 // Whether input may reach a window: it and its top-level are enabled and visible.
 bool acceptsInput(HWND hwnd);
@@ -144,6 +147,11 @@ void purgePostedMessagesFor(HWND hwnd);
 // The key and button state an input event leaves, for a loop of the layer's
 // own (a popup menu's) that reads the display without making messages.
 void noteInputState(const display::Event &e);
+
+// ---- Popup surfaces -----------------------------------------------------------------------
+// The control that hears the input of an open popup of its own (popup.cpp),
+// or nullptr.
+Window *popupInputOwner(display::SurfaceId surface);
 
 // ---- Mnemonics -----------------------------------------------------------------------------
 // The character that '&' marks in a control's text, folded to upper case, or

@@ -1,7 +1,8 @@
 // The list box control: a single-selection list of texts, kept sorted with
 // LBS_SORT, that reports the user's changes to its parent with LBS_NOTIFY.
 //
-// Entries are byte strings, kept whole whatever their length. The comparison
+// Entries are byte strings, kept whole whatever their length, in an
+// EntryList (listbox.h). The comparison
 // for LBS_SORT and for the searches folds ASCII letters only and compares
 // every other byte by its value; an entry equal to existing ones goes after
 // them. The selection changes by LB_SETCURSEL and friends silently, and by
@@ -14,15 +15,233 @@
 // without LBS_DISABLENOSCROLL.
 #include <algorithm>
 #include <climits>
+#include <cstdint>
+#include <cstring>
 #include <new>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "user/control.h"
+#include "user/listbox.h"
 #include "user/scrollbar.h"
 
 namespace user {
+
+// ---- The entries' storage (listbox.h) ------------------------------------------------------
+
+std::string_view EntryList::Chunk::at(int i) const {
+    uint32_t start = i ? ends[i - 1] : 0;
+    return std::string_view(bytes).substr(start, ends[i] - start);
+}
+
+void EntryList::Chunk::insert(int i, std::string_view text) {
+    if (bytes.size() + text.size() > UINT32_MAX) throw std::bad_alloc();
+    uint32_t start = i ? ends[i - 1] : 0;
+    ends.reserve(ends.size() + 1);  // so that nothing below fails after the bytes went in
+    bytes.insert(start, text.data(), text.size());
+    const uint32_t length = static_cast<uint32_t>(text.size());
+    ends.insert(ends.begin() + i, start + length);
+    for (std::size_t j = static_cast<std::size_t>(i) + 1; j < ends.size(); ++j) ends[j] += length;
+    noteLast();
+}
+
+void EntryList::Chunk::erase(int i) {
+    uint32_t start = i ? ends[i - 1] : 0;
+    uint32_t length = ends[i] - start;
+    bytes.erase(start, length);
+    ends.erase(ends.begin() + i);
+    for (std::size_t j = static_cast<std::size_t>(i); j < ends.size(); ++j) ends[j] -= length;
+    noteLast();
+}
+
+bool EntryList::Chunk::full() const {
+    return ends.size() > kChunkEntries || (ends.size() > 1 && bytes.size() > kChunkBytes);
+}
+
+EntryList::Chunk EntryList::Chunk::splitAt(int i) {
+    Chunk rest;
+    uint32_t start = ends[i - 1];
+    rest.bytes.assign(bytes, start, std::string::npos);
+    rest.ends.reserve(ends.size() - static_cast<std::size_t>(i));
+    for (std::size_t j = static_cast<std::size_t>(i); j < ends.size(); ++j) rest.ends.push_back(ends[j] - start);
+    rest.noteLast();
+    bytes.resize(start);
+    ends.resize(static_cast<std::size_t>(i));
+    noteLast();
+    // The half that stays gives back what it no longer needs.
+    bytes.shrink_to_fit();
+    ends.shrink_to_fit();
+    return rest;
+}
+
+std::string_view EntryList::at(int index) const {
+    Place p = locate(index);
+    return groups_[p.group].chunks[p.chunk].at(p.entry);
+}
+
+// The chunk and the entry in it for 0 <= index < size(): down the count
+// tree to the group, then across its chunks.
+EntryList::Place EntryList::locate(int index) const {
+    if (lastIndex_ >= 0 && (index == lastIndex_ || index == lastIndex_ + 1)) {
+        Place p = lastPlace_;
+        if (index == lastIndex_ + 1 && ++p.entry == groups_[p.group].chunks[p.chunk].count()) {
+            p.entry = 0;
+            if (++p.chunk == groups_[p.group].chunks.size()) {
+                p.chunk = 0;
+                ++p.group;
+            }
+        }
+        lastIndex_ = index;
+        lastPlace_ = p;
+        return p;
+    }
+    std::size_t n = groups_.size(), pos = 0, step = 1;
+    while (step * 2 <= n) step *= 2;
+    int rest = index;
+    for (; step > 0; step /= 2) {
+        if (pos + step <= n && counts_[pos + step] <= rest) {
+            pos += step;
+            rest -= counts_[pos];
+        }
+    }
+    const Group &group = groups_[pos];
+    std::size_t c = 0;
+    while (rest >= group.chunks[c].count()) rest -= group.chunks[c++].count();
+    lastIndex_ = index;
+    lastPlace_ = {pos, c, rest};
+    return lastPlace_;
+}
+
+int EntryList::firstIndexOf(std::size_t group) const {
+    int sum = 0;
+    for (std::size_t i = group; i > 0; i -= i & (~i + 1)) sum += counts_[i];
+    return sum;
+}
+
+void EntryList::addToCount(std::size_t group, int delta) {
+    groups_[group].count += delta;
+    for (std::size_t i = group + 1; i < counts_.size(); i += i & (~i + 1)) counts_[i] += delta;
+}
+
+// The group's copy of its last entry, after a change that may have moved it.
+// It never grows past what was reserved for it before the change, so this
+// takes no memory and cannot fail.
+void EntryList::refreshLast(std::size_t group) {
+    const Chunk &last = groups_[group].chunks.back();
+    std::string_view entry = last.at(last.count() - 1);
+    groups_[group].last.assign(entry.data(), entry.size());
+}
+
+void EntryList::rebuildCounts() {
+    std::size_t n = groups_.size();
+    counts_.assign(n + 1, 0);
+    for (std::size_t i = 1; i <= n; ++i) {
+        counts_[i] += groups_[i - 1].count;
+        std::size_t parent = i + (i & (~i + 1));
+        if (parent <= n) counts_[parent] += counts_[i];
+    }
+}
+
+// After an insert at `place`: a chunk grown too big splits, and so does a
+// group with too many chunks. An insert at a chunk's end (entries coming in
+// order) splits off only the new entry, and one at its start only the old
+// ones after it, so that a list filled in order keeps its chunks full.
+void EntryList::splitIfFull(Place place) {
+    if (!groups_[place.group].chunks[place.chunk].full()) return;
+    try {
+        // Room first: the references below must outlive any growth.
+        groups_.reserve(groups_.size() + 1);
+        counts_.reserve(groups_.size() + 2);
+        Group &group = groups_[place.group];
+        group.chunks.reserve(group.chunks.size() + 1);
+        Chunk &chunk = group.chunks[place.chunk];
+        int last = chunk.count() - 1;
+        int at = place.entry == last ? last : place.entry == 0 ? 1 : chunk.count() / 2;
+        Chunk rest = chunk.splitAt(at);
+        group.chunks.insert(group.chunks.begin() + static_cast<std::ptrdiff_t>(place.chunk) + 1, std::move(rest));
+        if (group.chunks.size() <= kGroupChunks) return;
+
+        Group upper;
+        std::size_t half = place.chunk + 1 == group.chunks.size() - 1 ? group.chunks.size() - 1
+                                                                     : group.chunks.size() / 2;
+        // Everything that takes memory comes before the first chunk moves.
+        upper.chunks.reserve(group.chunks.size() - half);
+        upper.last = group.last;
+        const Chunk &lowerLast = group.chunks[half - 1];
+        std::string lowerCopy(lowerLast.at(lowerLast.count() - 1));
+        for (std::size_t c = half; c < group.chunks.size(); ++c) {
+            upper.count += group.chunks[c].count();
+            upper.chunks.push_back(std::move(group.chunks[c]));
+        }
+        group.chunks.resize(half);
+        group.count -= upper.count;
+        group.last.swap(lowerCopy);
+        groups_.insert(groups_.begin() + static_cast<std::ptrdiff_t>(place.group) + 1, std::move(upper));
+        rebuildCounts();
+    } catch (const std::bad_alloc &) {
+        // An over-full chunk or group is slower, never wrong.
+    }
+}
+
+void EntryList::insert(int index, std::string_view text) {
+    if (text.size() > kEntryMax) throw std::bad_alloc();
+    if (groups_.empty()) {
+        groups_.emplace_back();
+        try {
+            groups_.back().chunks.emplace_back();
+            counts_.assign(2, 0);
+        } catch (...) {
+            groups_.clear();
+            throw;
+        }
+    }
+    Place place;
+    if (index == size_) {
+        place.group = groups_.size() - 1;
+        place.chunk = groups_[place.group].chunks.size() - 1;
+        place.entry = groups_[place.group].chunks[place.chunk].count();
+    } else {
+        place = locate(index);
+    }
+    Group &group = groups_[place.group];
+    bool newLast = place.chunk + 1 == group.chunks.size() && place.entry == group.chunks[place.chunk].count();
+    if (newLast) group.last.reserve(text.size());
+    lastIndex_ = -1;
+    group.chunks[place.chunk].insert(place.entry, text);
+    if (newLast) refreshLast(place.group);
+    addToCount(place.group, 1);
+    ++size_;
+    splitIfFull(place);
+}
+
+void EntryList::erase(int index) {
+    Place place = locate(index);
+    Group &group = groups_[place.group];
+    Chunk &chunk = group.chunks[place.chunk];
+    // The entry before the group's last becomes its last: room for its copy first.
+    bool lastGoes = place.chunk + 1 == group.chunks.size() && place.entry + 1 == chunk.count();
+    if (lastGoes && group.count > 1) group.last.reserve(index > 0 ? at(index - 1).size() : 0);
+    lastIndex_ = -1;
+    chunk.erase(place.entry);
+    addToCount(place.group, -1);
+    --size_;
+    if (chunk.count() == 0) group.chunks.erase(group.chunks.begin() + static_cast<std::ptrdiff_t>(place.chunk));
+    if (!group.chunks.empty()) {
+        if (lastGoes) refreshLast(place.group);
+        return;
+    }
+    groups_.erase(groups_.begin() + static_cast<std::ptrdiff_t>(place.group));
+    rebuildCounts();
+}
+
+void EntryList::clear() {
+    std::vector<Group>().swap(groups_);
+    std::vector<int>().swap(counts_);
+    size_ = 0;
+    lastIndex_ = -1;
+}
+
 
 namespace {
 
@@ -34,9 +253,16 @@ constexpr DWORD kTypeAheadMs = 1000;  // characters closer together than this bu
 // ---- State --------------------------------------------------------------------------
 
 struct ListBox {
-    std::vector<std::string> items;
+    EntryList items;
+    // Every entry sorts after the ones before it: true unless LB_INSERTSTRING
+    // put one out of order. Searches of a list in order take the short way.
+    bool inOrder = true;
+    bool sorts = false;  // LBS_SORT, which is fixed when the list box is made
     int selected = -1;  // the selected entry, or -1
     int caret = 0;      // the entry that carries the focus rectangle
+    // The caret stands on an entry the selection put it on, and moves with
+    // it; until then it stays on the first entry, whatever comes in before.
+    bool caretPlaced = false;
     int top = 0;        // the first visible entry
     bool focused = false;
     bool tracking = false;  // the left button went down on the items and is still held
@@ -63,7 +289,7 @@ ListBox &state(HWND hwnd) {
     return *box;
 }
 
-int count(const ListBox &box) { return static_cast<int>(box.items.size()); }
+int count(const ListBox &box) { return box.items.size(); }
 
 Rect clientRect(HWND hwnd) {
     RECT client{};
@@ -119,9 +345,24 @@ unsigned char fold(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + ('a' -
 
 int compareFolded(std::string_view a, std::string_view b) {
     size_t n = std::min(a.size(), b.size());
-    for (size_t i = 0; i < n; ++i) {
-        unsigned char x = fold(a[i]), y = fold(b[i]);
-        if (x != y) return x < y ? -1 : 1;
+    size_t i = 0;
+    while (i < n) {
+        // Equal bytes are equal folded: runs of them are passed eight at a
+        // time, as entries of one folder share long beginnings.
+        uint64_t x8, y8;
+        if (i + 8 <= n) {
+            std::memcpy(&x8, a.data() + i, 8);
+            std::memcpy(&y8, b.data() + i, 8);
+            if (x8 == y8) {
+                i += 8;
+                continue;
+            }
+        }
+        size_t stop = std::min(i + 8, n);
+        for (; i < stop; ++i) {
+            unsigned char x = fold(a[i]), y = fold(b[i]);
+            if (x != y) return x < y ? -1 : 1;
+        }
     }
     return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
@@ -134,61 +375,89 @@ bool matches(std::string_view entry, std::string_view text, bool exact) {
 // ---- The entries ------------------------------------------------------------------------
 
 // Keeps the selection and the caret on their entries past one inserted at `index`.
-void shiftForInsert(ListBox &box, int index, bool wasEmpty) {
+void shiftForInsert(ListBox &box, int index) {
     if (box.selected >= index) ++box.selected;
-    if (box.caret >= index && !wasEmpty) ++box.caret;
+    if (box.caretPlaced && box.caret >= index) ++box.caret;
 }
 
-// Puts `text` at `index` (-1: at the end) and answers its index, or an error.
-LRESULT insertAt(HWND hwnd, ListBox &box, int index, const char *text) {
+// Whether `text` at `index` keeps the entries around it in order.
+bool fitsInOrder(const ListBox &box, int index, std::string_view text) {
+    if (index > 0 && compareFolded(box.items.at(index - 1), text) > 0) return false;
+    return index >= count(box) || compareFolded(text, box.items.at(index)) <= 0;
+}
+
+// Puts `text` at `index` (-1: at the end) and answers its index, or an
+// error. `sortedPlace` says that the index is the text's place in the order.
+LRESULT insertAt(HWND hwnd, ListBox &box, int index, const char *text, bool sortedPlace = false) {
     if (!text) return LB_ERR;
     if (index < 0) index = count(box);
     if (index > count(box)) return LB_ERR;
-    bool wasEmpty = box.items.empty();
+    std::string_view entry(text);
+    bool stillInOrder = box.inOrder && (sortedPlace || fitsInOrder(box, index, entry));
     try {
-        if (box.items.size() >= static_cast<size_t>(INT_MAX)) throw std::bad_alloc();
-        box.items.insert(box.items.begin() + index, std::string(text));
+        if (count(box) >= INT_MAX) throw std::bad_alloc();
+        box.items.insert(index, entry);
     } catch (const std::bad_alloc &) {
         notifyParent(hwnd, LBN_ERRSPACE);
         return LB_ERRSPACE;
     }
-    shiftForInsert(box, index, wasEmpty);
+    box.inOrder = stillInOrder;
+    shiftForInsert(box, index);
     repaint(hwnd);
     return index;
+}
+
+// The index after every entry that `text` does not sort before: the place
+// of a new entry that goes after its equals. A list out of order is probed
+// as a binary search over a sorted one would probe it.
+int sortedPlace(const ListBox &box, std::string_view text) {
+    if (box.inOrder)
+        return box.items.partitionPoint([&](std::string_view e) { return compareFolded(text, e) >= 0; });
+    int first = 0, length = count(box);
+    while (length > 0) {
+        int half = length / 2;
+        if (compareFolded(text, box.items.at(first + half)) < 0) {
+            length = half;
+        } else {
+            first += half + 1;
+            length -= half + 1;
+        }
+    }
+    return first;
 }
 
 // LB_ADDSTRING: at the sorted place with LBS_SORT (after equal entries), else at the end.
 LRESULT addString(HWND hwnd, ListBox &box, const char *text) {
     if (!text) return LB_ERR;
-    int index = count(box);
-    if (styleOf(hwnd) & LBS_SORT) {
-        auto after = std::upper_bound(box.items.begin(), box.items.end(), std::string_view(text),
-                                      [](std::string_view t, const std::string &entry) {
-                                          return compareFolded(t, entry) < 0;
-                                      });
-        index = static_cast<int>(after - box.items.begin());
-    }
-    return insertAt(hwnd, box, index, text);
+    if (!box.sorts) return insertAt(hwnd, box, count(box), text);
+    return insertAt(hwnd, box, sortedPlace(box, text), text, true);
 }
 
 // LB_DELETESTRING: the count left; the selection goes if it was this entry.
 LRESULT deleteString(HWND hwnd, ListBox &box, int index) {
     if (index < 0 || index >= count(box)) return LB_ERR;
-    box.items.erase(box.items.begin() + index);
+    try {
+        box.items.erase(index);
+    } catch (const std::bad_alloc &) {
+        return LB_ERRSPACE;
+    }
     if (box.selected == index)
         box.selected = -1;
     else if (box.selected > index)
         --box.selected;
     if (box.caret > index) --box.caret;
     box.caret = std::clamp(box.caret, 0, std::max(count(box) - 1, 0));
+    if (box.items.empty()) box.caretPlaced = false;
     repaint(hwnd);
     return count(box);
 }
 
 LRESULT resetContent(HWND hwnd, ListBox &box) {
     box.items.clear();
+    box.inOrder = true;
     box.selected = -1;
     box.caret = 0;
+    box.caretPlaced = false;
     box.top = 0;
     repaint(hwnd);
     return LB_OKAY;
@@ -198,7 +467,7 @@ LRESULT resetContent(HWND hwnd, ListBox &box) {
 // large enough (LB_GETTEXTLEN tells how large), as with Windows.
 LRESULT getText(const ListBox &box, int index, char *buffer) {
     if (index < 0 || index >= count(box) || !buffer) return LB_ERR;
-    const std::string &entry = box.items[index];
+    std::string_view entry = box.items.at(index);
     std::copy(entry.begin(), entry.end(), buffer);
     buffer[entry.size()] = '\0';
     return static_cast<LRESULT>(entry.size());
@@ -206,7 +475,7 @@ LRESULT getText(const ListBox &box, int index, char *buffer) {
 
 LRESULT getTextLength(const ListBox &box, int index) {
     if (index < 0 || index >= count(box)) return LB_ERR;
-    return static_cast<LRESULT>(box.items[index].size());
+    return static_cast<LRESULT>(box.items.at(index).size());
 }
 
 // LB_FINDSTRING / LB_FINDSTRINGEXACT: from the entry after `start` round to
@@ -215,9 +484,20 @@ int findString(const ListBox &box, int start, const char *text, bool exact) {
     if (!text || box.items.empty()) return LB_ERR;
     int n = count(box);
     int first = (start >= 0 && start < n) ? start + 1 : 0;
+    if (box.inOrder) {
+        // In order, the matches are one run of neighbours: the first one from
+        // `first` on, else (round past the end) the run's first.
+        std::string_view t(text);
+        int lo = box.items.partitionPoint([&](std::string_view e) { return compareFolded(e, t) < 0; });
+        int hi = box.items.partitionPoint([&](std::string_view e) {
+            return exact ? compareFolded(e, t) <= 0 : compareFolded(e.substr(0, t.size()), t) <= 0;
+        });
+        if (lo >= hi) return LB_ERR;
+        return (first > lo && first < hi) ? first : lo;
+    }
     for (int step = 0; step < n; ++step) {
         int i = (first + step) % n;
-        if (matches(box.items[i], text, exact)) return i;
+        if (matches(box.items.at(i), text, exact)) return i;
     }
     return LB_ERR;
 }
@@ -237,6 +517,7 @@ void select(HWND hwnd, ListBox &box, int index) {
     box.selected = index;
     if (index >= 0) {
         box.caret = index;
+        box.caretPlaced = true;
         scrollIntoView(hwnd, box, index);
     }
     repaint(hwnd);
@@ -409,7 +690,7 @@ void paintItem(display::Canvas &canvas, const ListBox &box, const Rect &area, in
         canvas.fill(area, display::kHighlight);
         ink = display::kHighlightText;
     }
-    canvas.text(area.left + scaledPixels(kTextIndent), area.top, box.items[index], ink);
+    canvas.text(area.left + scaledPixels(kTextIndent), area.top, box.items.at(index), ink);
 }
 
 // The focus rectangle. On a selected entry it is dotted in the highlight's
@@ -464,7 +745,7 @@ LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
     ListBox &box = state(hwnd);
     int index = static_cast<int>(static_cast<INT_PTR>(wParam));
     switch (message) {
-    case WM_CREATE: return 0;
+    case WM_CREATE: box.sorts = (styleOf(hwnd) & LBS_SORT) != 0; return 0;
     case LB_ADDSTRING: return addString(hwnd, box, textArg(lParam));
     case LB_INSERTSTRING: return insertAt(hwnd, box, index, textArg(lParam));
     case LB_DELETESTRING: return deleteString(hwnd, box, index);

@@ -2,9 +2,10 @@
 //
 // CreatePopupMenu, AppendMenuA and DestroyMenu keep a list of items;
 // TrackPopupMenu shows it on a popup surface of its own at a point of the
-// screen and runs its own loop over the display's input until the user
-// chooses an item or dismisses the menu. The menu is modal for the thread:
-// no message reaches any window while it is open, only paints.
+// screen (above the point when there is no room under it) and runs its own
+// loop over the display's input until the user chooses an item or dismisses
+// the menu. The menu is modal for the thread: no message reaches any window
+// while it is open, only paints.
 //
 // Keys: Up and Down move the highlight over the items (separators are
 // passed over; a greyed item may be highlighted but not chosen), Home and End
@@ -250,19 +251,9 @@ void onMenuEvent(Tracking &t, const display::Event &e) {
 }
 
 UINT trackMenu(const Menu &menu, int x, int y, HWND owner) {
-    Window *ownerTop = topLevelOf(lookup(owner));
-    display::SurfaceSpec request;
     MenuSize size = measureMenu(menu);
-    request.x = x;
-    request.y = y;
-    request.clientWidth = size.width;
-    request.clientHeight = size.height;
-    request.owner = ownerTop ? ownerTop->surface : display::kNoSurface;
-    request.closeBox = false;
-    request.popup = true;
     display::Display &screen = display::current();
-    Tracking t{menu, screen.createSurface(request), size};
-    screen.show(t.surface, display::ShowState::Normal);
+    Tracking t{menu, openPopup(owner, {x, y, x, y}, size.width, size.height, false), size};
     int painted = kNone - 1;  // nothing painted yet
     while (!t.done) {
         // Windows uncovered or changed meanwhile are painted; nothing else runs.
@@ -273,7 +264,7 @@ UINT trackMenu(const Menu &menu, int x, int y, HWND owner) {
         }
         onMenuEvent(t, screen.nextEvent());
     }
-    screen.destroySurface(t.surface);
+    closePopup(t.surface);
     return t.chosen;
 }
 

@@ -231,10 +231,64 @@ Window *redirectToModalBox(const display::Event &e, Window *top) {
     return lookup(box->handle);
 }
 
+// Input on an open popup of a control's own (a drop-down list) is the
+// control's: keys as its top-level window's, the mouse as if the control
+// held the capture, wherever the pointer is. A right-button release makes no
+// message: the press closed the list, and no context menu follows.
+bool translatePopupEvent(const display::Event &e, Window *control, MSG &out) {
+    MessageState &s = state();
+    s.lastTime = e.time;
+    Window *top = topLevelOf(control);
+    if (isKey(e)) return translateKey(e, top, out);
+    using Kind = display::Event::Kind;
+    if (e.kind != Kind::MouseDown && e.kind != Kind::MouseUp && e.kind != Kind::MouseMove && e.kind != Kind::Wheel)
+        return false;
+    noteModifiers(e);
+    display::Rect popup = display::current().clientOnScreen(e.surface);
+    s.lastPoint = POINT{popup.left + e.x, popup.top + e.y};
+    POINT origin = screenOrigin(control);
+    LPARAM point = MAKELPARAM(static_cast<WORD>(static_cast<short>(s.lastPoint.x - origin.x)),
+                              static_cast<WORD>(static_cast<short>(s.lastPoint.y - origin.y)));
+    const bool right = e.button == display::Event::Button::Right;
+    UINT msg = WM_MOUSEMOVE;
+    switch (e.kind) {
+    case Kind::MouseDown:
+        s.down[right ? kVkRButton : kVkLButton] = true;
+        if (!right) s.capture = control->handle;
+        msg = right ? WM_RBUTTONDOWN : e.clicks >= 2 ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN;
+        break;
+    case Kind::MouseUp:
+        s.down[right ? kVkRButton : kVkLButton] = false;
+        if (right) return false;
+        s.capture = nullptr;
+        msg = WM_LBUTTONUP;
+        break;
+    case Kind::Wheel: {
+        WPARAM wParam = MAKEWPARAM(static_cast<WORD>(mouseKeys(e, s.down[kVkLButton])),
+                                   static_cast<WORD>(static_cast<short>(e.wheelDelta)));
+        if (!acceptsInput(control->handle)) return false;
+        out = message(control->handle, WM_MOUSEWHEEL, wParam,
+                      MAKELPARAM(static_cast<WORD>(s.lastPoint.x), static_cast<WORD>(s.lastPoint.y)), e);
+        return true;
+    }
+    default: break;
+    }
+    if (!acceptsInput(control->handle)) return false;
+    out = message(control->handle, msg, mouseKeys(e, s.down[kVkLButton]), point, e);
+    return true;
+}
+
 // The messages an input event makes, or false when it is dropped.
 bool translateEvent(const display::Event &e, MSG &out) {
     MessageState &s = state();
+    if (Window *control = popupInputOwner(e.surface)) return translatePopupEvent(e, control, out);
     Window *top = windowOfSurface(e.surface);
+    if (!top && e.kind == display::Event::Kind::MouseUp) {
+        // A release on a surface already gone (a popup closed by the press)
+        // still ends the press.
+        s.down[e.button == display::Event::Button::Right ? kVkRButton : kVkLButton] = false;
+        if (e.button == display::Event::Button::Left) s.capture = nullptr;
+    }
     if (top && (e.kind == display::Event::Kind::MouseDown || e.kind == display::Event::Kind::MouseUp ||
                 e.kind == display::Event::Kind::MouseMove || e.kind == display::Event::Kind::Wheel)) {
         display::Rect r = display::current().clientOnScreen(top->surface);
@@ -260,6 +314,12 @@ bool translateEvent(const display::Event &e, MSG &out) {
         // The window manager switched to one of our windows: it becomes the
         // active one, as a click on its title bar makes it on the platform.
         if (top && acceptsInput(top->handle) && activeWindow() != top->handle) activate(top->handle);
+        return false;
+    case display::Event::Kind::Deactivate:
+        // The keyboard went elsewhere: the window shows no focus and no
+        // caret until it is activated again. A switch to another of our
+        // windows has made that one active already, and changes nothing.
+        if (top) deactivateIfActive(top->handle);
         return false;
     case display::Event::Kind::None:
         break;

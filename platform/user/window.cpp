@@ -147,14 +147,6 @@ void setShown(Window *w, bool visible, display::ShowState state) {
     if (visible) invalidate(w);
 }
 
-void deactivateIfActive(HWND hwnd) {
-    WindowState &s = state();
-    if (s.active != hwnd) return;
-    s.active = nullptr;
-    releaseFocusIn(hwnd);
-    SendMessageA(hwnd, WM_ACTIVATE, kActivateInactive, 0);
-}
-
 }  // namespace
 
 // ---- Lookup and relations ---------------------------------------------------------
@@ -304,6 +296,14 @@ void activate(HWND topLevel) {
     if (previous) SendMessageA(previous, WM_ACTIVATE, kActivateInactive, reinterpret_cast<LPARAM>(topLevel));
     if (s.active != topLevel || !lookup(topLevel)) return;
     SendMessageA(topLevel, WM_ACTIVATE, kActivateActive, reinterpret_cast<LPARAM>(previous));
+}
+
+void deactivateIfActive(HWND hwnd) {
+    WindowState &s = state();
+    if (s.active != hwnd) return;
+    s.active = nullptr;
+    releaseFocusIn(hwnd);
+    SendMessageA(hwnd, WM_ACTIVATE, kActivateInactive, 0);
 }
 
 bool focusRestoreSuppressed() { return state().suppressFocusRestore; }
@@ -765,6 +765,15 @@ LONG WINAPI GetWindowLongA(HWND hWnd, int nIndex) {
 }
 
 namespace user {
+
+void setWindowSize(HWND hwnd, int width, int height) {
+    Window *w = lookup(hwnd);
+    if (!w || isTopLevel(*w)) return;
+    w->rect.right = w->rect.left + std::max(width, 0);
+    w->rect.bottom = w->rect.top + std::max(height, 0);
+    // What the window covered before shows its parent again.
+    if (Window *parent = lookup(w->parent)) invalidate(parent);
+}
 
 POINT screenOrigin(Window *w) {
     POINT p{0, 0};

@@ -1,47 +1,75 @@
 /*
  * Loading the journal list at start-up and saving it at shutdown.
  */
-#include <cstdio>
 #include <cstring>
 
 #include "config/config.h"
-#include "posting/posting.h"
 #include "ui/resource.h"
 
-FILE *fpConfig; /* the configuration file, open only while LoadConfig reads it */
+/* Bytes read or written in one call: the file goes by blocks, not by bytes. */
+#define CONFIG_BLOCK_SIZE 65536
+
+/* The configuration file while LoadConfig reads it: its handle and the block
+ * of its bytes read last, handed out one at a time. */
+typedef struct CONFIGFILE {
+    HANDLE hFile;
+    DWORD cbBlock; /* bytes in abBlock */
+    DWORD nNext;   /* the next of them to hand out */
+    BOOL fEnded;   /* the end, or a read error, was met: nothing more comes */
+    unsigned char abBlock[CONFIG_BLOCK_SIZE];
+} CONFIGFILE;
+
+static CONFIGFILE cfConfig;
+CONFIGFILE *fpConfig; /* the configuration file, open only while LoadConfig reads it */
+
+/* The save's block of lines on their way to the new file. */
+static char abSaveBlock[CONFIG_BLOCK_SIZE];
+
+/* A BYTESOURCE over fpConfig: the next byte, reading the next block when
+ * this one is used up; -1 at the end or when a read fails. */
+static int ReadConfigByte(void *pContext) {
+    CONFIGFILE *pFile = static_cast<CONFIGFILE *>(pContext);
+    if (pFile->nNext == pFile->cbBlock) {
+        DWORD cbRead = 0;
+        if (pFile->fEnded) return -1;
+        if (!ReadFile(pFile->hFile, pFile->abBlock, CONFIG_BLOCK_SIZE, &cbRead, NULL) || cbRead == 0) {
+            pFile->fEnded = TRUE;
+            return -1;
+        }
+        pFile->cbBlock = cbRead;
+        pFile->nNext = 0;
+    }
+    return pFile->abBlock[pFile->nNext++];
+}
 
 static void AddEntryToList(const char *szEntry, void *pContext) {
     SendDlgItemMessageA(static_cast<HWND>(pContext), IDC_JOURNAL_LIST, LB_ADDSTRING, 0,
                         (LPARAM)szEntry);
 }
 
-/* LoadConfig: line 1 into szLastPicked, every further line into the list. */
+/* LoadConfig: line 1 into szLastPicked, every further line into the list.
+ * Only a regular file is read: a FIFO or a device in its place is treated
+ * as a file that cannot be read, and never waited on. */
 void LoadConfig(HWND hwndMain) {
     if (szConfigPath[0] == '\0') return;
-    fpConfig = fopen(szConfigPath, "rb");
-    if (fpConfig == NULL) return;
+    HANDLE hFile = CreateFileA(szConfigPath, GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING,
+                               FILE_ATTRIBUTE_NORMAL, NULL);
+    if (hFile == INVALID_HANDLE_VALUE) return;
+    fpConfig = &cfConfig;
+    fpConfig->hFile = hFile;
+    fpConfig->cbBlock = 0;
+    fpConfig->nNext = 0;
+    fpConfig->fEnded = FALSE;
     /* A read error counts as the end: what was read until then stays. */
-    ReadConfig(ReadFileByte, fpConfig, szLastPicked, AddEntryToList, hwndMain);
-    fclose(fpConfig);
+    ReadConfig(ReadConfigByte, fpConfig, szLastPicked, AddEntryToList, hwndMain);
+    CloseHandle(hFile);
     fpConfig = NULL;
 }
 
-/* The list's entries in its order, each passed through szItemText. */
-static std::vector<std::string> ListEntries(HWND hwndMain) {
-    std::vector<std::string> entries;
-    LRESULT nCount = SendDlgItemMessageA(hwndMain, IDC_JOURNAL_LIST, LB_GETCOUNT, 0, 0);
-    for (LRESULT i = 0; i < nCount; i++) {
-        LRESULT nLength = SendDlgItemMessageA(hwndMain, IDC_JOURNAL_LIST, LB_GETTEXTLEN, i, 0);
-        if (nLength < 0 || nLength > PATH_TEXT_MAX) continue; /* would not fit szItemText */
-        SendDlgItemMessageA(hwndMain, IDC_JOURNAL_LIST, LB_GETTEXT, i, (LPARAM)szItemText);
-        entries.emplace_back(szItemText);
-    }
-    return entries;
-}
-
-/* A configuration file that exists but may not be written is left alone.
- * The new content takes its place by renaming, which the file's own
- * permissions would not stop, so they are tested here. */
+/* A configuration file that exists but may not be written is left alone,
+ * and so is anything in its place that is not a regular file. The new
+ * content takes its place by renaming, which the file's own permissions
+ * would not stop, so they are tested here. */
 static BOOL MayReplaceConfig(void) {
     DWORD dwAttributes = GetFileAttributesA(szConfigPath);
     if (dwAttributes == INVALID_FILE_ATTRIBUTES) return TRUE; /* missing: it is created */
@@ -53,17 +81,49 @@ static BOOL MayReplaceConfig(void) {
     return TRUE;
 }
 
-/* Writes the bytes into the empty file just made for them and syncs it;
- * FALSE on any failure. */
-static BOOL WriteWholeFile(const char *szPath, const std::string &bytes) {
-    HANDLE hFile = CreateFileA(szPath, GENERIC_WRITE, 0, NULL, TRUNCATE_EXISTING,
-                               FILE_ATTRIBUTE_NORMAL, NULL);
-    if (hFile == INVALID_HANDLE_VALUE) return FALSE;
+/* The new content's file: the configuration path with ".$$$" for ".CFG",
+ * beside it in the same folder, so that the rename stays on one disk. The
+ * name is always the same, so a save that was cut short leaves at most
+ * this one file, which the next save removes. */
+static void DeriveNewConfigPath(char *szDestination) {
+    size_t nLength = strlen(szConfigPath);
+    memcpy(szDestination, szConfigPath, nLength + 1);
+    memcpy(szDestination + nLength - 4, ".$$$", 4);
+}
+
+static BOOL WriteBlock(HANDLE hFile, const char *pBytes, DWORD cbBytes) {
     DWORD cbWritten = 0;
-    BOOL fWritten = WriteFile(hFile, bytes.data(), (DWORD)bytes.size(), &cbWritten, NULL) &&
-                    cbWritten == bytes.size() && FlushFileBuffers(hFile);
-    if (!CloseHandle(hFile)) fWritten = FALSE;
-    return fWritten;
+    return WriteFile(hFile, pBytes, cbBytes, &cbWritten, NULL) && cbWritten == cbBytes;
+}
+
+/* Writes szLastPicked and the list, in the list's order, each line with
+ * CR LF, through blocks of abSaveBlock; FALSE on any failure. Each entry
+ * passes through szItemText. */
+static BOOL WriteConfigLines(HWND hwndMain, HANDLE hFile) {
+    DWORD cbBlock = 0;
+    const char *szLine = szLastPicked;
+    LRESULT nCount = SendDlgItemMessageA(hwndMain, IDC_JOURNAL_LIST, LB_GETCOUNT, 0, 0);
+    if (nCount < 0) nCount = 0; /* LB_ERR: no entry, but line 1 all the same */
+    /* -1 stands for line 1, before the entries. */
+    for (LRESULT i = -1; i < nCount; i++) {
+        if (i >= 0) {
+            LRESULT nLength = SendDlgItemMessageA(hwndMain, IDC_JOURNAL_LIST, LB_GETTEXTLEN, i, 0);
+            if (nLength < 0 || nLength > PATH_TEXT_MAX) continue; /* would not fit szItemText */
+            SendDlgItemMessageA(hwndMain, IDC_JOURNAL_LIST, LB_GETTEXT, i, (LPARAM)szItemText);
+            szLine = szItemText;
+        }
+        size_t cbLine = strlen(szLine);
+        /* A line and its CR LF always fit a block that was just written out. */
+        if (cbBlock + cbLine + 2 > CONFIG_BLOCK_SIZE) {
+            if (!WriteBlock(hFile, abSaveBlock, cbBlock)) return FALSE;
+            cbBlock = 0;
+        }
+        memcpy(abSaveBlock + cbBlock, szLine, cbLine);
+        abSaveBlock[cbBlock + cbLine] = '\r';
+        abSaveBlock[cbBlock + cbLine + 1] = '\n';
+        cbBlock += (DWORD)cbLine + 2;
+    }
+    return WriteBlock(hFile, abSaveBlock, cbBlock);
 }
 
 /* The new file takes the configuration file's name. An existing file is
@@ -76,19 +136,23 @@ static BOOL PutInPlace(const char *szNewConfig) {
 
 /* SaveConfig: szLastPicked and the list, in the list's order. The new
  * content goes to a new file beside the old one, which it replaces only once
- * it is whole on the disk: a full disk or a crash never leaves a short file. */
+ * it is whole on the disk: a full disk or a crash never leaves a short file.
+ * The new file is opened without sharing, so that a second copy of the
+ * program saving at the same moment can neither remove it nor have it put
+ * in place half written; of two such saves one is made whole, the other
+ * not at all. */
 void SaveConfig(HWND hwndMain) {
+    char szNewConfig[PATH_TEXT_SIZE];
     if (szConfigPath[0] == '\0') return;
     if (!MayReplaceConfig()) return;
 
-    std::string bytes = FormatConfig(szLastPicked, ListEntries(hwndMain));
+    DeriveNewConfigPath(szNewConfig);
+    DeleteFileA(szNewConfig); /* left by a save that was cut short; one in use stays */
+    HANDLE hFile = CreateFileA(szNewConfig, GENERIC_WRITE, 0, NULL, CREATE_NEW,
+                               FILE_ATTRIBUTE_NORMAL, NULL);
+    if (hFile == INVALID_HANDLE_VALUE) return;
 
-    char szFolder[PATH_TEXT_SIZE];
-    char szNewConfig[MAX_PATH];
-    /* The folder the file lies in, cut from its path as the engine's working
-     * directory is cut from a journal's. */
-    BuildWorkDir(szFolder, szConfigPath);
-    if (GetTempFileNameA(szFolder, "zlv", 0, szNewConfig) == 0) return;
-
-    if (!WriteWholeFile(szNewConfig, bytes) || !PutInPlace(szNewConfig)) DeleteFileA(szNewConfig);
+    BOOL fWritten = WriteConfigLines(hwndMain, hFile) && FlushFileBuffers(hFile);
+    if (!CloseHandle(hFile)) fWritten = FALSE;
+    if (!fWritten || !PutInPlace(szNewConfig)) DeleteFileA(szNewConfig);
 }

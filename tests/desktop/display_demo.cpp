@@ -22,6 +22,7 @@ const char *KindName(display::Event::Kind kind) {
     case Kind::Wheel: return "wheel";
     case Kind::Close: return "close";
     case Kind::Activate: return "activate";
+    case Kind::Deactivate: return "deactivate";
     }
     return "?";
 }

@@ -178,6 +178,18 @@ TEST_F(DisplayTest, CloseBoxBecomesACloseEvent) {
     EXPECT_EQ(demo.wait(std::chrono::seconds(10)), 0);
 }
 
+// The keyboard's coming and going are both told: the layer shows a focus and
+// a caret only while one of its windows has the keyboard.
+TEST_F(DisplayTest, TheKeyboardArrivingAndLeavingBecomesActivateAndDeactivate) {
+    keys(window, {"Tab"});
+    EXPECT_FALSE(waitForLine("activate surface=1").empty()) << ReadFile(output);
+    // The root window, found by a search that looks at nothing below it.
+    const std::string root = xdo({"search", "--maxdepth", "0", ""});
+    ASSERT_FALSE(root.empty());
+    xdo({"windowfocus", root});
+    EXPECT_FALSE(waitForLine("deactivate surface=1").empty()) << ReadFile(output);
+}
+
 TEST_F(DisplayTest, OffersNoChooserUnlessTheDesktopsIsAskedFor) {
     // FLTK's own chooser is never shown: without the setting the layer's
     // open dialog does the work.

@@ -4,10 +4,13 @@
 
 #include <algorithm>
 #include <sys/stat.h>
+#include <fcntl.h>
 #include <unistd.h>
 #include <win32.h>
 
 #include "kernel/testing.h"
+
+#include <functional>
 
 namespace {
 
@@ -299,6 +302,78 @@ TEST(CloseHandle, RefusesWhatIsNotALiveHandle) {
         EXPECT_FALSE(Write(bad, "x"));
         EXPECT_FALSE(FlushFileBuffers(bad));
     }
+}
+
+TEST(ReadFile, ReadsInBlocksUpToTheEndAndOnlyThroughAReadingHandle) {
+    TempDir dir;
+    const std::string path = dir / "f";
+    WriteBytes(path, std::string(5000, 'x') + "end");
+    HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    std::string got;
+    char block[4096];
+    DWORD n = 0;
+    while (ReadFile(h, block, sizeof block, &n, nullptr) && n > 0) got.append(block, n);
+    EXPECT_EQ(got, std::string(5000, 'x') + "end");
+    EXPECT_TRUE(ReadFile(h, block, sizeof block, &n, nullptr));  // at the end: nothing, no error
+    EXPECT_EQ(n, 0u);
+    CloseHandle(h);
+    h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    EXPECT_FALSE(ReadFile(h, block, sizeof block, &n, nullptr));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    CloseHandle(h);
+}
+
+TEST(CreateFileA, OpensOnlyRegularFilesAndNeverWaits) {
+    // A FIFO without a writer would block a plain open; a device is no file.
+    TempDir dir;
+    ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+    for (const std::string &path : {dir / "fifo", std::string("/dev/zero"), std::string("/dev/null")}) {
+        for (DWORD access : {GENERIC_READ, GENERIC_WRITE}) {
+            HANDLE h = CreateFileA(path.c_str(), access, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+            EXPECT_EQ(h, INVALID_HANDLE_VALUE) << path;
+        }
+    }
+}
+
+TEST(ShareMode, AFileOpenedWithoutSharingIsHeldUntilItsHandleCloses) {
+    TempDir dir;
+    const std::string held = dir / "held", other = dir / "other", target = dir / "target";
+    WriteBytes(other, "other");
+    WriteBytes(target, "target");
+    HANDLE h = CreateFileA(held.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    ASSERT_TRUE(Write(h, "half"));
+    struct Case {
+        const char *what;
+        std::function<BOOL()> call;
+    } refused[] = {
+        {"a second unshared open",
+         [&] {
+             HANDLE again = CreateFileA(held.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+             if (again != INVALID_HANDLE_VALUE) CloseHandle(again);
+             return again != INVALID_HANDLE_VALUE;
+         }},
+        {"DeleteFileA", [&] { return DeleteFileA(held.c_str()); }},
+        {"ReplaceFileA", [&] { return ReplaceFileA(target.c_str(), held.c_str(), nullptr, 0, nullptr, nullptr); }},
+        {"MoveFileExA", [&] { return MoveFileExA(held.c_str(), (dir / "moved").c_str(), 0); }},
+    };
+    for (const Case &c : refused) {
+        EXPECT_FALSE(c.call()) << c.what;
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION)) << c.what;
+    }
+    // Opens that share neither look nor hold.
+    HANDLE reader = CreateFileA(held.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    EXPECT_NE(reader, INVALID_HANDLE_VALUE);
+    CloseHandle(reader);
+    EXPECT_EQ(ReadBytes(held), "half");
+    EXPECT_EQ(ReadBytes(target), "target");
+    // Closed, it is a file like any other.
+    CloseHandle(h);
+    EXPECT_TRUE(ReplaceFileA(target.c_str(), held.c_str(), nullptr, 0, nullptr, nullptr));
+    EXPECT_EQ(ReadBytes(target), "half");
+    EXPECT_FALSE(Exists(held));
+    EXPECT_TRUE(DeleteFileA(target.c_str()));
 }
 
 }  // namespace

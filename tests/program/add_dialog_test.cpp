@@ -14,13 +14,8 @@
 
 namespace {
 
+using zelvane_test::configBytes;
 using zelvane_test::ProgramTest;
-
-std::string configBytes(const std::string &last, const std::vector<std::string> &entries) {
-    std::string bytes = last + "\r\n";
-    for (const std::string &e : entries) bytes += e + "\r\n";
-    return bytes;
-}
 
 class AddDialogTest : public ProgramTest {
 protected:
@@ -277,6 +272,71 @@ TEST_F(AddDialogTest, TabAndTheMnemonicsGoRoundTheControlsInOrder) {
     then([&] { EXPECT_NE(openDialog(), nullptr); });
     cancelChooser();
     closeAndExpect({}, a);
+}
+
+TEST_F(AddDialogTest, TheTypeListOpensOverTheDialogsEdgeAndTakesTheClicksWhileOpen) {
+    // The open list's surface, or nothing.
+    auto typeList = [this]() -> const display::Headless::Surface * {
+        for (display::SurfaceId id : display().liveSurfaces())
+            if (display().surface(id)->popup) return display().surface(id);
+        return nullptr;
+    };
+    clickControl(IDC_ADD);
+    then([&] {
+        // The dialog ends under the type's field with the margin it keeps
+        // at its left edge.
+        HWND type = GetDlgItem(openDialog(), IDC_OPEN_FILE_TYPE);
+        RECT field, client;
+        GetWindowRect(type, &field);
+        GetClientRect(openDialog(), &client);
+        POINT origin{0, 0};
+        ClientToScreen(openDialog(), &origin);
+        EXPECT_NEAR(origin.y + client.bottom - field.bottom, field.left - origin.x, 1);
+        EXPECT_FALSE(typeList());
+    });
+    clickInOpenDialog(IDC_OPEN_FILE_TYPE);
+    then([&] {
+        const display::Headless::Surface *list = typeList();
+        ASSERT_NE(list, nullptr);
+        RECT field, client;
+        GetWindowRect(GetDlgItem(openDialog(), IDC_OPEN_FILE_TYPE), &field);
+        GetClientRect(openDialog(), &client);
+        POINT origin{0, 0};
+        ClientToScreen(openDialog(), &origin);
+        EXPECT_EQ(list->y, field.bottom);
+        EXPECT_GT(list->y + list->clientHeight, origin.y + client.bottom);  // beyond the dialog's edge
+        EXPECT_TRUE(display().painted(list->id, "All files (*.*)"));
+    });
+    // A click on OK while the list is open only closes the list.
+    clickInOpenDialog(IDOK);
+    then([&] {
+        EXPECT_FALSE(typeList());
+        EXPECT_NE(openDialog(), nullptr);
+        EXPECT_EQ(openDialogFocusId(), IDC_OPEN_FILE_TYPE);
+    });
+    // Enter and Esc on the open list are the list's, not the dialog's.
+    key(VK_DOWN, 0, {false, false, true});
+    escape();
+    key(VK_F4);
+    then([&] { EXPECT_NE(typeList(), nullptr); });
+    enter();
+    then([&] {
+        EXPECT_FALSE(typeList());
+        EXPECT_NE(openDialog(), nullptr);
+    });
+    // A click on the entry picks it; then Enter is OK on the last pick.
+    clickInOpenDialog(IDC_OPEN_FILE_TYPE);
+    display().clickWhere([&]() -> std::optional<display::Headless::Point> {
+        const display::Headless::Surface *list = typeList();
+        if (!list) return std::nullopt;
+        return display::Headless::Point{10, 1 + display::Headless::kLineHeight / 2, list->id};
+    });
+    then([&] {
+        EXPECT_FALSE(typeList());
+        EXPECT_EQ(SendDlgItemMessageA(openDialog(), IDC_OPEN_FILE_TYPE, CB_GETCURSEL, 0, 0), 0);
+    });
+    enter();
+    closeAndExpect({a}, a);
 }
 
 TEST_F(AddDialogTest, OddFoldersShowWhatTheyCanAndNothingBreaks) {

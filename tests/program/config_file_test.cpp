@@ -3,9 +3,14 @@
 // cannot be used.
 #include "harness.h"
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <random>
+
+#include "config/config.h"
 #include "kernel/testing.h"
 #include "ui/resource.h"
 
@@ -17,6 +22,8 @@ class ConfigFileTest : public ProgramTest {
 protected:
     // Permission bits mean nothing to the superuser.
     static bool permissionsBind() { return geteuid() != 0; }
+    // The one file a save writes before it takes the configuration's place.
+    std::string newConfigPath() const { return folder() + "/ZELVANE.$$$"; }
 };
 
 TEST_F(ConfigFileTest, LoadsEditsAndWritesTheListSortedWithCrLf) {
@@ -206,6 +213,131 @@ TEST_F(ConfigFileTest, AFailingWriteLeavesTheOldFileWholeAndNoTempFile) {
     platform::testing::StopFailingWrites();
     EXPECT_EQ(readConfig(), original);
     EXPECT_EQ(folderEntries(), (std::vector<std::string>{"ZELVANE.CFG", "a.txt", "b.txt"}));
+}
+
+TEST_F(ConfigFileTest, AFifoOrADeviceInTheFilesPlaceIsNeitherWaitedOnNorReplaced) {
+    // A FIFO with no writer would block the open for ever, a link to
+    // /dev/zero would never end: both start empty and stay as they were.
+    struct Case {
+        const char *what;
+        void (*make)(const std::string &path);
+        mode_t type;
+    } cases[] = {
+        {"fifo", [](const std::string &p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }, S_IFIFO},
+        {"link to /dev/zero", [](const std::string &p) { ASSERT_EQ(symlink("/dev/zero", p.c_str()), 0); },
+         S_IFLNK},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        freshRun();
+        c.make(configPath());
+        std::string a = makeFile("a.txt");
+        then([&] { EXPECT_TRUE(listEntries().empty()); });
+        clickControl(IDC_ADD);
+        choose(a);
+        clickControl(IDC_CLOSE);
+        EXPECT_EQ(run(), 0);
+        struct stat st;
+        ASSERT_EQ(lstat(configPath().c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & S_IFMT, c.type);
+        EXPECT_EQ(folderEntries(), (std::vector<std::string>{"ZELVANE.CFG", "a.txt"}));
+    }
+}
+
+TEST_F(ConfigFileTest, ASaveBeyondTheFileSizeLimitEndsNormallyAndLeavesTheOldFile) {
+    std::string a = makeFile("a.txt");
+    const std::string original = "\r\n" + a + "\r\n";
+    writeConfig(original);
+    clickControl(IDC_ADD);
+    choose(makeFile("b.txt"));
+    struct rlimit before;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+    // Room for a few bytes of the new file only: the write past them fails.
+    then([&] {
+        struct rlimit small = before;
+        small.rlim_cur = 10;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    });
+    clickControl(IDC_CLOSE);
+    int result = run();
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &before), 0);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(readConfig(), original);
+    EXPECT_EQ(folderEntries(), (std::vector<std::string>{"ZELVANE.CFG", "a.txt", "b.txt"}));
+}
+
+TEST_F(ConfigFileTest, WhatACutShortSaveLeftIsReplacedByTheNextSave) {
+    // A save killed midway leaves its new file half written; one planted as
+    // a link is removed, never followed.
+    std::string outside = makeFile("outside.txt", "not ours");
+    struct Case {
+        const char *what;
+        bool link;
+    } cases[] = {{"half-written file", false}, {"link", true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        freshRun();
+        std::string a = makeFile("a.txt");
+        outside = makeFile("outside.txt", "not ours");
+        writeConfig("\r\n");
+        if (c.link)
+            ASSERT_EQ(symlink(outside.c_str(), newConfigPath().c_str()), 0);
+        else
+            writeFile(newConfigPath(), "\r\n/half/writ");
+        clickControl(IDC_ADD);
+        choose(a);
+        clickControl(IDC_CLOSE);
+        EXPECT_EQ(run(), 0);
+        EXPECT_EQ(readConfig(), a + "\r\n" + a + "\r\n");
+        EXPECT_EQ(readFile(outside), "not ours");
+        EXPECT_EQ(folderEntries(), (std::vector<std::string>{"ZELVANE.CFG", "a.txt", "outside.txt"}));
+    }
+}
+
+TEST_F(ConfigFileTest, ANewFileAnotherSaveIsStillWritingIsLeftToIt) {
+    // Another copy of the program is writing its new file right now: this
+    // save neither removes it nor puts it in place, and the old file stays.
+    std::string a = makeFile("a.txt");
+    writeConfig("\r\n" + a + "\r\n");
+    HANDLE hOther = CreateFileA(newConfigPath().c_str(), GENERIC_WRITE, 0, NULL, CREATE_NEW,
+                                FILE_ATTRIBUTE_NORMAL, NULL);
+    ASSERT_NE(hOther, INVALID_HANDLE_VALUE);
+    DWORD cbWritten = 0;
+    ASSERT_TRUE(WriteFile(hOther, "\r\nhalf", 6, &cbWritten, NULL));
+    key(VK_HOME);
+    clickControl(IDC_REMOVE);
+    clickControl(IDC_CLOSE);
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(readConfig(), "\r\n" + a + "\r\n");
+    EXPECT_EQ(readFile(newConfigPath()), "\r\nhalf");
+    CloseHandle(hOther);
+}
+
+TEST_F(ConfigFileTest, AMillionEntriesInRandomOrderLoadAndSaveWhole) {
+    // Out of order, with repeats and letter cases, bare LF line ends: the
+    // save holds every entry, sorted, in the bytes the pure routines give.
+    std::mt19937 rng(42);
+    std::vector<std::string> entries;
+    std::string file = "C:\\LAST.JNL\n";
+    for (int i = 0; i < 1000000; ++i) {
+        std::string entry = (rng() % 2 ? "C:\\Journals\\" : "c:\\journals\\") + std::to_string(rng() % 700000) + ".jnl";
+        entries.push_back(entry);
+        file += entry + "\n";
+    }
+    writeConfig(file);
+    then([&] {
+        EXPECT_EQ(SendDlgItemMessageA(mainWindow(), IDC_JOURNAL_LIST, LB_GETCOUNT, 0, 0), 1000000);
+    });
+    clickControl(IDC_CLOSE);
+    EXPECT_EQ(run(), 0);
+    CONFIGCONTENT read = ParseConfig(file);
+    std::stable_sort(read.entries.begin(), read.entries.end(), [](const std::string &x, const std::string &y) {
+        return std::lexicographical_compare(x.begin(), x.end(), y.begin(), y.end(), [](char p, char q) {
+            auto fold = [](unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + 32 : c; };
+            return fold(p) < fold(q);
+        });
+    });
+    EXPECT_TRUE(readConfig() == FormatConfig("C:\\LAST.JNL", read.entries)) << "the saved list differs";
 }
 
 }  // namespace

@@ -151,4 +151,12 @@ private:
     bool scriptMayRunOut_ = false;
 };
 
+// The bytes of a configuration file: the last pick, then each entry, every
+// line followed by CR LF.
+inline std::string configBytes(const std::string &last, const std::vector<std::string> &entries) {
+    std::string bytes = last + "\r\n";
+    for (const std::string &e : entries) bytes += e + "\r\n";
+    return bytes;
+}
+
 }  // namespace zelvane_test

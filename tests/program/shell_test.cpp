@@ -13,14 +13,8 @@
 
 namespace {
 
+using zelvane_test::configBytes;
 using zelvane_test::ProgramTest;
-
-// The bytes of a configuration file: each line followed by CR LF.
-std::string configBytes(const std::string &last, const std::vector<std::string> &entries) {
-    std::string bytes = last + "\r\n";
-    for (const std::string &e : entries) bytes += e + "\r\n";
-    return bytes;
-}
 
 class ShellTest : public ProgramTest {
 protected:
@@ -346,6 +340,43 @@ TEST_F(ShellTest, SpaceOnAFocusedButtonClicksIt) {
     tab();
     then([&] { EXPECT_EQ(focusedId(), IDC_CLOSE); });
     space();
+    EXPECT_EQ(run(), 0);
+}
+
+// Another program's window taking the keyboard leaves the window with no
+// focus, so no caret and no focus mark stay on show there; coming back
+// finds the focus where it was.
+TEST_F(ShellTest, SwitchingToAnotherProgramAndBackKeepsTheFocusOnlyWhileActive) {
+    const std::vector<std::string> listed = listJournals({"a.txt"});
+    const display::SurfaceId mainSurface = display().nextSurface();
+    struct Stop {
+        int tabs;  // Tab presses from the control before
+        int id;
+    };
+    for (Stop stop : {Stop{0, IDC_JOURNAL_LIST}, Stop{1, IDC_MESSAGES}, Stop{2, IDC_CLOSE}}) {
+        for (int i = 0; i < stop.tabs; ++i) tab();
+        then([this, stop] { EXPECT_EQ(focusedId(), stop.id); });
+        display().deactivateByWindowManager(mainSurface);
+        then([stop] {
+            SCOPED_TRACE(stop.id);
+            EXPECT_EQ(GetActiveWindow(), nullptr);
+            EXPECT_EQ(GetFocus(), nullptr);
+        });
+        display().activateByWindowManager(mainSurface);
+        then([this, stop] {
+            EXPECT_EQ(GetActiveWindow(), mainWindow());
+            EXPECT_EQ(focusedId(), stop.id);
+        });
+    }
+    // The Add dialog is active before the desktop says that the main window
+    // lost the keyboard to it: that word changes nothing.
+    const std::string added = makeFile("b.txt");
+    clickControl(IDC_ADD);
+    display().deactivateByWindowManager(mainSurface);
+    then([this] { EXPECT_EQ(openDialogFocusId(), IDC_OPEN_FILE_NAME); });
+    choose(added);
+    then([&] { EXPECT_EQ(listEntries(), (std::vector<std::string>{listed[0], added})); });
+    clickControl(IDC_CLOSE);
     EXPECT_EQ(run(), 0);
 }
 

@@ -2,9 +2,12 @@
 // keys and clicks on the closed field and on the open list.
 //
 // Geometry on the headless display: the field is 13 + 2 * 4 = 21 pixels
-// high; under it the open list has a 1-pixel frame and 13-pixel rows.
+// high; the template's 41 pixels under it are the room of the open list,
+// which has a 1-pixel frame and 13-pixel rows and shows on a popup surface
+// of its own.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,6 +52,20 @@ protected:
     void play() {
         SetFocus(combo);
         LayerTest::play(parent);
+    }
+    // The open list's surface, or nothing.
+    std::optional<display::SurfaceId> popup() {
+        for (display::SurfaceId id : screen.liveSurfaces())
+            if (screen.surface(id)->popup) return id;
+        return std::nullopt;
+    }
+    // A click on row `row` of the open list, found when the script gets there.
+    void clickRow(int row) {
+        screen.clickWhere([this, row]() -> std::optional<display::Headless::Point> {
+            std::optional<display::SurfaceId> id = popup();
+            if (!id) return std::nullopt;
+            return display::Headless::Point{20, 1 + row * kRowHeight + kRowHeight / 2, *id};
+        });
     }
 
     HWND combo = nullptr;
@@ -105,22 +122,126 @@ TEST_F(ComboBoxTest, TheListDropsOnF4AltDownAndAClickAndEscPutsTheEntryBack) {
         EXPECT_FALSE(send(CB_GETDROPPEDSTATE));
         EXPECT_EQ(send(CB_GETCURSEL), 2);
     });
-    // A click on the field drops the list; a click on its third row picks
-    // that entry.
-    screen.click(kLeft + 20, kTop + kFieldHeight / 2);
+    // A click on the field drops the list on a popup of its own, under the
+    // field and outside the window, which keeps only the field; a click on
+    // its third row picks that entry.
+    screen.click(kLeft + 20, kTop + kFieldHeight / 2, surface());
     screen.call([&] {
         EXPECT_TRUE(send(CB_GETDROPPEDSTATE));
+        RECT r;
+        GetWindowRect(combo, &r);
+        EXPECT_EQ(r.bottom - r.top, kFieldHeight);
+        std::optional<display::SurfaceId> id = popup();
+        ASSERT_TRUE(id);
+        const display::Headless::Surface *list = screen.surface(*id);
+        EXPECT_EQ(list->owner, surface());
+        EXPECT_EQ((std::vector<int>{list->x, list->y, list->clientWidth, list->clientHeight}),
+                  (std::vector<int>{kLeft, kTop + kFieldHeight, kWidth, 2 + 3 * kRowHeight}));
+        EXPECT_TRUE(screen.painted(*id, "beta"));
+        EXPECT_TRUE(screen.painted(*id, "delta"));
+        EXPECT_FALSE(screen.painted(*id, "epsilon"));  // below the third row
         notices.clear();
     });
-    screen.click(kLeft + 20, kTop + kFieldHeight + 1 + 2 * kRowHeight + kRowHeight / 2);
+    clickRow(2);
     screen.call([&] {
         EXPECT_FALSE(send(CB_GETDROPPEDSTATE));
+        EXPECT_FALSE(popup());
         EXPECT_EQ(count(CBN_SELCHANGE), 1);
         EXPECT_EQ(count(CBN_CLOSEUP), 1);
     });
     play();
     // The list opened with "beta", the entry chosen, at its top: its third row was "delta".
     EXPECT_EQ(send(CB_GETCURSEL), 3);
+}
+
+TEST_F(ComboBoxTest, TheOpenListTakesEveryClickAndAClickOutsideClosesItAsEsc) {
+    using Kind = display::Event::Kind;
+    using Button = display::Event::Button;
+    makeCombo();
+    struct Mouse {
+        Kind kind;
+        int x, y;  // in the parent's client pixels: the list's rows start at y = 32
+        Button button = Button::Left;
+    };
+    const int row0 = kTop + kFieldHeight + 1 + kRowHeight / 2;
+    const int field = kTop + kFieldHeight / 2;
+    struct Case {
+        const char *what;
+        std::vector<Mouse> mouse;
+        int selected;  // the list opened on entry 1 and Down moved it to 2
+        int closeUps;
+    } cases[] = {
+        {"a click on the parent", {{Kind::MouseDown, 300, 200}, {Kind::MouseUp, 300, 200}}, 1, 1},
+        {"the right button outside", {{Kind::MouseDown, 300, 200, Button::Right}, {Kind::MouseUp, 300, 200, Button::Right}}, 1, 1},
+        {"a click on the field", {{Kind::MouseDown, kLeft + 20, field}, {Kind::MouseUp, kLeft + 20, field}}, 2, 1},
+        {"a click on the list's first row", {{Kind::MouseDown, kLeft + 20, row0}, {Kind::MouseUp, kLeft + 20, row0}}, 0, 1},
+        {"on the list's frame", {{Kind::MouseDown, kLeft + 20, kTop + kFieldHeight}}, 2, 0},
+    };
+    for (const Case &c : cases) {
+        screen.call([&] {
+            send(CB_SETCURSEL, 1);
+            notices.clear();
+        });
+        screen.key(VK_F4);
+        screen.key(VK_DOWN);
+        for (const Mouse &m : c.mouse) screen.mouse(m.kind, m.x, m.y, m.button, surface());
+        screen.call([&] {
+            EXPECT_EQ(send(CB_GETCURSEL), c.selected) << c.what;
+            EXPECT_EQ(count(CBN_CLOSEUP), c.closeUps) << c.what;
+            EXPECT_EQ(static_cast<bool>(popup()), c.closeUps == 0) << c.what;
+            EXPECT_EQ(GetFocus(), combo) << c.what;
+            if (popup()) send(CB_SHOWDROPDOWN, FALSE);
+        });
+    }
+    // A press on the field dragged onto the third row and let go there picks it.
+    screen.mouse(Kind::MouseDown, kLeft + 20, field, Button::Left, surface());
+    screen.mouse(Kind::MouseMove, kLeft + 20, row0 + 2 * kRowHeight, Button::Left, surface());
+    screen.mouse(Kind::MouseUp, kLeft + 20, row0 + 2 * kRowHeight, Button::Left, surface());
+    screen.call([&] {
+        EXPECT_FALSE(popup());
+        EXPECT_EQ(send(CB_GETCURSEL), 2);  // rows 0 to 2 showed entries 0 to 2
+    });
+    play();
+
+    // The press on an entry closes the list; the release, on the list's
+    // surface already gone, still ends the press.
+    send(CB_SHOWDROPDOWN, TRUE);
+    std::optional<display::SurfaceId> list = popup();
+    ASSERT_TRUE(list);
+    screen.mouse(Kind::MouseDown, 20, 1 + kRowHeight / 2, Button::Left, *list);
+    screen.mouse(Kind::MouseUp, 20, 1 + kRowHeight / 2, Button::Left, *list);
+    play();
+    EXPECT_EQ(send(CB_GETCURSEL), 0);
+    EXPECT_GE(GetKeyState(0x01), 0) << "the left button is up";  // VK_LBUTTON
+}
+
+TEST_F(ComboBoxTest, TheListFitsItsEntriesOpensAboveWithNoRoomBelowAndGoesWithTheWindow) {
+    // A parent at the screen's foot: the list has no room under the field.
+    DestroyWindow(parent);
+    const int y = display::Headless::kScreenHeight - 40;
+    parent = user::createWindow(user::findClass("ControlTestParent"), "low", WS_POPUP | WS_VISIBLE, 0,
+                                {0, y, 400, y + 40}, nullptr, 0);
+    makeCombo(0, {"one", "two"});
+    send(CB_SHOWDROPDOWN, TRUE);
+    std::optional<display::SurfaceId> id = popup();
+    ASSERT_TRUE(id);
+    const display::Headless::Surface *list = screen.surface(*id);
+    EXPECT_EQ(list->clientHeight, 2 + 2 * kRowHeight);  // two entries, two rows
+    EXPECT_EQ(list->y, y + kTop - list->clientHeight);   // right above the field
+    // A list with no entries still shows one empty row.
+    send(CB_SHOWDROPDOWN, FALSE);
+    send(CB_RESETCONTENT);
+    send(CB_SHOWDROPDOWN, TRUE);
+    ASSERT_TRUE(popup());
+    EXPECT_EQ(screen.surface(*popup())->clientHeight, 2 + kRowHeight);
+    // The focus leaving closes it; the window going closes it too.
+    SetFocus(combo);
+    send(CB_SHOWDROPDOWN, TRUE);
+    SetFocus(parent);
+    EXPECT_FALSE(popup());
+    send(CB_SHOWDROPDOWN, TRUE);
+    DestroyWindow(combo);
+    EXPECT_FALSE(popup());
 }
 
 TEST_F(ComboBoxTest, SortedEntriesAndTheSelectionByMessage) {

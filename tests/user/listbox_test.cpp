@@ -5,6 +5,8 @@
 // below has a 2-pixel border, so 5 whole entries fit in its 69 pixels.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,14 @@ constexpr int kPage = 5;
 constexpr int kHeight = 2 * 2 + kPage * kItemHeight;
 
 using user_test::notices;
+
+// The list box's order: bytes compared with ASCII letters folded.
+int compareFolded(const std::string &a, const std::string &b) {
+    auto fold = [](unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + 32 : c; };
+    for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i)
+        if (fold(a[i]) != fold(b[i])) return fold(a[i]) < fold(b[i]) ? -1 : 1;
+    return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
+}
 
 int count(int code) {
     int n = 0;
@@ -91,6 +101,60 @@ TEST_F(ListBoxTest, SortedInsertionFoldsLettersAndPutsEqualEntriesLast) {
                           {"_x", 0}, {"\xE9t\xE9", 6}, {"ab", 3}, {"", 0}};
     for (const Case &c : cases) EXPECT_EQ(add(c.text), c.index) << '"' << c.text << '"';
     EXPECT_EQ(entries(), (std::vector<std::string>{"", "_x", "A", "a", "ab", "b", "B", "c", "\xE9t\xE9"}));
+}
+
+TEST_F(ListBoxTest, AListFilledInAnyOrderComesOutSortedWithEachIndexAsAVectorGivesIt) {
+    // Many equal entries in two letter cases, in random order: each goes
+    // after its equals, and LB_ADDSTRING answers the place a sorted vector
+    // would give it.
+    makeList();
+    std::mt19937 rng(11);
+    std::vector<std::string> model;
+    auto before = [](const std::string &a, const std::string &b) {
+        return compareFolded(a, b) < 0;
+    };
+    for (int i = 0; i < 20000; ++i) {
+        std::string text = "C:\\J\\" + std::to_string(rng() % 3000) + (rng() % 2 ? "a" : "A");
+        auto at = std::upper_bound(model.begin(), model.end(), text, before);
+        ASSERT_EQ(add(text.c_str()), at - model.begin()) << text;
+        model.insert(at, text);
+    }
+    EXPECT_EQ(entries(), model);
+    // The searches agree with a walk from the start.
+    for (const std::string &probe : {model[0], model[777], model.back(), std::string("C:\\J\\12")}) {
+        int from = 500;
+        LRESULT walked = LB_ERR;
+        for (int step = 1; step <= static_cast<int>(model.size()) && walked == LB_ERR; ++step) {
+            int i = (from + step) % static_cast<int>(model.size());
+            if (model[i].size() >= probe.size() && compareFolded(model[i].substr(0, probe.size()), probe) == 0)
+                walked = i;
+        }
+        EXPECT_EQ(send(LB_FINDSTRING, from, reinterpret_cast<LPARAM>(probe.c_str())), walked) << probe;
+    }
+}
+
+TEST_F(ListBoxTest, DownWithNothingSelectedSelectsTheFirstEntryWhateverTheOrderOfFilling) {
+    makeList();
+    for (const char *t : {"m", "z", "c", "a", "k", "b"}) add(t);
+    screen.key(VK_DOWN);
+    play();
+    EXPECT_EQ(send(LB_GETCURSEL), 0);
+    // Once placed, the caret stays with its entry as others come in above it.
+    add("0");
+    EXPECT_EQ(send(LB_GETCURSEL), 1);
+    screen.key(VK_DOWN);
+    play();
+    EXPECT_EQ(send(LB_GETCURSEL), 2);
+}
+
+TEST_F(ListBoxTest, AnEntryInsertedOutOfOrderIsStillFound) {
+    makeList();
+    for (const char *t : {"a", "c", "e"}) add(t);
+    EXPECT_EQ(send(LB_INSERTSTRING, 0, reinterpret_cast<LPARAM>("x")), 0);  // x, a, c, e
+    EXPECT_EQ(send(LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("X")), 0);
+    EXPECT_EQ(send(LB_FINDSTRING, 0, reinterpret_cast<LPARAM>("c")), 2);
+    EXPECT_EQ(send(LB_DELETESTRING, 0), 3);
+    EXPECT_EQ(add("d"), 2);
 }
 
 TEST_F(ListBoxTest, UnsortedListAppendsAndInsertsWhereTold) {

@@ -309,6 +309,9 @@ int SurfaceWindow::handle(int event) {
         display.queue(out);
         return 1;
     case FL_UNFOCUS:
+        out.kind = Event::Kind::Deactivate;
+        display.queue(out);
+        return 1;
     case FL_ENTER:
     case FL_LEAVE:
         return 1;  // asked for, so that keys and mouse moves come here

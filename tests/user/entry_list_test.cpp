@@ -1,0 +1,93 @@
+// The list box's entry storage against a plain vector doing the same
+// inserts and erases: every entry, every index and every search must agree
+// once chunks and groups have split and emptied many times over.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "user/listbox.h"
+
+namespace {
+
+using user::EntryList;
+
+std::vector<std::string> contents(const EntryList &list) {
+    std::vector<std::string> all;
+    for (int i = 0; i < list.size(); ++i) all.emplace_back(list.at(i));
+    return all;
+}
+
+// Texts of every size that matters: empty, short, and longer than a chunk.
+std::string randomText(std::mt19937 &rng) {
+    std::uniform_int_distribution<int> kind(0, 99), letter('a', 'z');
+    int k = kind(rng);
+    std::size_t length = k < 5 ? 0 : k < 98 ? 1 + rng() % 12 : EntryList::kChunkBytes + rng() % 3000;
+    std::string text(length, ' ');
+    for (char &c : text) c = static_cast<char>(letter(rng));
+    return text;
+}
+
+TEST(EntryListTest, AgreesWithAVectorThroughInsertsAndErasesAnywhere) {
+    std::mt19937 rng(20261223);
+    EntryList list;
+    std::vector<std::string> model;
+    // Grows well past a group's worth of chunks, shrinks to nothing, grows again.
+    const int phases[] = {15000, -15000, 8000, -5000};
+    for (int phase : phases) {
+        for (int step = 0; step < std::abs(phase); ++step) {
+            bool growing = phase > 0 ? rng() % 4 != 0 : rng() % 4 == 0;
+            if (growing || model.empty()) {
+                // At the ends as often as in the middle: the cases that split unevenly.
+                int where = static_cast<int>(rng() % 3);
+                int index = where == 0 ? 0 : where == 1 ? static_cast<int>(model.size())
+                                                        : static_cast<int>(rng() % (model.size() + 1));
+                std::string text = randomText(rng);
+                list.insert(index, text);
+                model.insert(model.begin() + index, text);
+            } else {
+                int index = static_cast<int>(rng() % model.size());
+                list.erase(index);
+                model.erase(model.begin() + index);
+            }
+            // A look now and then, and at its neighbour, as a paint reads them.
+            if (step % 101 == 0 && !model.empty()) {
+                int i = static_cast<int>(rng() % model.size());
+                ASSERT_EQ(list.at(i), model[i]);
+                if (i + 1 < static_cast<int>(model.size())) {
+                    ASSERT_EQ(list.at(i + 1), model[i + 1]);
+                }
+            }
+        }
+        ASSERT_EQ(list.size(), static_cast<int>(model.size()));
+        ASSERT_EQ(contents(list), model);
+    }
+    list.clear();
+    EXPECT_TRUE(list.empty());
+    list.insert(0, "again");
+    EXPECT_EQ(contents(list), std::vector<std::string>{"again"});
+}
+
+TEST(EntryListTest, PartitionPointFindsTheFirstEntryThatFailsInASortedList) {
+    std::mt19937 rng(7);
+    EntryList list;
+    std::vector<std::string> model;
+    for (int i = 0; i < 12000; ++i) {
+        std::string text = randomText(rng).substr(0, 6);
+        auto at = std::upper_bound(model.begin(), model.end(), text);
+        int index = static_cast<int>(at - model.begin());
+        ASSERT_EQ(list.partitionPoint([&](std::string_view e) { return e <= text; }), index);
+        list.insert(index, text);
+        model.insert(at, text);
+    }
+    ASSERT_EQ(contents(list), model);
+    for (const char *probe : {"", "a", "m", "mm", "zzzzzzz"}) {
+        std::string p(probe);
+        int lower = static_cast<int>(std::lower_bound(model.begin(), model.end(), p) - model.begin());
+        EXPECT_EQ(list.partitionPoint([&](std::string_view e) { return e < p; }), lower) << probe;
+    }
+}
+
+}  // namespace
