@@ -26,6 +26,7 @@
 #include <sys/resource.h>
 #include <linux/magic.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/statfs.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -660,26 +661,52 @@ void MeasurePosting(const Options &o, const fs::path &work, long residentKb, dou
     Print(Add(postByte));
     Print(Add(postDamage));
 
-    Row queue{"200 Posts queued at once, per Post run", "200 bare spawns, same process size, per spawn"};
-    int fewest = 200;
+    // 200 Posts in a row, each pressed as soon as the last one's messages
+    // are painted (its two frames, the cleared texts and the messages, have
+    // come and its engine has run): what a Post costs when Posts follow each
+    // other, against a bare spawn. Presses made during a run are dropped by
+    // the program, so they are never sent at once. A press that shows
+    // nothing within 20 ms (it came as the last run's input was dropped) is
+    // made again; the time is divided by the engine runs made.
+    Row chain{"200 Posts, each once the last one's messages are painted, per Post",
+              "200 bare spawns, same process size, per spawn"};
+    auto runsBytes = [&] {
+        struct stat info;
+        return stat(runsFile.c_str(), &info) == 0 ? static_cast<long long>(info.st_size) : 0LL;
+    };
+    int pressedAgain = 0;
     for (int i = 0; i < o.runs && !stopRequested; ++i) {
         WriteFile(control, "0");
         const std::size_t before = EngineRuns(runsFile).size();
         const long long t = NowNs();
-        PressKeys(*s, std::vector<std::pair<KeySym, KeySym>>(200, {XK_Alt_L, XK_p}));
-        const Answer a = AwaitAnswer(*s, t, 300, 120000);
+        bool ok = true;
+        for (int k = 0; k < 200 && ok && !stopRequested; ++k) {
+            const std::size_t frames0 = s->frames.size();
+            const long long runs0 = runsBytes();
+            for (int attempt = 0; attempt < 5; ++attempt) {
+                PressKeys(*s, {{XK_Alt_L, XK_p}});
+                const long long pressed = NowNs();
+                ok = PumpUntil(
+                    [&] {
+                        return (s->frames.size() >= frames0 + 2 && runsBytes() > runs0) ||
+                               (s->frames.size() == frames0 && NowNs() - pressed >= 20000000LL);
+                    },
+                    kAnswerTimeoutMs);
+                if (!ok || s->frames.size() > frames0) break;
+                ++pressedAgain;
+            }
+            ok = ok && s->frames.size() >= frames0 + 2;
+        }
         const int ran = static_cast<int>(EngineRuns(runsFile).size() - before);
         const std::string out = CommandOutput(std::string(SPAWN_FLOOR) + " " + BENCH_ENGINE + " " +
                                               std::to_string(residentKb) + " bare 200");
         const double bare = std::atof(out.c_str()) / 1e6;
-        if (a.ok && ran > 0 && bare > 0) {
-            queue.pair(a.frameMs / ran, bare / 200);
-            fewest = std::min(fewest, ran);
-        }
+        if (ok && ran > 0 && bare > 0) chain.pair(Ms(s->frames.back() - t) / ran, bare / 200);
+        // The last frames settle before the next row's first key.
+        AwaitAnswer(*s, NowNs(), kQuietMs, 1000);
     }
-    if (!queue.a.empty() && fewest < 200)
-        queue.note = "(the program ran the engine only " + std::to_string(fewest) + " times for 200 presses)";
-    Print(Add(queue));
+    if (pressedAgain > 0) chain.note = "(" + std::to_string(pressedAgain) + " presses made again)";
+    Print(Add(chain));
 
     auto exitRows = [&](const char *bigWord, const char *smallWord, int quietMs, const std::string &what,
                         const std::string &reference) {

@@ -278,6 +278,32 @@ TEST_F(ProgramTest, PostShowsTheEnginesMessagesAndTheCloseBoxSaves) {
     EXPECT_EQ(config(), "\r\n" + books1.string() + "\r\n");
 }
 
+// A Post repaints only the two texts; the screen then shows the very pixels
+// the program painted, also where an earlier frame left the old texts.
+TEST_F(ProgramTest, AfterPostsTheScreenShowsWhatTheProgramPainted) {
+    installEngine(Engine::Test);
+    const fs::path a = journal("a.jnl", "write-text a longer first message line\\r\\nand a second\\r\\n\n");
+    const fs::path b = journal("b.jnl", "write-text b\\r\\n\n");
+    writeConfig({"", a.string(), b.string()});
+    start();
+    keys(window, {"Home", "alt+p"});
+    ASSERT_TRUE(waitMain([](const Surface &s) { return hasHeading(s) && s.text("and a second"); })) << mainTexts();
+    keys(window, {"Down", "alt+p"});
+    ASSERT_TRUE(waitMain([](const Surface &s) { return hasHeading(s) && s.text("b") && !s.text("and a second"); }))
+        << mainTexts();
+    const Surface *main = last.byTitle(kTitle);
+    ASSERT_NE(main, nullptr);
+    const fs::path painted = dumpFolder / ("surface-" + std::to_string(main->id) + ".png");
+    const fs::path shown = folder.path() / "shown.png";
+    // Both pictures go through the same PNG writer: the same pixels give the same bytes.
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            if (Capture({SNAPSHOT_TOOL, shown.string(), window}, displayEnv()) != "") return false;
+            return ReadFile(shown) == ReadFile(painted);
+        },
+        std::chrono::seconds(5)));
+}
+
 // The end of a session (SIGTERM, or the X server going away) ends the
 // program as Close does, the list saved; a run under way ends first.
 TEST_F(ProgramTest, SigtermDuringARunShowsTheClearedTextsThenSavesOnceTheEngineHasEnded) {

@@ -35,6 +35,7 @@
 #include <FL/Fl_Window.H>
 #include <FL/fl_draw.H>
 #include <FL/x.H>
+#include <X11/cursorfont.h>
 // X11's None would clash with Event::Kind::None.
 #undef None
 
@@ -82,6 +83,9 @@ public:
     const bool popup;
     Fl_Offscreen buffer = 0;
     bool painted = false;  // the layer has painted the buffer at least once
+    // The part of the buffer painted since the screen last got a copy, when
+    // the frames since then repainted only a part (empty: the whole buffer).
+    Rect fresh;
     ShowState state = ShowState::Hidden;
     std::string titleBytes;
     std::vector<unsigned char> iconPixels;  // RGBA, kept alive for the image
@@ -133,6 +137,7 @@ public:
     void raise(SurfaceId surface) override;
 
     Canvas &beginPaint(SurfaceId surface) override;
+    void paintOnly(SurfaceId surface, const Rect &area) override;
     void endPaint(SurfaceId surface) override;
 
     Event nextEvent() override;
@@ -171,6 +176,21 @@ private:
     bool dropInput = false;
     bool desktopChooser = false;  // the user asked for the desktop's chooser
     std::string dumpFolder;
+    // The pointer's shapes while the program waits and after, each loaded
+    // from the cursor theme once (0: not yet): a theme's busy cursor is an
+    // animation of many frames, costly to read and send on every run. The
+    // server frees them with the connection.
+    Cursor busyCursor = 0;
+    Cursor plainCursor = 0;
+    void showCursor(bool busy);
+    // The surface and the area of the next frame, when it repaints only a part.
+    SurfaceId partSurface = kNoSurface;
+    Rect partArea;
+    // The advance of each printable ASCII character in the dialog font, found
+    // once (-1: not yet). The width of a string is the sum of its characters'
+    // advances (the font's text extents add them up, with no kerning), so a
+    // plain ASCII text is measured without asking the font again.
+    double asciiAdvance[128];
     int frameFd = -1;
     int wakeFd = -1;     // watched by FLTK; nextEvent returns when it is readable
     bool woken = false;  // it was, since nextEvent last returned
@@ -355,7 +375,13 @@ int SurfaceWindow::handle(int event) {
 }
 
 void SurfaceWindow::draw() {
-    fl_copy_offscreen(0, 0, w(), h(), buffer, 0, 0);
+    // After frames that repainted a part, and nothing else to mend (no
+    // expose), only that part goes to the screen; the rest shows it already.
+    if ((damage() & ~FL_DAMAGE_USER1) == 0 && fresh.width() > 0 && fresh.height() > 0)
+        fl_copy_offscreen(fresh.left, fresh.top, fresh.width(), fresh.height(), buffer, fresh.left, fresh.top);
+    else
+        fl_copy_offscreen(0, 0, w(), h(), buffer, 0, 0);
+    fresh = Rect{};
     if (painted) display.frameShown();
 }
 
@@ -431,6 +457,7 @@ void OffscreenCanvas::unclip() {
 // ---- FltkDisplay -----------------------------------------------------------------------
 
 FltkDisplay::FltkDisplay() {
+    std::fill(std::begin(asciiAdvance), std::end(asciiAdvance), -1);
     screenDpi = ScreenDpi();
     fontPixels = DialogFontPixels(screenDpi);
     // The layer's own open dialog unless the desktop's chooser is asked for:
@@ -464,6 +491,21 @@ SurfaceWindow *FltkDisplay::find(SurfaceId surface) const {
 
 int FltkDisplay::textWidth(std::string_view bytes) {
     if (bytes.empty()) return 0;
+    double sum = 0;
+    bool plain = true;
+    for (const char c : bytes) {
+        const unsigned char byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte > 0x7E) {
+            plain = false;
+            break;
+        }
+        if (asciiAdvance[byte] < 0) {
+            useFont();
+            asciiAdvance[byte] = fl_width(&c, 1);
+        }
+        sum += asciiAdvance[byte];
+    }
+    if (plain) return static_cast<int>(sum + 0.5);
     const std::string utf8 = BytesToUtf8(bytes);
     useFont();
     return static_cast<int>(fl_width(utf8.data(), static_cast<int>(utf8.size())) + 0.5);
@@ -606,7 +648,13 @@ void FltkDisplay::raise(SurfaceId surface) {
     XFlush(fl_display);
 }
 
+void FltkDisplay::paintOnly(SurfaceId surface, const Rect &area) {
+    partSurface = surface;
+    partArea = area;
+}
+
 Canvas &FltkDisplay::beginPaint(SurfaceId surface) {
+    if (surface != partSurface) partSurface = kNoSurface;
     if (canvas.open()) canvas.end();
     if (SurfaceWindow *window = find(surface)) {
         canvas.begin(*window);
@@ -619,7 +667,24 @@ void FltkDisplay::endPaint(SurfaceId surface) {
     if (!window || window->id != surface) return;
     canvas.end();
     window->painted = true;
-    window->redraw();
+    // A frame of a part adds that part to what the screen lacks, unless it
+    // lacks everything already (the whole buffer waits, or an expose came).
+    const bool part = partSurface == surface && partArea.width() > 0 && partArea.height() > 0;
+    partSurface = kNoSurface;
+    const bool wholeWaits = (window->damage() & ~FL_DAMAGE_USER1) != 0;
+    if (part && !wholeWaits && window->shown()) {
+        Rect &fresh = window->fresh;
+        if (fresh.width() <= 0 || fresh.height() <= 0) {
+            fresh = partArea;
+        } else {
+            fresh = {std::min(fresh.left, partArea.left), std::min(fresh.top, partArea.top),
+                     std::max(fresh.right, partArea.right), std::max(fresh.bottom, partArea.bottom)};
+        }
+        window->damage(FL_DAMAGE_USER1);
+    } else {
+        window->fresh = Rect{};
+        window->redraw();
+    }
     // What was painted is on the screen now, even if the program then stops
     // answering for a while (a posting run waits for its engine).
     Fl::flush();
@@ -660,9 +725,15 @@ void FltkDisplay::wakeOn(int fd) {
     if (wakeFd >= 0) Fl::add_fd(wakeFd, FL_READ, OnWakeReadable, &woken);
 }
 
-void FltkDisplay::waitWhileBusy(int ready) {
+void FltkDisplay::showCursor(bool busy) {
+    Cursor &shape = busy ? busyCursor : plainCursor;
+    if (!shape) shape = XCreateFontCursor(fl_display, busy ? XC_watch : XC_left_ptr);
     for (auto &[id, window] : windows)
-        if (window->shown()) window->cursor(FL_CURSOR_WAIT);
+        if (window->shown()) XDefineCursor(fl_display, fl_xid(window.get()), shape);
+}
+
+void FltkDisplay::waitWhileBusy(int ready) {
+    showCursor(true);
     Fl::flush();
     // FLTK serves the windows meanwhile: an expose copies the last frame
     // from the window's pixmap, input goes to the queue, and nothing calls
@@ -692,8 +763,7 @@ void FltkDisplay::waitWhileBusy(int ready) {
         connectionLost(true);
         return;
     }
-    for (auto &[id, window] : windows)
-        if (window->shown()) window->cursor(FL_CURSOR_DEFAULT);
+    showCursor(false);
     Fl::flush();
 }
 
