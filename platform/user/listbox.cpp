@@ -251,17 +251,24 @@ void EntryList::Chunk::rekey() {
 
 EntryList::Chunk EntryList::Chunk::splitAt(int i) {
     Chunk rest;
+    const int before = count();
     uint32_t start = slots[i - 1].end;
     rest.bytes.assign(bytes, start, std::string::npos);
     rest.slots.reserve(slots.size() - static_cast<std::size_t>(i));
+    // Both halves keep what the whole shared, and so their keys.
     for (std::size_t j = static_cast<std::size_t>(i); j < slots.size(); ++j)
-        rest.slots.push_back(Slot{slots[j].end - start, 0});
+        rest.slots.push_back(Slot{slots[j].end - start, slots[j].key});
+    rest.shared = shared;
     rest.noteLast();
-    rest.rekey();
     bytes.resize(start);
     slots.resize(static_cast<std::size_t>(i));
     noteLast();
-    rekey();
+    // A half may share more than the whole did, and is worked out afresh;
+    // not the big half of a split at an end (entries coming in order), as
+    // those inserts narrowed the whole to what its entries share.
+    const bool atEnd = i == 1 || i == before - 1;
+    if (!atEnd || rest.count() == 1) rest.rekey();
+    if (!atEnd || count() == 1) rekey();
     // The half that stays gives back what it no longer needs.
     bytes.shrink_to_fit();
     slots.shrink_to_fit();
