@@ -2,6 +2,7 @@
 // destruction, their state (text, style, rectangles, enabled, shown), the
 // focus and the active window.
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <map>
 #include <unordered_map>
@@ -25,6 +26,21 @@ constexpr std::uintptr_t kHandleStep = 4;
 constexpr ATOM kFirstClassAtom = 0xC000;
 // How much extra window memory a class may ask for.
 constexpr int kMaxWindowExtra = 1024;
+// Windows whose lookup is remembered, by handle: a dialog, its controls and
+// the top-level window they paint in are looked up over and over for each
+// message, and a handful of slots holds them all.
+constexpr std::size_t kRecentSlots = 16;
+
+// A window remembered by its handle, and the control GetDlgItem found last.
+struct RecentWindow {
+    HWND handle = nullptr;
+    Window *window = nullptr;
+};
+struct RecentItem {
+    HWND dialog = nullptr;
+    WORD id = 0;
+    HWND item = nullptr;
+};
 
 struct WindowState {
     std::vector<std::unique_ptr<WindowClass>> classes;
@@ -36,6 +52,8 @@ struct WindowState {
     HWND active = nullptr;
     bool suppressFocusRestore = false;
     bool systemClassesRegistered = false;
+    std::array<RecentWindow, kRecentSlots> recent{};
+    RecentItem lastItem;
 };
 
 WindowState &state() {
@@ -107,6 +125,8 @@ void forgetWindow(HWND hwnd) {
     }
     forgetCapture(hwnd);
     purgePostedMessagesFor(hwnd);
+    for (RecentWindow &slot : s.recent)
+        if (slot.handle == hwnd) slot = RecentWindow{};
     s.windows.erase(hwnd);
 }
 
@@ -153,9 +173,15 @@ void setShown(Window *w, bool visible, display::ShowState state) {
 
 Window *lookup(HWND hwnd) {
     if (!hwnd) return nullptr;
-    auto &windows = state().windows;
-    auto it = windows.find(hwnd);
-    return it == windows.end() ? nullptr : it->second.get();
+    WindowState &s = state();
+    // Handles step by kHandleStep, so neighbours made one after another
+    // fall in different slots.
+    RecentWindow &slot = s.recent[(reinterpret_cast<std::uintptr_t>(hwnd) / kHandleStep) % kRecentSlots];
+    if (slot.handle == hwnd) return slot.window;
+    auto it = s.windows.find(hwnd);
+    if (it == s.windows.end()) return nullptr;
+    slot = {hwnd, it->second.get()};
+    return slot.window;
 }
 
 bool isTopLevel(const Window &w) { return (w.style & WS_CHILD) == 0; }
@@ -379,6 +405,8 @@ void resetLayer() {
     for (auto &[hwnd, window] : s.windows)
         if (window->controlData && window->proc) window->proc(hwnd, WM_NCDESTROY, 0, 0);
     s.windows.clear();
+    s.recent.fill(RecentWindow{});
+    s.lastItem = RecentItem{};
     s.topLevels.clear();
     s.classes.clear();
     s.focus = nullptr;
@@ -662,10 +690,22 @@ HWND WINAPI GetDlgItem(HWND hDlg, int nIDDlgItem) {
         SetLastError(kErrorInvalidWindowHandle);
         return nullptr;
     }
+    // Template IDs are 16 bits wide: -1 and 0xFFFF name the same control.
+    const WORD id = static_cast<WORD>(nIDDlgItem);
+    // The control found last, while it is still there: controls join a
+    // dialog only at the end of its children and never change their ID, so
+    // it is still the first child with that ID.
+    RecentItem &last = state().lastItem;
+    if (last.dialog == hDlg && last.id == id) {
+        Window *c = lookup(last.item);
+        if (c && c->parent == hDlg) return last.item;
+    }
     for (HWND child : dlg->children) {
         Window *c = lookup(child);
-        // Template IDs are 16 bits wide: -1 and 0xFFFF name the same control.
-        if (c && static_cast<WORD>(c->id) == static_cast<WORD>(nIDDlgItem)) return child;
+        if (c && static_cast<WORD>(c->id) == id) {
+            last = {hDlg, id, child};
+            return child;
+        }
     }
     return nullptr;
 }

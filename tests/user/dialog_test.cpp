@@ -84,6 +84,36 @@ LRESULT CALLBACK RecorderProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
     return DefDlgProcA(hwnd, message, wParam, lParam);
 }
 
+// GetDlgItem remembers what it found: a control that went, one made again
+// with its ID, the same ID in another dialog and a second child with an ID
+// taken must each still give the first child that has it now.
+TEST_F(DialogTest, GetDlgItemFindsTheFirstChildWithTheIdAsChildrenComeAndGo) {
+    HWND dlg = openTestDialog();
+    HWND other = openTestDialog();
+    HWND first = GetDlgItem(dlg, kFirst);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(GetDlgItem(dlg, kFirst), first);
+    EXPECT_NE(GetDlgItem(other, kFirst), first);
+    EXPECT_EQ(GetParent(GetDlgItem(other, kFirst)), other);
+
+    auto makeButton = [&](int id) {
+        return user::createWindow(user::findClass("BUTTON"), "again", WS_CHILD | WS_VISIBLE, 0, {0, 0, 10, 10},
+                                  dlg, id);
+    };
+    HWND twin = makeButton(kFirst);  // after `first` in the children: `first` still answers
+    EXPECT_EQ(GetDlgItem(dlg, kFirst), first);
+    DestroyWindow(first);
+    EXPECT_EQ(GetDlgItem(dlg, kFirst), twin);
+    DestroyWindow(twin);
+    EXPECT_EQ(GetDlgItem(dlg, kFirst), nullptr);
+    HWND again = makeButton(kFirst);
+    EXPECT_EQ(GetDlgItem(dlg, kFirst), again);
+    EXPECT_EQ(SendDlgItemMessageA(dlg, kFirst, WM_GETTEXTLENGTH, 0, 0), 5);
+    DestroyWindow(other);
+    DestroyWindow(dlg);
+    EXPECT_EQ(GetDlgItem(dlg, kFirst), nullptr);
+}
+
 TEST_F(DialogTest, CreationAndDestructionMessagesComeInWindowsOrder) {
     heard.clear();
     WNDCLASSA wc{};

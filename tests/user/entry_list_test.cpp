@@ -90,4 +90,51 @@ TEST(EntryListTest, PartitionPointFindsTheFirstEntryThatFailsInASortedList) {
     }
 }
 
+// Texts built to make the keys tie or mislead: long shared beginnings,
+// texts that stop inside a key or begin one another, letters that differ
+// only in case, bytes from 0x80 up (some whose low seven bits are capital
+// letters), and a NUL, which a key pads with.
+std::string trickyText(std::mt19937 &rng) {
+    static const char *const heads[] = {"", "/books/journals/", "/books/journals/journal-0", "/BOOKS/Journals/"};
+    static const std::string pieces[] = {"a", "A", "ab", "aB", "abcdefgh", "ABCDEFGH", "abcdefghi", "0", "1", "9",
+                                         "\x80", "\xc1", "\xda", "\xe0", "\xff", "z", std::string(1, '\0'), ".jnl", "journal-"};
+    std::string text = heads[rng() % 4];
+    for (const std::size_t n = sizeof pieces / sizeof pieces[0]; text.size() < 64 && rng() % 6 != 0;)
+        text += pieces[rng() % n];
+    return text;
+}
+
+TEST(EntryListTest, UpperBoundFindsEachTextsSortedPlaceAfterItsEquals) {
+    std::mt19937 rng(20261224);
+    // The list box's order, byte by byte.
+    auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : static_cast<unsigned char>(c); };
+    auto before = [&](const std::string &a, const std::string &b) {
+        return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                            [&](char x, char y) { return fold(x) < fold(y); });
+    };
+    EntryList list;
+    std::vector<std::string> model;
+    // Past a group's worth of chunks, so that groups split and work out
+    // their shared beginnings afresh; erases now and then take chunks' last
+    // entries and whole chunks.
+    for (int step = 0; step < 30000; ++step) {
+        std::string text = trickyText(rng);
+        int expected = static_cast<int>(std::upper_bound(model.begin(), model.end(), text, before) - model.begin());
+        ASSERT_EQ(list.upperBound(text), expected) << step;
+        list.insert(expected, text);
+        model.insert(model.begin() + expected, text);
+        if (step % 5 == 4) {
+            int index = static_cast<int>(rng() % model.size());
+            list.erase(index);
+            model.erase(model.begin() + index);
+        }
+    }
+    ASSERT_EQ(contents(list), model);
+    for (int probe = 0; probe < 2000; ++probe) {
+        std::string text = trickyText(rng);
+        EXPECT_EQ(list.upperBound(text),
+                  std::upper_bound(model.begin(), model.end(), text, before) - model.begin());
+    }
+}
+
 }  // namespace
