@@ -138,3 +138,29 @@ TEST(EntryListTest, UpperBoundFindsEachTextsSortedPlaceAfterItsEquals) {
 }
 
 }  // namespace
+
+// A list big enough to fill several blocks of chunk memory gives every one
+// back when its entries go, by erase as by clear, and its bytes stay intact
+// while blocks are taken and given back around them.
+TEST(EntryListTest, ChunkMemoryGoesBackWhenTheEntriesGo) {
+    const std::size_t before = user::chunk_memory::blocks();
+    auto fill = [](EntryList &list) {
+        for (int i = 0; i < 60000; ++i) list.insert(list.size(), std::string(40, 'a') + std::to_string(100000 + i));
+    };
+    EntryList list;
+    fill(list);
+    EXPECT_GT(user::chunk_memory::blocks(), before + 1);
+    list.clear();
+    EXPECT_EQ(user::chunk_memory::blocks(), before);
+
+    fill(list);
+    // One by one from the front: blocks empty while other blocks still
+    // list freed pieces, and the entries left must read as they were.
+    for (int left = list.size(); left > 0; --left) {
+        if (left % 997 == 0) {
+            ASSERT_EQ(list.at(0), std::string(40, 'a') + std::to_string(100000 + 60000 - left));
+        }
+        list.erase(0);
+    }
+    EXPECT_EQ(user::chunk_memory::blocks(), before);
+}
