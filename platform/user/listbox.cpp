@@ -328,9 +328,16 @@ void EntryList::Chunk::insert(int i, std::string_view text, uint32_t common) {
     // What the entries share can only shrink, to what the new one shares
     // with any of them; the keys are read afresh when it does. A smaller
     // `shared` is never wrong, so a failed insert below may leave it so.
+    // Entries coming in order narrow it often and are not searched for
+    // meanwhile: their keys wait, stale, for the first insert before the
+    // end, and searches until then compare bytes.
+    const bool append = i == count();
     uint32_t now = slots.empty() ? static_cast<uint32_t>(text.size()) : std::min(common, shared);
     if (now < shared) {
         shared = now;
+        if (append) keysStale = true;
+        else rekeyAll();
+    } else if (keysStale && !append) {
         rekeyAll();
     }
     if (slots.empty()) shared = now;
@@ -360,6 +367,7 @@ uint32_t EntryList::Chunk::slotKey(std::string_view entry) const {
 
 void EntryList::Chunk::rekeyAll() {
     for (int i = 0; i < count(); ++i) slots[i].key = slotKey(at(i));
+    keysStale = false;
 }
 
 // Every entry is compared with the first, so that this holds whatever
@@ -381,6 +389,7 @@ EntryList::Chunk EntryList::Chunk::splitAt(int i) {
     for (std::size_t j = static_cast<std::size_t>(i); j < slots.size(); ++j)
         rest.slots.push_back(Slot{slots[j].end - start, slots[j].key});
     rest.shared = shared;
+    rest.keysStale = keysStale;
     rest.noteLast();
     bytes.resize(start);
     slots.resize(static_cast<std::size_t>(i));
@@ -403,10 +412,20 @@ int EntryList::Chunk::upperBound(std::string_view text) const {
     // Bring in every key at once: the search below would otherwise wait on
     // one cache line after another.
     const char *keys = reinterpret_cast<const char *>(slots.data());
-    for (std::size_t b = 0; b < slots.size() * sizeof(Slot); b += 64) __builtin_prefetch(keys + b);
+    if (!keysStale)
+        for (std::size_t b = 0; b < slots.size() * sizeof(Slot); b += 64) __builtin_prefetch(keys + b);
     // A text that differs from the beginning every entry shares goes before them all.
     int head = compare(text.substr(0, shared), last().substr(0, shared));
     if (head != 0) return head < 0 ? 0 : count();
+    if (keysStale) {
+        int lo = 0, hi = count();
+        while (lo < hi) {
+            int mid = lo + (hi - lo) / 2;
+            if (compare(text, at(mid)) >= 0) lo = mid + 1;
+            else hi = mid;
+        }
+        return lo;
+    }
     const uint32_t key = slotKey(text);
     auto first = std::lower_bound(slots.begin(), slots.end(), key,
                                   [](const Slot &slot, uint32_t k) { return slot.key < k; });

@@ -104,6 +104,9 @@ private:
         // not reach `slots` for it.
         uint32_t lastStart = 0;
         uint32_t shared = 0;  // leading folded bytes all its entries have alike, as Group::shared
+        // The keys were read for a longer `shared` than there is now, and
+        // are read afresh before the next search by key.
+        bool keysStale = false;
         int count() const { return static_cast<int>(slots.size()); }
         std::string_view at(int i) const;
         std::string_view last() const { return std::string_view(bytes).substr(lastStart); }
