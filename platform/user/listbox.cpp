@@ -17,16 +17,138 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <mutex>
 #include <new>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <sys/mman.h>
 
 #include "user/control.h"
 #include "user/listbox.h"
 #include "user/scrollbar.h"
 
 namespace user {
+
+// ---- Memory for chunks (listbox.h) ----------------------------------------------------------
+
+namespace chunk_memory {
+namespace {
+
+// Pieces are whole multiples of kUnit bytes, one size class per multiple up
+// to kPieceMax. A block hands out pieces from its end of use on, and takes
+// back freed ones into a list per class, linked through the pieces; the
+// blocks that have freed pieces of a class are linked per class, so that a
+// block that empties can leave every list at once.
+constexpr std::size_t kBlockBytes = std::size_t(2) << 20;
+constexpr std::size_t kUnit = 64;
+constexpr std::size_t kClasses = kPieceMax / kUnit + 1;  // class 0 unused
+
+struct Piece {
+    Piece *next;
+};
+struct Block {
+    std::size_t used = 0;       // bytes in pieces handed out and not given back
+    std::size_t end = 0;        // where pieces not yet handed out begin
+    Piece *freed[kClasses] = {};  // freed pieces, per class
+    Block *prev[kClasses] = {}, *next[kClasses] = {};  // among blocks with freed pieces of a class
+};
+// The header takes the first whole units of its block.
+constexpr std::size_t kHeaderBytes = (sizeof(Block) + kUnit - 1) / kUnit * kUnit;
+
+std::mutex lock;
+Block *withFreed[kClasses] = {};  // per class, the blocks with freed pieces of it
+Block *current = nullptr;         // the block new pieces are cut from
+std::size_t held = 0;             // blocks mapped
+
+Block *blockOf(void *piece) {
+    return reinterpret_cast<Block *>(reinterpret_cast<uintptr_t>(piece) & ~(kBlockBytes - 1));
+}
+
+void unlinkFrom(std::size_t c, Block *block) {
+    if (block->prev[c]) block->prev[c]->next[c] = block->next[c];
+    else withFreed[c] = block->next[c];
+    if (block->next[c]) block->next[c]->prev[c] = block->prev[c];
+    block->prev[c] = block->next[c] = nullptr;
+}
+
+// A block aligned to its size, so that a piece finds its block by masking:
+// twice the size is mapped and the rest given back.
+Block *newBlock() {
+    void *area = mmap(nullptr, 2 * kBlockBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (area == MAP_FAILED) throw std::bad_alloc();
+    uintptr_t start = reinterpret_cast<uintptr_t>(area);
+    uintptr_t aligned = (start + kBlockBytes - 1) & ~(kBlockBytes - 1);
+    if (aligned > start) munmap(area, aligned - start);
+    std::size_t after = start + 2 * kBlockBytes - (aligned + kBlockBytes);
+    if (after) munmap(reinterpret_cast<void *>(aligned + kBlockBytes), after);
+    void *block = reinterpret_cast<void *>(aligned);
+    // Advice only: a kernel without huge pages leaves it in small ones.
+    if (held > 0) madvise(block, kBlockBytes, MADV_HUGEPAGE);
+    ++held;
+    Block *b = new (block) Block;
+    b->end = kHeaderBytes;
+    return b;
+}
+
+}  // namespace
+
+void *take(std::size_t bytes) {
+    if (bytes == 0) bytes = 1;
+    if (bytes > kPieceMax) return ::operator new(bytes);
+    const std::size_t c = (bytes + kUnit - 1) / kUnit, size = c * kUnit;
+    std::lock_guard<std::mutex> hold(lock);
+    if (Block *block = withFreed[c]) {
+        Piece *piece = block->freed[c];
+        block->freed[c] = piece->next;
+        if (!block->freed[c]) unlinkFrom(c, block);
+        block->used += size;
+        return piece;
+    }
+    if (!current || current->end + size > kBlockBytes) current = newBlock();
+    void *piece = reinterpret_cast<char *>(current) + current->end;
+    current->end += size;
+    current->used += size;
+    return piece;
+}
+
+void give(void *piece, std::size_t bytes) {
+    if (!piece) return;
+    if (bytes == 0) bytes = 1;
+    if (bytes > kPieceMax) {
+        ::operator delete(piece);
+        return;
+    }
+    const std::size_t c = (bytes + kUnit - 1) / kUnit, size = c * kUnit;
+    std::lock_guard<std::mutex> hold(lock);
+    Block *block = blockOf(piece);
+    block->used -= size;
+    if (block->used == 0) {
+        // Nothing in it is used: out of every list, and back to the system.
+        for (std::size_t k = 1; k < kClasses; ++k)
+            if (block->freed[k]) unlinkFrom(k, block);
+        if (block == current) current = nullptr;
+        munmap(block, kBlockBytes);
+        --held;
+        return;
+    }
+    Piece *p = static_cast<Piece *>(piece);
+    p->next = block->freed[c];
+    if (!block->freed[c]) {
+        block->next[c] = withFreed[c];
+        if (withFreed[c]) withFreed[c]->prev[c] = block;
+        withFreed[c] = block;
+    }
+    block->freed[c] = p;
+}
+
+std::size_t blocks() {
+    std::lock_guard<std::mutex> hold(lock);
+    return held;
+}
+
+}  // namespace chunk_memory
 
 // ---- The entries' storage (listbox.h) ------------------------------------------------------
 
@@ -198,7 +320,7 @@ void EntryList::Chunk::insert(int i, std::string_view text, uint32_t common) {
     // order keeps less room it never uses.
     // (A string's own reserve would double it, so the new room is a new string.)
     if (bytes.size() + text.size() > bytes.capacity()) {
-        std::string grown;
+        Bytes grown;
         grown.reserve(bytes.size() + text.size() + std::min(bytes.size() / 4 + 64, kChunkBytes));
         grown.assign(bytes);
         bytes.swap(grown);
@@ -206,9 +328,16 @@ void EntryList::Chunk::insert(int i, std::string_view text, uint32_t common) {
     // What the entries share can only shrink, to what the new one shares
     // with any of them; the keys are read afresh when it does. A smaller
     // `shared` is never wrong, so a failed insert below may leave it so.
+    // Entries coming in order narrow it often and are not searched for
+    // meanwhile: their keys wait, stale, for the first insert before the
+    // end, and searches until then compare bytes.
+    const bool append = i == count();
     uint32_t now = slots.empty() ? static_cast<uint32_t>(text.size()) : std::min(common, shared);
     if (now < shared) {
         shared = now;
+        if (append) keysStale = true;
+        else rekeyAll();
+    } else if (keysStale && !append) {
         rekeyAll();
     }
     if (slots.empty()) shared = now;
@@ -238,6 +367,7 @@ uint32_t EntryList::Chunk::slotKey(std::string_view entry) const {
 
 void EntryList::Chunk::rekeyAll() {
     for (int i = 0; i < count(); ++i) slots[i].key = slotKey(at(i));
+    keysStale = false;
 }
 
 // Every entry is compared with the first, so that this holds whatever
@@ -253,12 +383,13 @@ EntryList::Chunk EntryList::Chunk::splitAt(int i) {
     Chunk rest;
     const int before = count();
     uint32_t start = slots[i - 1].end;
-    rest.bytes.assign(bytes, start, std::string::npos);
+    rest.bytes.assign(bytes, start, Bytes::npos);
     rest.slots.reserve(slots.size() - static_cast<std::size_t>(i));
     // Both halves keep what the whole shared, and so their keys.
     for (std::size_t j = static_cast<std::size_t>(i); j < slots.size(); ++j)
         rest.slots.push_back(Slot{slots[j].end - start, slots[j].key});
     rest.shared = shared;
+    rest.keysStale = keysStale;
     rest.noteLast();
     bytes.resize(start);
     slots.resize(static_cast<std::size_t>(i));
@@ -281,10 +412,20 @@ int EntryList::Chunk::upperBound(std::string_view text) const {
     // Bring in every key at once: the search below would otherwise wait on
     // one cache line after another.
     const char *keys = reinterpret_cast<const char *>(slots.data());
-    for (std::size_t b = 0; b < slots.size() * sizeof(Slot); b += 64) __builtin_prefetch(keys + b);
+    if (!keysStale)
+        for (std::size_t b = 0; b < slots.size() * sizeof(Slot); b += 64) __builtin_prefetch(keys + b);
     // A text that differs from the beginning every entry shares goes before them all.
     int head = compare(text.substr(0, shared), last().substr(0, shared));
     if (head != 0) return head < 0 ? 0 : count();
+    if (keysStale) {
+        int lo = 0, hi = count();
+        while (lo < hi) {
+            int mid = lo + (hi - lo) / 2;
+            if (compare(text, at(mid)) >= 0) lo = mid + 1;
+            else hi = mid;
+        }
+        return lo;
+    }
     const uint32_t key = slotKey(text);
     auto first = std::lower_bound(slots.begin(), slots.end(), key,
                                   [](const Slot &slot, uint32_t k) { return slot.key < k; });

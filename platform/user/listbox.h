@@ -21,12 +21,41 @@
 // and reads entries' bytes only where keys tie.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace user {
+
+// ---- Memory for chunks -------------------------------------------------------------------
+// A big list's chunks are spread over tens of megabytes that a search or an
+// insert touches at random; they are taken from blocks of 2 MiB that the
+// kernel may back with huge pages, so that those touches miss the address
+// translation caches less. The first block stays in small pages, as a
+// small list needs no more. A block goes back to the system as soon as
+// nothing in it is used. Pieces beyond kPieceMax come from operator new.
+namespace chunk_memory {
+constexpr std::size_t kPieceMax = 4096;
+void *take(std::size_t bytes);            // throws std::bad_alloc
+void give(void *piece, std::size_t bytes);  // bytes as asked of take
+std::size_t blocks();                     // blocks held now
+}  // namespace chunk_memory
+
+template <class T>
+struct ChunkAllocator {
+    using value_type = T;
+    ChunkAllocator() = default;
+    template <class U>
+    ChunkAllocator(const ChunkAllocator<U> &) {}
+    T *allocate(std::size_t n) { return static_cast<T *>(chunk_memory::take(n * sizeof(T))); }
+    void deallocate(T *piece, std::size_t n) { chunk_memory::give(piece, n * sizeof(T)); }
+    template <class U>
+    bool operator==(const ChunkAllocator<U> &) const { return true; }
+    template <class U>
+    bool operator!=(const ChunkAllocator<U> &) const { return false; }
+};
 
 class EntryList {
 public:
@@ -67,13 +96,17 @@ private:
         uint32_t end;  // where the entry's bytes end in its chunk's `bytes`
         uint32_t key;  // four of its folded bytes from the chunk's `shared` on, as in keyOf
     };
+    using Bytes = std::basic_string<char, std::char_traits<char>, ChunkAllocator<char>>;
     struct Chunk {
-        std::string bytes;        // the entries' bytes, one after another
-        std::vector<Slot> slots;  // one per entry
+        Bytes bytes;                                 // the entries' bytes, one after another
+        std::vector<Slot, ChunkAllocator<Slot>> slots;  // one per entry
         // Where the last entry starts: searches look at it first, and need
         // not reach `slots` for it.
         uint32_t lastStart = 0;
         uint32_t shared = 0;  // leading folded bytes all its entries have alike, as Group::shared
+        // The keys were read for a longer `shared` than there is now, and
+        // are read afresh before the next search by key.
+        bool keysStale = false;
         int count() const { return static_cast<int>(slots.size()); }
         std::string_view at(int i) const;
         std::string_view last() const { return std::string_view(bytes).substr(lastStart); }

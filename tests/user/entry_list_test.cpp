@@ -137,4 +137,67 @@ TEST(EntryListTest, UpperBoundFindsEachTextsSortedPlaceAfterItsEquals) {
     }
 }
 
+// Entries that come in order are appended at the end, where their equals
+// and case variants go after the last; the chunks they fill are then
+// searched and inserted into anywhere, and must still find every place.
+TEST(EntryListTest, EntriesAppendedInOrderAreFoundAndInsertedAmongAfterwards) {
+    std::mt19937 rng(20261225);
+    auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : static_cast<unsigned char>(c); };
+    auto before = [&](const std::string &a, const std::string &b) {
+        return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                            [&](char x, char y) { return fold(x) < fold(y); });
+    };
+    std::vector<std::string> model;
+    for (int i = 0; i < 20000; ++i) model.push_back(trickyText(rng));
+    std::stable_sort(model.begin(), model.end(), before);
+    EntryList list;
+    for (const std::string &text : model) {
+        ASSERT_EQ(list.upperBound(text), list.size()) << text;
+        list.insert(list.size(), text);
+    }
+    // Equal and case-different texts at the very end.
+    std::string upper = model.back();
+    for (char &c : upper) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - ('a' - 'A') : c);
+    for (const std::string &text : {model.back(), upper, model.back()}) {
+        ASSERT_EQ(list.upperBound(text), list.size());
+        list.insert(list.size(), text);
+        model.push_back(text);
+    }
+    ASSERT_EQ(contents(list), model);
+    for (int probe = 0; probe < 4000; ++probe) {
+        std::string text = trickyText(rng);
+        int expected = static_cast<int>(std::upper_bound(model.begin(), model.end(), text, before) - model.begin());
+        ASSERT_EQ(list.upperBound(text), expected) << probe;
+        list.insert(expected, text);
+        model.insert(model.begin() + expected, text);
+    }
+    ASSERT_EQ(contents(list), model);
+}
+
 }  // namespace
+
+// A list big enough to fill several blocks of chunk memory gives every one
+// back when its entries go, by erase as by clear, and its bytes stay intact
+// while blocks are taken and given back around them.
+TEST(EntryListTest, ChunkMemoryGoesBackWhenTheEntriesGo) {
+    const std::size_t before = user::chunk_memory::blocks();
+    auto fill = [](EntryList &list) {
+        for (int i = 0; i < 60000; ++i) list.insert(list.size(), std::string(40, 'a') + std::to_string(100000 + i));
+    };
+    EntryList list;
+    fill(list);
+    EXPECT_GT(user::chunk_memory::blocks(), before + 1);
+    list.clear();
+    EXPECT_EQ(user::chunk_memory::blocks(), before);
+
+    fill(list);
+    // One by one from the front: blocks empty while other blocks still
+    // list freed pieces, and the entries left must read as they were.
+    for (int left = list.size(); left > 0; --left) {
+        if (left % 997 == 0) {
+            ASSERT_EQ(list.at(0), std::string(40, 'a') + std::to_string(100000 + 60000 - left));
+        }
+        list.erase(0);
+    }
+    EXPECT_EQ(user::chunk_memory::blocks(), before);
+}
