@@ -751,8 +751,6 @@ void repaint(HWND hwnd) { InvalidateRect(hwnd, nullptr, FALSE); }
 
 // ---- Comparing texts --------------------------------------------------------------------
 
-unsigned char fold(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c; }
-
 int compareFolded(std::string_view a, std::string_view b) { return EntryList::compare(a, b); }
 
 bool matches(std::string_view entry, std::string_view text, bool exact) {
@@ -995,7 +993,7 @@ void onChar(HWND hwnd, ListBox &box, unsigned char ch) {
     if (box.typed.size() > 1)
         found = findString(box, box.selected >= 0 ? box.selected - 1 : -1, box.typed.c_str(), false);
     bool repeated = std::all_of(box.typed.begin(), box.typed.end(),
-                                [&](char c) { return fold(c) == fold(ch); });
+                                [&](char c) { return foldByte(c) == foldByte(ch); });
     if (found == LB_ERR && (box.typed.size() == 1 || repeated)) {
         const char single[2] = {static_cast<char>(ch), '\0'};
         found = findString(box, box.selected, single, false);
