@@ -1,8 +1,23 @@
 #include "common.h"
 
-#include <cstdio>
+void StartFileSource(FILESOURCE *pSource, HANDLE hFile) {
+    pSource->hFile = hFile;
+    pSource->cbBlock = 0;
+    pSource->nNext = 0;
+    pSource->fEnded = FALSE;
+}
 
-int ReadFileByte(void *pFile) {
-    int c = std::fgetc(static_cast<std::FILE *>(pFile));
-    return c == EOF ? -1 : c;
+int ReadFileSourceByte(void *pContext) {
+    FILESOURCE *pSource = static_cast<FILESOURCE *>(pContext);
+    if (pSource->nNext == pSource->cbBlock) {
+        DWORD cbRead = 0;
+        if (pSource->fEnded) return -1;
+        if (!ReadFile(pSource->hFile, pSource->abBlock, FILE_BLOCK_SIZE, &cbRead, NULL) || cbRead == 0) {
+            pSource->fEnded = TRUE;
+            return -1;
+        }
+        pSource->cbBlock = cbRead;
+        pSource->nNext = 0;
+    }
+    return pSource->abBlock[pSource->nNext++];
 }

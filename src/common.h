@@ -15,7 +15,23 @@
  * it; ParseConfig and the tests hand it byte strings. */
 typedef int (*BYTESOURCE)(void *pContext);
 
-/* A BYTESOURCE over an open FILE* (the context). */
-int ReadFileByte(void *pFile);
+/* Bytes read in one call: a file goes by blocks, not by bytes. */
+#define FILE_BLOCK_SIZE 65536
+
+/* An open file read through a BYTESOURCE: its handle and the block of its
+ * bytes read last, handed out one at a time. */
+typedef struct FILESOURCE {
+    HANDLE hFile;
+    DWORD cbBlock; /* bytes in abBlock */
+    DWORD nNext;   /* the next of them to hand out */
+    BOOL fEnded;   /* the end, or a read error, was met: nothing more comes */
+    unsigned char abBlock[FILE_BLOCK_SIZE];
+} FILESOURCE;
+
+/* Makes pSource read hFile from where the handle stands. */
+void StartFileSource(FILESOURCE *pSource, HANDLE hFile);
+/* A BYTESOURCE over a FILESOURCE (the context): the next byte, reading the
+ * next block when this one is used up; -1 at the end or when a read fails. */
+int ReadFileSourceByte(void *pSource);
 
 #endif /* ZELVANE_COMMON_H */

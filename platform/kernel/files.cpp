@@ -64,6 +64,22 @@ bool sameFile(int fd, const char *path) {
            open.st_ino == named.st_ino;
 }
 
+// Opens the regular file `path` names, never through a link, and holds it
+// as an unshared handle would, into `fd` (-1 when it could not be opened,
+// and nothing is held then). False, with ERROR_SHARING_VIOLATION set and
+// nothing left open, when another handle holds it.
+bool holdNamed(const char *path, int &fd) {
+    do fd = open(path, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+    while (fd < 0 && errno == EINTR);
+    if (fd >= 0 && (!holdUnshared(fd) || !sameFile(fd, path))) {
+        close(fd);
+        fd = -1;
+        SetLastError(ERROR_SHARING_VIOLATION);
+        return false;
+    }
+    return true;
+}
+
 platform::kernel::FileObject *fileFor(HANDLE handle) {
     using platform::kernel::KernelObject;
     KernelObject *object = platform::kernel::LookupObject(handle);
@@ -132,7 +148,7 @@ HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShar
     const bool ourTempFile = CreatedTempFile(lpFileName, ours);
     if (ourTempFile) flags |= O_NOFOLLOW;
     int fd;
-    do fd = open(lpFileName, flags | O_NONBLOCK, mode);
+    do fd = open(lpFileName, flags, mode);
     while (fd < 0 && errno == EINTR);
     if (fd < 0) {
         // A link where our temp file was: the file is not there any more.
@@ -282,15 +298,8 @@ BOOL WINAPI DeleteFileA(LPCSTR lpFileName) {
     // there points to; only a regular file is opened for the look.
     int fd = -1;
     struct stat named;
-    if (lstat(lpFileName, &named) == 0 && S_ISREG(named.st_mode)) {
-        do fd = open(lpFileName, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
-        while (fd < 0 && errno == EINTR);
-        if (fd >= 0 && (!holdUnshared(fd) || !sameFile(fd, lpFileName))) {
-            close(fd);
-            SetLastError(ERROR_SHARING_VIOLATION);
-            return FALSE;
-        }
-    }
+    if (lstat(lpFileName, &named) == 0 && S_ISREG(named.st_mode) && !holdNamed(lpFileName, fd))
+        return FALSE;
     int rc = unlink(lpFileName);
     int saved = errno;
     if (fd >= 0) close(fd);
@@ -389,15 +398,7 @@ BOOL WINAPI MoveFileExA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, DWORD d
     // A file some handle holds unshared is not moved while held; the move
     // holds it in its turn until it is done.
     int held = -1;
-    if (S_ISREG(from.st_mode)) {
-        do held = open(lpExistingFileName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-        while (held < 0 && errno == EINTR);
-        if (held >= 0 && (!holdUnshared(held) || !sameFile(held, lpExistingFileName))) {
-            close(held);
-            SetLastError(ERROR_SHARING_VIOLATION);
-            return FALSE;
-        }
-    }
+    if (S_ISREG(from.st_mode) && !holdNamed(lpExistingFileName, held)) return FALSE;
     BOOL moved = moveFile(lpExistingFileName, lpNewFileName, dwFlags);
     if (held >= 0) {
         DWORD error = GetLastError();

@@ -1087,10 +1087,9 @@ bool CompileScript(const std::string &path, const Options &options, Result &resu
 }
 
 std::string EmitCpp(const std::vector<Resource> &resources, const std::string &scriptName,
-                    const std::string &tableName) {
+                    const std::string &table) {
     // kModuleResources counts its entries in kModuleResourceCount; other
     // tables are named the same way.
-    const std::string &table = tableName;
     std::string countName = table;
     if (!countName.empty() && countName.back() == 's') countName.pop_back();
     countName += "Count";

@@ -6,41 +6,14 @@
 #include "config/config.h"
 #include "ui/resource.h"
 
-/* Bytes read or written in one call: the file goes by blocks, not by bytes. */
-#define CONFIG_BLOCK_SIZE 65536
+/* Bytes written in one call: the file goes by blocks, not by bytes. */
+#define CONFIG_BLOCK_SIZE FILE_BLOCK_SIZE
 
-/* The configuration file while LoadConfig reads it: its handle and the block
- * of its bytes read last, handed out one at a time. */
-typedef struct CONFIGFILE {
-    HANDLE hFile;
-    DWORD cbBlock; /* bytes in abBlock */
-    DWORD nNext;   /* the next of them to hand out */
-    BOOL fEnded;   /* the end, or a read error, was met: nothing more comes */
-    unsigned char abBlock[CONFIG_BLOCK_SIZE];
-} CONFIGFILE;
-
-static CONFIGFILE cfConfig;
-CONFIGFILE *fpConfig; /* the configuration file, open only while LoadConfig reads it */
+static FILESOURCE cfConfig;
+FILESOURCE *fpConfig; /* the configuration file, open only while LoadConfig reads it */
 
 /* The save's block of lines on their way to the new file. */
 static char abSaveBlock[CONFIG_BLOCK_SIZE];
-
-/* A BYTESOURCE over fpConfig: the next byte, reading the next block when
- * this one is used up; -1 at the end or when a read fails. */
-static int ReadConfigByte(void *pContext) {
-    CONFIGFILE *pFile = static_cast<CONFIGFILE *>(pContext);
-    if (pFile->nNext == pFile->cbBlock) {
-        DWORD cbRead = 0;
-        if (pFile->fEnded) return -1;
-        if (!ReadFile(pFile->hFile, pFile->abBlock, CONFIG_BLOCK_SIZE, &cbRead, NULL) || cbRead == 0) {
-            pFile->fEnded = TRUE;
-            return -1;
-        }
-        pFile->cbBlock = cbRead;
-        pFile->nNext = 0;
-    }
-    return pFile->abBlock[pFile->nNext++];
-}
 
 static void AddEntryToList(const char *szEntry, void *pContext) {
     SendDlgItemMessageA(static_cast<HWND>(pContext), IDC_JOURNAL_LIST, LB_ADDSTRING, 0,
@@ -56,12 +29,9 @@ void LoadConfig(HWND hwndMain) {
                                FILE_ATTRIBUTE_NORMAL, NULL);
     if (hFile == INVALID_HANDLE_VALUE) return;
     fpConfig = &cfConfig;
-    fpConfig->hFile = hFile;
-    fpConfig->cbBlock = 0;
-    fpConfig->nNext = 0;
-    fpConfig->fEnded = FALSE;
+    StartFileSource(fpConfig, hFile);
     /* A read error counts as the end: what was read until then stays. */
-    ReadConfig(ReadConfigByte, fpConfig, szLastPicked, AddEntryToList, hwndMain);
+    ReadConfig(ReadFileSourceByte, fpConfig, szLastPicked, AddEntryToList, hwndMain);
     CloseHandle(hFile);
     fpConfig = NULL;
 }

@@ -28,28 +28,6 @@ static BOOL RunEngine(void) {
     return TRUE;
 }
 
-/* A buffered source of bytes over an open file handle, for ReadMessages. */
-typedef struct {
-    HANDLE hFile;
-    DWORD cbFilled; /* bytes in abBuffer */
-    DWORD iNext;    /* the next byte to hand out */
-    BYTE abBuffer[512];
-} HANDLESOURCE;
-
-static int ReadHandleByte(void *pContext) {
-    HANDLESOURCE *pSource = static_cast<HANDLESOURCE *>(pContext);
-    if (pSource->iNext == pSource->cbFilled) {
-        /* A read error counts as the end of the file. */
-        if (!ReadFile(pSource->hFile, pSource->abBuffer, sizeof pSource->abBuffer, &pSource->cbFilled, NULL) ||
-            pSource->cbFilled == 0) {
-            pSource->cbFilled = pSource->iNext = 0;
-            return -1;
-        }
-        pSource->iNext = 0;
-    }
-    return pSource->abBuffer[pSource->iNext++];
-}
-
 /* The heading, then what the engine wrote, at most 4096 bytes of it. Only
  * the very file made for the run is read: whatever the engine left in its
  * place (a link, a FIFO, a folder) counts as a file that is not there. */
@@ -66,10 +44,9 @@ static void ShowMessages(HWND hwndMain) {
     }
     char *pBlock = static_cast<char *>(malloc(MESSAGE_BLOCK_SIZE));
     if (pBlock != NULL) { /* without a block the box stays empty */
-        HANDLESOURCE source;
-        source.hFile = hMessages;
-        source.cbFilled = source.iNext = 0;
-        ReadMessages(pBlock, ReadHandleByte, &source);
+        static FILESOURCE source; /* a block too large for the stack */
+        StartFileSource(&source, hMessages);
+        ReadMessages(pBlock, ReadFileSourceByte, &source);
         SetDlgItemTextA(hwndMain, IDC_MESSAGES, pBlock);
     }
     CloseHandle(hMessages);
