@@ -24,12 +24,15 @@ typedef struct FILESOURCE {
     HANDLE hFile;
     DWORD cbBlock; /* bytes in abBlock */
     DWORD nNext;   /* the next of them to hand out */
+    DWORD cbRead;  /* bytes asked for in one read, at most FILE_BLOCK_SIZE */
     BOOL fEnded;   /* the end, or a read error, was met: nothing more comes */
     unsigned char abBlock[FILE_BLOCK_SIZE];
 } FILESOURCE;
 
-/* Makes pSource read hFile from where the handle stands. */
-void StartFileSource(FILESOURCE *pSource, HANDLE hFile);
+/* Makes pSource read hFile from where the handle stands, cbRead bytes at a
+ * time (at most FILE_BLOCK_SIZE): a reader that needs only the first few
+ * bytes of a large file asks for no more. */
+void StartFileSource(FILESOURCE *pSource, HANDLE hFile, DWORD cbRead);
 /* A BYTESOURCE over a FILESOURCE (the context): the next byte, reading the
  * next block when this one is used up; -1 at the end or when a read fails. */
 int ReadFileSourceByte(void *pSource);

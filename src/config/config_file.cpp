@@ -29,7 +29,7 @@ void LoadConfig(HWND hwndMain) {
                                FILE_ATTRIBUTE_NORMAL, NULL);
     if (hFile == INVALID_HANDLE_VALUE) return;
     fpConfig = &cfConfig;
-    StartFileSource(fpConfig, hFile);
+    StartFileSource(fpConfig, hFile, FILE_BLOCK_SIZE);
     /* A read error counts as the end: what was read until then stays. */
     ReadConfig(ReadFileSourceByte, fpConfig, szLastPicked, AddEntryToList, hwndMain);
     CloseHandle(hFile);

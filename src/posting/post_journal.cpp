@@ -45,7 +45,8 @@ static void ShowMessages(HWND hwndMain) {
     char *pBlock = static_cast<char *>(malloc(MESSAGE_BLOCK_SIZE));
     if (pBlock != NULL) { /* without a block the box stays empty */
         static FILESOURCE source; /* a block too large for the stack */
-        StartFileSource(&source, hMessages);
+        /* The reader stops after the kept bytes and one more. */
+        StartFileSource(&source, hMessages, MESSAGE_TEXT_MAX + 1);
         ReadMessages(pBlock, ReadFileSourceByte, &source);
         SetDlgItemTextA(hwndMain, IDC_MESSAGES, pBlock);
     }
