@@ -407,6 +407,13 @@ bool endSessionOfWindows() {
 
 void endSessionNow();
 
+// Waits until `fd` is readable, a signal's interruption aside.
+void waitReadable(int fd) {
+    struct pollfd p{fd, POLLIN, 0};
+    while (poll(&p, 1, -1) < 0 && errno == EINTR) {
+    }
+}
+
 void endSessionIfAsked() {
     if (!sessionEndAsked) return;
     sessionEndAsked = 0;
@@ -443,11 +450,7 @@ void onDisplayLost(bool mayReturn) {
         sessionEndAsked = 1;
         return;
     }
-    if (busyWaitEnded >= 0) {
-        struct pollfd p{busyWaitEnded, POLLIN, 0};
-        while (poll(&p, 1, -1) < 0 && errno == EINTR) {
-        }
-    }
+    if (busyWaitEnded >= 0) waitReadable(busyWaitEnded);
     endSessionNow();
 }
 
@@ -455,9 +458,7 @@ void onDisplayLost(bool mayReturn) {
 // image, with a busy cursor, and no window procedure runs.
 void waitForProgram(int ended) {
     if (!display::installed() || topLevelWindows().empty()) {
-        struct pollfd p{ended, POLLIN, 0};
-        while (poll(&p, 1, -1) < 0 && errno == EINTR) {
-        }
+        waitReadable(ended);
         return;
     }
     busyWaitEnded = ended;
