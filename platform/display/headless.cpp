@@ -154,32 +154,20 @@ void Headless::mouse(Event::Kind kind, int x, int y, Event::Button button, Surfa
     });
 }
 
-void Headless::closeBox(SurfaceId surface) {
+void Headless::surfaceEvent(Event::Kind kind, SurfaceId surface) {
     pushEvents([=, this] {
         Event e;
-        e.kind = Event::Kind::Close;
+        e.kind = kind;
         e.surface = resolve(surface);
         return std::vector<Event>{e};
     });
 }
 
-void Headless::activateByWindowManager(SurfaceId surface) {
-    pushEvents([=, this] {
-        Event e;
-        e.kind = Event::Kind::Activate;
-        e.surface = resolve(surface);
-        return std::vector<Event>{e};
-    });
-}
+void Headless::closeBox(SurfaceId surface) { surfaceEvent(Event::Kind::Close, surface); }
 
-void Headless::deactivateByWindowManager(SurfaceId surface) {
-    pushEvents([=, this] {
-        Event e;
-        e.kind = Event::Kind::Deactivate;
-        e.surface = resolve(surface);
-        return std::vector<Event>{e};
-    });
-}
+void Headless::activateByWindowManager(SurfaceId surface) { surfaceEvent(Event::Kind::Activate, surface); }
+
+void Headless::deactivateByWindowManager(SurfaceId surface) { surfaceEvent(Event::Kind::Deactivate, surface); }
 
 void Headless::input(const Event &event) {
     pushEvents([event] { return std::vector<Event>{event}; });

@@ -191,6 +191,8 @@ private:
     class RecordingCanvas;
 
     void pushEvents(std::function<std::vector<Event>()> make);
+    // A step with one event of `kind` for the surface and nothing else.
+    void surfaceEvent(Event::Kind kind, SurfaceId surface);
     Event takeReady();
     SurfaceId resolve(SurfaceId surface) const;
     Surface *find(SurfaceId id);

@@ -78,6 +78,11 @@ POINT toClient(Window *w, int x, int y) {
     return p;
 }
 
+// A point as a mouse message's lParam: signed 16-bit x and y.
+LPARAM pointParam(int x, int y) {
+    return MAKELPARAM(static_cast<WORD>(static_cast<short>(x)), static_cast<WORD>(static_cast<short>(y)));
+}
+
 WPARAM mouseKeys(const display::Event &e, bool buttonDown) {
     WPARAM keys = buttonDown ? MK_LBUTTON : 0;
     if (state().down[kVkRButton]) keys |= MK_RBUTTON;
@@ -149,7 +154,7 @@ bool translateRightButton(const display::Event &e, Window *top, MSG &out) {
         if (!lookup(target->handle)) return false;
     }
     POINT p = toClient(target, e.x, e.y);
-    LPARAM point = MAKELPARAM(static_cast<WORD>(static_cast<short>(p.x)), static_cast<WORD>(static_cast<short>(p.y)));
+    LPARAM point = pointParam(p.x, p.y);
     out = message(target->handle, down ? WM_RBUTTONDOWN : WM_RBUTTONUP, mouseKeys(e, s.down[kVkLButton]), point, e);
     return true;
 }
@@ -207,7 +212,7 @@ bool translateMouse(const display::Event &e, Window *top, MSG &out) {
     }
     POINT p = toClient(target, e.x, e.y);
     out = message(target->handle, msg, mouseKeys(e, buttonDown),
-                  MAKELPARAM(static_cast<WORD>(static_cast<short>(p.x)), static_cast<WORD>(static_cast<short>(p.y))), e);
+                  pointParam(p.x, p.y), e);
     return true;
 }
 
@@ -247,8 +252,7 @@ bool translatePopupEvent(const display::Event &e, Window *control, MSG &out) {
     display::Rect popup = display::current().clientOnScreen(e.surface);
     s.lastPoint = POINT{popup.left + e.x, popup.top + e.y};
     POINT origin = screenOrigin(control);
-    LPARAM point = MAKELPARAM(static_cast<WORD>(static_cast<short>(s.lastPoint.x - origin.x)),
-                              static_cast<WORD>(static_cast<short>(s.lastPoint.y - origin.y)));
+    LPARAM point = pointParam(s.lastPoint.x - origin.x, s.lastPoint.y - origin.y);
     const bool right = e.button == display::Event::Button::Right;
     UINT msg = WM_MOUSEMOVE;
     switch (e.kind) {
@@ -407,6 +411,13 @@ bool endSessionOfWindows() {
 
 void endSessionNow();
 
+// Waits until `fd` is readable, a signal's interruption aside.
+void waitReadable(int fd) {
+    struct pollfd p{fd, POLLIN, 0};
+    while (poll(&p, 1, -1) < 0 && errno == EINTR) {
+    }
+}
+
 void endSessionIfAsked() {
     if (!sessionEndAsked) return;
     sessionEndAsked = 0;
@@ -443,11 +454,7 @@ void onDisplayLost(bool mayReturn) {
         sessionEndAsked = 1;
         return;
     }
-    if (busyWaitEnded >= 0) {
-        struct pollfd p{busyWaitEnded, POLLIN, 0};
-        while (poll(&p, 1, -1) < 0 && errno == EINTR) {
-        }
-    }
+    if (busyWaitEnded >= 0) waitReadable(busyWaitEnded);
     endSessionNow();
 }
 
@@ -455,9 +462,7 @@ void onDisplayLost(bool mayReturn) {
 // image, with a busy cursor, and no window procedure runs.
 void waitForProgram(int ended) {
     if (!display::installed() || topLevelWindows().empty()) {
-        struct pollfd p{ended, POLLIN, 0};
-        while (poll(&p, 1, -1) < 0 && errno == EINTR) {
-        }
+        waitReadable(ended);
         return;
     }
     busyWaitEnded = ended;
@@ -697,8 +702,7 @@ LRESULT WINAPI DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
         // The right click asks for the context menu at its point of the screen.
         POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
         ClientToScreen(hWnd, &p);
-        LPARAM point = MAKELPARAM(static_cast<WORD>(static_cast<short>(p.x)), static_cast<WORD>(static_cast<short>(p.y)));
-        SendMessageA(hWnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hWnd), point);
+        SendMessageA(hWnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hWnd), pointParam(p.x, p.y));
         return 0;
     }
     case WM_CONTEXTMENU:
