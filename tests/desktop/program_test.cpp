@@ -270,8 +270,9 @@ TEST_F(ProgramTest, PostShowsTheEnginesMessagesAndTheCloseBoxSaves) {
     EXPECT_TRUE(waitMain([&](const Surface &s) {
         return hasHeading(s) && s.text("first line") && s.text("second line");
     })) << mainTexts();
-    // The message file is gone once its run is over.
-    EXPECT_TRUE(tmpIsEmpty());
+    // The message file is gone once its run is over: the messages are on the
+    // screen a moment before it is deleted.
+    EXPECT_TRUE(WaitFor([&] { return tmpIsEmpty(); }, std::chrono::seconds(5)));
 
     ASSERT_EQ(Capture({WM_CLOSE_TOOL, window}, displayEnv()), "");
     EXPECT_EQ(exitCode(), 0);
@@ -384,7 +385,7 @@ TEST_F(ProgramTest, MissingEngineShowsTheErrorBoxWhichEnterCloses) {
         std::chrono::seconds(10)));
     keys(box, {"Return"});
     EXPECT_TRUE(WaitFor([&] { return windowGone("Quillfen 3.0"); }, std::chrono::seconds(10)));
-    EXPECT_TRUE(tmpIsEmpty());
+    EXPECT_TRUE(WaitFor([&] { return tmpIsEmpty(); }, std::chrono::seconds(5)));
 
     // The program goes on, and ends normally.
     keys(window, {"alt+c"});
@@ -465,7 +466,7 @@ TEST_F(ProgramTest, SampleEngineReportsTheFebruaryProblems) {
                s.allTexts().find("does not balance") != std::string::npos;
     })) << mainTexts();
     EXPECT_TRUE(fs::exists(books / "ledger.txt"));
-    EXPECT_TRUE(tmpIsEmpty());
+    EXPECT_TRUE(WaitFor([&] { return tmpIsEmpty(); }, std::chrono::seconds(5)));
     keys(window, {"alt+c"});
     EXPECT_EQ(exitCode(), 0);
 }
