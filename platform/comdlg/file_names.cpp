@@ -14,6 +14,12 @@ unsigned char fold(char c) {
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
+std::string_view trimBlanks(std::string_view text) {
+    while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
+    return text;
+}
+
 // '*' and '?' over bytes, by backtracking to the last '*' only, so that a
 // long name against many stars stays linear in practice.
 bool globMatch(std::string_view name, std::string_view pattern) {
@@ -82,8 +88,7 @@ std::string JoinPath(std::string_view folder, std::string_view name) {
 
 TypedName ResolveTypedName(std::string_view shownFolder, std::string_view typed) {
     // Blanks around a name are the typist's, not the name's.
-    while (!typed.empty() && isBlank(typed.front())) typed.remove_prefix(1);
-    while (!typed.empty() && isBlank(typed.back())) typed.remove_suffix(1);
+    typed = trimBlanks(typed);
     TypedName result;
     if (typed.empty()) return result;
     std::string whole = typed.front() == '/' ? std::string(typed) : JoinPath(shownFolder, typed);
@@ -117,9 +122,7 @@ bool MatchesAnyPattern(std::string_view name, std::string_view patterns) {
     while (i <= patterns.size()) {
         std::size_t end = patterns.find(';', i);
         if (end == std::string_view::npos) end = patterns.size();
-        std::string_view one = patterns.substr(i, end - i);
-        while (!one.empty() && isBlank(one.front())) one.remove_prefix(1);
-        while (!one.empty() && isBlank(one.back())) one.remove_suffix(1);
+        std::string_view one = trimBlanks(patterns.substr(i, end - i));
         if (!one.empty() && MatchesPattern(name, one)) return true;
         i = end + 1;
     }

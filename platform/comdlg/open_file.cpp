@@ -242,6 +242,11 @@ void selectFilter(OpenDialog &state, int index) {
         state.patterns = "*";
 }
 
+// The text for a path whose folder is not there.
+std::string noSuchFolder(const std::string &path) {
+    return path + "\r\nThis folder does not exist.\r\nCheck the path and try again.";
+}
+
 // Why a pick cannot be taken, or an empty text when it can.
 std::string refusal(const std::string &picked, const OPENFILENAMEA &ofn) {
     if (picked.size() > ofn.nMaxFile - 1)
@@ -251,7 +256,7 @@ std::string refusal(const std::string &picked, const OPENFILENAMEA &ofn) {
     std::string folder = comdlg::FolderOf(picked);
     if (folder.empty()) folder = ".";  // a bare name: the current folder
     if ((ofn.Flags & (OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST)) && !isFolder(folder))
-        return picked + "\r\nThis folder does not exist.\r\nCheck the path and try again.";
+        return noSuchFolder(picked);
     if ((ofn.Flags & OFN_FILEMUSTEXIST) && !isFileNotFolder(picked))
         return picked + "\r\nThis file does not exist.\r\nCheck the file name and try again.";
     return std::string();
@@ -323,7 +328,7 @@ void onOk(HWND dlg, OpenDialog &state) {
         return;
     case TypedKind::Pattern:
         if (!isFolder(typed.path)) {
-            tell(dlg, state, typed.path + "\r\nThis folder does not exist.\r\nCheck the path and try again.");
+            tell(dlg, state, noSuchFolder(typed.path));
             focusFileName(dlg);
             return;
         }
@@ -342,7 +347,7 @@ void onOk(HWND dlg, OpenDialog &state) {
         return;
     }
     if (typed.folderOnly) {
-        tell(dlg, state, typed.path + "\r\nThis folder does not exist.\r\nCheck the path and try again.");
+        tell(dlg, state, noSuchFolder(typed.path));
         focusFileName(dlg);
         return;
     }
@@ -386,7 +391,8 @@ std::string currentFolder() {
 void chooseStart(OpenDialog &state) {
     const OPENFILENAMEA &ofn = *state.ofn;
     std::string initial(ofn.lpstrFile, strnlen(ofn.lpstrFile, ofn.nMaxFile - 1));
-    std::string base = currentFolder();
+    const std::string cwd = currentFolder();
+    std::string base = cwd;
     if (ofn.lpstrInitialDir && *ofn.lpstrInitialDir) {
         std::string given = ofn.lpstrInitialDir;
         std::string dir = comdlg::NormalisePath(given[0] == '/' ? given : comdlg::JoinPath(base, given));
@@ -394,7 +400,7 @@ void chooseStart(OpenDialog &state) {
     }
     state.folder = base;
     if (initial.empty()) return;
-    std::string whole = comdlg::NormalisePath(initial[0] == '/' ? initial : comdlg::JoinPath(currentFolder(), initial));
+    std::string whole = comdlg::NormalisePath(initial[0] == '/' ? initial : comdlg::JoinPath(cwd, initial));
     bool namesFolder = initial.find('/') != std::string::npos;
     if (isFolder(whole) && initial.back() == '/') {
         state.folder = whole;

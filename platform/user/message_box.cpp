@@ -314,11 +314,10 @@ int WINAPI MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType) {
     int textLeft = marginX + iconSize + iconGap;
     int textTop = marginY + (contentHeight - textHeight) / 2;
     if (icon != IconKind::None) {
+        const int iconTop = marginY + (contentHeight - iconSize) / 2;
         HWND iconWindow = createWindow(iconClass(), "", WS_CHILD | WS_VISIBLE, 0,
-                                       display::Rect{marginX, marginY + (contentHeight - iconSize) / 2,
-                                                     marginX + iconSize,
-                                                     marginY + (contentHeight - iconSize) / 2 + iconSize},
-                                       box, kIconId);
+                                       display::Rect{marginX, iconTop, marginX + iconSize, iconTop + iconSize}, box,
+                                       kIconId);
         setControlData(iconWindow, const_cast<IconKind *>(iconKindData(icon)));
     }
     createWindow(findClass(kStaticAtom), text, WS_CHILD | WS_VISIBLE | SS_LEFT | kStaticNoPrefix, 0,
