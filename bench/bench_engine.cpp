@@ -8,7 +8,11 @@
 // the message file: nothing ("0"), that many bytes of message lines ("4096"),
 // or a 1 GiB file ("1g": 4 KiB of lines, then the rest allocated but not
 // written, so that it is quick to make but its blocks must still be freed
-// when the program deletes it). With no control file it writes nothing.
+// when the program deletes it), or 4 KiB of lines with 1 GiB allocated in a
+// file of its own beside the message file ("4096+1g": the same run as "1g",
+// as long and leaving as much memory taken, with a small message file; the
+// caller deletes "<message-file>.pad"). With no control file it writes
+// nothing.
 // BENCH_ENGINE_RUNS names a file to which each run appends one line: the
 // CLOCK_MONOTONIC nanoseconds at which the engine is about to exit.
 #include <fcntl.h>
@@ -71,13 +75,20 @@ int main(int argc, char **argv) {
     if (word != "0") {
         const int fd = open(argv[2], O_WRONLY | O_TRUNC | O_CLOEXEC);
         if (fd < 0) return 3;
-        const bool huge = word == "1g";
-        const long long lines = huge ? 4096 : std::atoll(word.c_str());
+        const bool huge = word == "1g", padded = word == "4096+1g";
+        const long long lines = huge || padded ? 4096 : std::atoll(word.c_str());
         bool ok = WriteLines(fd, lines);
         // Blocks allocated, not written: quick to make, and still freed by
         // the delete. Where the file system cannot allocate, a sparse file.
         if (ok && huge && fallocate(fd, 0, lines, kOneGiB - lines) != 0) ok = ftruncate(fd, kOneGiB) == 0;
         close(fd);
+        if (ok && padded) {
+            const std::string pad = std::string(argv[2]) + ".pad";
+            const int padFd = open(pad.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+            ok = padFd >= 0;
+            if (ok && fallocate(padFd, 0, 0, kOneGiB) != 0) ok = ftruncate(padFd, kOneGiB) == 0;
+            if (padFd >= 0) close(padFd);
+        }
         if (!ok) return 3;
     }
     RecordRun();

@@ -7,6 +7,8 @@
 //                                                   one line "<layer ns> <bare ns>" each
 //   spawn_floor <engine> <resident KiB> bare <n>    n bare starts one after the other:
 //                                                   one line, their total ns
+//   spawn_floor <engine> <resident KiB> serve 0     one bare start for each line read
+//                                                   on stdin: one line, its ns
 #include <spawn.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -59,7 +61,7 @@ bool BareSpawn(const std::string &engine) {
 
 int main(int argc, char **argv) {
     if (argc != 5) {
-        std::fprintf(stderr, "usage: spawn_floor <engine> <resident KiB> pairs|bare <n>\n");
+        std::fprintf(stderr, "usage: spawn_floor <engine> <resident KiB> pairs|bare|serve <n>\n");
         return 2;
     }
     const std::string engine = argv[1];
@@ -88,6 +90,17 @@ int main(int argc, char **argv) {
         for (int i = 0; i < n; ++i)
             if (!BareSpawn(engine)) return 1;
         std::printf("%lld\n", NowNs() - t0);
+    } else if (mode == "serve") {
+        // One bare spawn for each line read, its time written back: spawns
+        // made when the caller asks, after however long the machine was
+        // quiet, as a Post's spawn is made after the user's pause.
+        char line[16];
+        while (std::fgets(line, sizeof line, stdin)) {
+            const long long t0 = NowNs();
+            if (!BareSpawn(engine)) return 1;
+            std::printf("%lld\n", NowNs() - t0);
+            std::fflush(stdout);
+        }
     } else {
         return 2;
     }

@@ -456,6 +456,55 @@ std::string CommandOutput(const std::string &command) {
     return out;
 }
 
+// A spawn floor kept running, which makes one bare spawn whenever asked:
+// a spawn after the same quiet as the Post it is taken off, rather than one
+// of a tight loop, whose CPUs never sleep between starts.
+class SpawnOnRequest {
+public:
+    explicit SpawnOnRequest(long residentKb) {
+        int toFloor[2], fromFloor[2];
+        if (pipe2(toFloor, O_CLOEXEC) != 0) return;
+        if (pipe2(fromFloor, O_CLOEXEC) != 0) {
+            close(toFloor[0]);
+            close(toFloor[1]);
+            return;
+        }
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, toFloor[0], 0);
+        posix_spawn_file_actions_adddup2(&actions, fromFloor[1], 1);
+        std::string floor = SPAWN_FLOOR, engine = BENCH_ENGINE, kib = std::to_string(residentKb), mode = "serve",
+                    zero = "0";
+        char *argv[] = {floor.data(), engine.data(), kib.data(), mode.data(), zero.data(), nullptr};
+        if (posix_spawn(&pid_, floor.c_str(), &actions, nullptr, argv, environ) != 0) pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        close(toFloor[0]);
+        close(fromFloor[1]);
+        to_ = toFloor[1];
+        from_ = fdopen(fromFloor[0], "r");
+    }
+    ~SpawnOnRequest() {
+        if (to_ >= 0) close(to_);  // the floor ends at the end of its input
+        if (from_) std::fclose(from_);
+        if (pid_ > 0) {
+            int status = 0;
+            waitpid(pid_, &status, 0);
+        }
+    }
+    // One bare spawn and wait, in ms; negative when the floor failed.
+    double spawnMs() {
+        long long ns = -1;
+        if (pid_ <= 0 || !from_ || write(to_, "s\n", 2) != 2) return -1;
+        if (std::fscanf(from_, "%lld", &ns) != 1) return -1;
+        return Ms(ns);
+    }
+
+private:
+    pid_t pid_ = -1;
+    int to_ = -1;
+    FILE *from_ = nullptr;
+};
+
 std::vector<long long> EngineRuns(const fs::path &runsFile) {
     std::vector<long long> runs;
     std::ifstream in(runsFile);
@@ -592,6 +641,13 @@ fs::path MemoryFolder(const fs::path &work) {
     return error ? fs::path() : folder;
 }
 
+// Deletes the files an engine allocated beside its message files.
+void RemovePads(const fs::path &dir) {
+    std::error_code error;
+    for (const auto &entry : fs::directory_iterator(dir, error))
+        if (entry.path().extension() == ".pad") fs::remove(entry.path(), error);
+}
+
 // One ZELVANE with a short list, its engine told what to write by the
 // control file: a Post against a key in the list, the 200-Post queue
 // against 200 bare spawns, and engine exit to painted for message files of
@@ -648,18 +704,32 @@ void MeasurePosting(const Options &o, const fs::path &work, long residentKb, dou
         return r;
     };
 
-    Row postByte{"Post, key to painted, no-op engine, less one spawn (frame)", "Down key in the list, key to painted"};
-    Row postDamage{"Post, key to painted, no-op engine, less one spawn (damage)", "Down key in the list, key to painted"};
+    // The spawn taken off a Post is made after the same quiet as the Post,
+    // in the same turn: one made after a pause costs more than one of a
+    // tight loop (the CPUs have gone to sleep), and that is the spawn's cost,
+    // not the program's. The row against a tight loop's median is kept
+    // beside it.
+    SpawnOnRequest spawns(residentKb);
+    Row postByte{"Post, key to painted, less a spawn after a quiet (frame)",
+                 "Down key in the list, key to painted"};
+    Row postDamage{"Post, key to painted, less a spawn after a quiet (damage)",
+                   "Down key in the list, key to painted"};
+    Row postLoop{"Post, key to painted, less a loop's median spawn (frame)", "Down key in the list, key to painted"};
     for (int i = 0; i < o.runs && !stopRequested; ++i) {
         const PostResult p = post("0", kQuietMs);
+        const double bare = spawns.spawnMs();
+        const long long quietEnd = NowNs() + kQuietMs * 1000000LL;  // the key, too, comes after a quiet
+        PumpUntil([&] { return NowNs() >= quietEnd; }, kQuietMs + 10);
         const Answer k = listKey();
-        if (p.ran && p.key.ok && k.ok) {
-            postByte.pair(p.key.frameMs - bareSpawnMs, k.frameMs);
-            postDamage.pair(p.key.damageMs - bareSpawnMs, k.damageMs);
+        if (p.ran && p.key.ok && k.ok && bare > 0) {
+            postByte.pair(p.key.frameMs - bare, k.frameMs);
+            postDamage.pair(p.key.damageMs - bare, k.damageMs);
+            postLoop.pair(p.key.frameMs - bareSpawnMs, k.frameMs);
         }
     }
     Print(Add(postByte));
     Print(Add(postDamage));
+    Print(Add(postLoop));
 
     // 200 Posts in a row, each pressed as soon as the last one's messages
     // are painted (its two frames, the cleared texts and the messages, have
@@ -715,6 +785,7 @@ void MeasurePosting(const Options &o, const fs::path &work, long residentKb, dou
         for (int i = 0; i < o.runs && !stopRequested; ++i) {
             const PostResult big = post(bigWord, quietMs);
             const PostResult small = post(smallWord, quietMs);
+            RemovePads(tmpDir.empty() ? folder : tmpDir);
             if (big.ran && small.ran && big.key.ok && small.key.ok) {
                 byte.pair(big.exitToFrameMs, small.exitToFrameMs);
                 damage.pair(big.exitToDamageMs, small.exitToDamageMs);
@@ -725,9 +796,12 @@ void MeasurePosting(const Options &o, const fs::path &work, long residentKb, dou
     };
     exitRows("4096", "0", kQuietMs, "repaint after a Post with 4 KiB of messages, exit to painted",
              "the same with an empty box");
-    exitRows("1g", "4096", kQuietAfterHugeMs,
+    // Against an engine that runs as long and takes as much memory, with a
+    // small message file: a program that slept through a long run wakes
+    // later than one that slept 2 ms, whatever file it then reads.
+    exitRows("1g", "4096+1g", kQuietAfterHugeMs,
              std::string("engine exit to painted, 1 GiB message file") + (tmpDir.empty() ? "" : " in tmpfs"),
-             "the same with 4 KiB");
+             "4 KiB, engine allocating 1 GiB beside it");
     Kill(s);
     if (!tmpDir.empty()) fs::remove_all(tmpDir);
 }

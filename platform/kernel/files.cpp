@@ -137,7 +137,8 @@ HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShar
 
     // A new file asked to be read-only gets no write bits.
     mode_t mode = (dwFlagsAndAttributes & FILE_ATTRIBUTE_READONLY) ? 0444 : 0666;
-    bool existed = access(lpFileName, F_OK) == 0;
+    // Whether the file was there matters only where it may be made.
+    bool existed = (flags & O_CREAT) && access(lpFileName, F_OK) == 0;
 
     // Opened without O_TRUNC first, so that a file we must refuse is never
     // emptied on the way; the checks run on what was opened, not on a name.
@@ -169,7 +170,9 @@ HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShar
         SetLastError(ourTempFile ? ERROR_FILE_NOT_FOUND : ERROR_ACCESS_DENIED);
         return INVALID_HANDLE_VALUE;
     }
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    // Reads and writes block from here on; F_SETFL changes no other flag
+    // that open() took.
+    fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     // A read-only file takes no writing, even from root.
     bool created = !existed && (flags & O_CREAT);
     if (!created && (writing || truncate) && isReadOnly(st)) {

@@ -118,9 +118,10 @@ UINT WINAPI GetTempFileNameA(LPCSTR lpPathName, LPCSTR lpPrefixString, UINT uUni
         int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd >= 0) {
             // The umask may only take bits away; make the mode exactly 0600.
-            fchmod(fd, 0600);
             struct stat st;
-            if (fstat(fd, &st) == 0) createdFiles()[name] = FileIdentity{st.st_dev, st.st_ino};
+            const bool known = fstat(fd, &st) == 0;
+            if (!known || (st.st_mode & 07777) != 0600) fchmod(fd, 0600);
+            if (known) createdFiles()[name] = FileIdentity{st.st_dev, st.st_ino};
             close(fd);
             std::memcpy(lpTempFileName, name.c_str(), name.size() + 1);
             SetLastError(ERROR_SUCCESS);

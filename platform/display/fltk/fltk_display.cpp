@@ -763,8 +763,9 @@ void FltkDisplay::waitWhileBusy(int ready) {
         connectionLost(true);
         return;
     }
+    // The arrow goes out with the next frame or the next wait for input,
+    // whichever comes first: one write to the server instead of two.
     showCursor(false);
-    Fl::flush();
 }
 
 void FltkDisplay::frameShown() {
