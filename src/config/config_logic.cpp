@@ -51,6 +51,23 @@ int FetchConfigChar(BYTESOURCE pfnSource, void *pContext) {
     }
 }
 
+/* The bytes a file source holds in its block up to the next CR, LF or 0x1A,
+ * stored as the loop of ReadConfigLine would fetch and store them one at a
+ * time, and consumed: a line costs a scan of its bytes, not a call for each
+ * of them. Answers how many bytes the destination holds now. */
+static int TakePlainBytes(FILESOURCE *pSource, char *szDestination, int nStored) {
+    const unsigned char *pFirst = pSource->abBlock + pSource->nNext;
+    const unsigned char *pEnd = pSource->abBlock + pSource->cbBlock;
+    const unsigned char *p = pFirst;
+    while (p != pEnd && *p != LF && *p != CR && *p != END_OF_TEXT) p++;
+    DWORD cbPlain = (DWORD)(p - pFirst);
+    DWORD cbRoom = (DWORD)(PATH_TEXT_MAX - nStored);
+    DWORD cbKept = cbPlain < cbRoom ? cbPlain : cbRoom;
+    memcpy(szDestination + nStored, pFirst, cbKept);
+    pSource->nNext += cbPlain;
+    return nStored + (int)cbKept;
+}
+
 /* ReadConfigLine: one line from nLookahead on, its LF consumed. */
 void ReadConfigLine(char *szDestination, BYTESOURCE pfnSource, void *pContext) {
     int nStored = 0;
@@ -58,6 +75,8 @@ void ReadConfigLine(char *szDestination, BYTESOURCE pfnSource, void *pContext) {
         /* A line longer than a path text keeps its first 256 characters; the
          * rest up to its LF is consumed, so the next line starts right. */
         if (nStored < PATH_TEXT_MAX) szDestination[nStored++] = (char)nLookahead;
+        if (pfnSource == ReadFileSourceByte)
+            nStored = TakePlainBytes(static_cast<FILESOURCE *>(pContext), szDestination, nStored);
         nLookahead = FetchConfigChar(pfnSource, pContext);
     }
     szDestination[nStored] = '\0';
