@@ -371,11 +371,17 @@ void EntryList::Chunk::rekeyAll() {
 }
 
 // Every entry is compared with the first, so that this holds whatever
-// order LB_INSERTSTRING left them in.
+// order LB_INSERTSTRING left them in; only past the `shared` bytes that all
+// of them are known to have alike (every entry is at least that long).
+// Keys read for the same `shared` stay as they are.
 void EntryList::Chunk::rekey() {
+    const uint32_t known = shared;
     std::string_view first = at(0);
-    shared = static_cast<uint32_t>(std::min<std::size_t>(first.size(), UINT32_MAX));
-    for (int i = 1; i < count() && shared > 0; ++i) shared = sharedLength(first, at(i), shared);
+    uint32_t now = static_cast<uint32_t>(std::min<std::size_t>(first.size(), UINT32_MAX));
+    for (int i = 1; i < count() && now > known; ++i)
+        now = known + sharedLength(first.substr(known), at(i).substr(known), now - known);
+    if (now == known && !keysStale) return;
+    shared = now;
     rekeyAll();
 }
 
