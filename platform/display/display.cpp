@@ -19,14 +19,13 @@ void install(Display *display) { installedDisplay = display; }
 
 bool installed() { return installedDisplay != nullptr; }
 
-namespace {
-
-// Waits until `fd` is readable, a signal's interruption aside.
 void waitReadable(int fd) {
     struct pollfd p{fd, POLLIN, 0};
     while (poll(&p, 1, -1) < 0 && errno == EINTR) {
     }
 }
+
+namespace {
 
 LostHandler lostHandler = nullptr;
 

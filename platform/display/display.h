@@ -23,8 +23,18 @@ struct Rect {
     int left = 0, top = 0, right = 0, bottom = 0;
     int width() const { return right - left; }
     int height() const { return bottom - top; }
+    bool empty() const { return width() <= 0 || height() <= 0; }
     bool contains(int x, int y) const { return x >= left && x < right && y >= top && y < bottom; }
+    bool operator==(const Rect &) const = default;
 };
+
+// The smallest rectangle holding both; an empty one adds nothing.
+inline Rect unite(const Rect &a, const Rect &b) {
+    if (a.empty()) return b;
+    if (b.empty()) return a;
+    return {a.left < b.left ? a.left : b.left, a.top < b.top ? a.top : b.top,
+            a.right > b.right ? a.right : b.right, a.bottom > b.bottom ? a.bottom : b.bottom};
+}
 
 struct Color {
     std::uint8_t r = 0, g = 0, b = 0;
@@ -227,5 +237,9 @@ void connectionLost(bool mayReturn);
 // A display that shows nothing and takes no input, for the last steps of a
 // program whose screen has gone.
 Display &lostDisplay();
+
+// Waits until `fd` is readable, a signal's interruption aside: the plain
+// wait for a started program, where there is nothing to show meanwhile.
+void waitReadable(int fd);
 
 }  // namespace display

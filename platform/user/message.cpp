@@ -16,7 +16,6 @@
 #include <cstdlib>
 #include <deque>
 #include <fcntl.h>
-#include <poll.h>
 #include <unistd.h>
 
 #include "kernel/process_wait.h"
@@ -159,6 +158,20 @@ bool translateRightButton(const display::Event &e, Window *top, MSG &out) {
     return true;
 }
 
+// The virtual key of the event's mouse button, whose state `down` keeps.
+int buttonKey(const display::Event &e) {
+    return e.button == display::Event::Button::Right ? kVkRButton : kVkLButton;
+}
+
+// WM_MOUSEWHEEL for `target`: the keys and the turn, and the pointer on the screen.
+MSG wheelMessage(HWND target, const display::Event &e) {
+    MessageState &s = state();
+    WPARAM wParam = MAKEWPARAM(static_cast<WORD>(mouseKeys(e, s.down[kVkLButton])),
+                               static_cast<WORD>(static_cast<short>(e.wheelDelta)));
+    return message(target, WM_MOUSEWHEEL, wParam,
+                   MAKELPARAM(static_cast<WORD>(s.lastPoint.x), static_cast<WORD>(s.lastPoint.y)), e);
+}
+
 bool translateMouse(const display::Event &e, Window *top, MSG &out) {
     MessageState &s = state();
     noteModifiers(e);
@@ -168,10 +181,7 @@ bool translateMouse(const display::Event &e, Window *top, MSG &out) {
         HWND target = GetFocus();
         if (!target || topLevelOf(lookup(target)) != top) target = windowAt(top, e.x, e.y)->handle;
         if (!acceptsInput(target)) return false;
-        WPARAM wParam = MAKEWPARAM(static_cast<WORD>(mouseKeys(e, s.down[kVkLButton])),
-                                   static_cast<WORD>(static_cast<short>(e.wheelDelta)));
-        out = message(target, WM_MOUSEWHEEL, wParam,
-                      MAKELPARAM(static_cast<WORD>(s.lastPoint.x), static_cast<WORD>(s.lastPoint.y)), e);
+        out = wheelMessage(target, e);
         return true;
     }
     if (e.button == display::Event::Button::Right && e.kind != display::Event::Kind::MouseMove)
@@ -220,6 +230,11 @@ bool isKey(const display::Event &e) {
     return e.kind == display::Event::Kind::KeyDown || e.kind == display::Event::Kind::KeyUp;
 }
 
+bool isMouse(const display::Event &e) {
+    using Kind = display::Event::Kind;
+    return e.kind == Kind::MouseDown || e.kind == Kind::MouseUp || e.kind == Kind::MouseMove || e.kind == Kind::Wheel;
+}
+
 // Input for a window that a modal box has disabled goes to the box, as the
 // platform does it: a click, the close box or the window manager's switch to
 // the owner brings the box to the front with the keyboard and does nothing
@@ -245,9 +260,8 @@ bool translatePopupEvent(const display::Event &e, Window *control, MSG &out) {
     s.lastTime = e.time;
     Window *top = topLevelOf(control);
     if (isKey(e)) return translateKey(e, top, out);
+    if (!isMouse(e)) return false;
     using Kind = display::Event::Kind;
-    if (e.kind != Kind::MouseDown && e.kind != Kind::MouseUp && e.kind != Kind::MouseMove && e.kind != Kind::Wheel)
-        return false;
     noteModifiers(e);
     display::Rect popup = display::current().clientOnScreen(e.surface);
     s.lastPoint = POINT{popup.left + e.x, popup.top + e.y};
@@ -257,24 +271,20 @@ bool translatePopupEvent(const display::Event &e, Window *control, MSG &out) {
     UINT msg = WM_MOUSEMOVE;
     switch (e.kind) {
     case Kind::MouseDown:
-        s.down[right ? kVkRButton : kVkLButton] = true;
+        s.down[buttonKey(e)] = true;
         if (!right) s.capture = control->handle;
         msg = right ? WM_RBUTTONDOWN : e.clicks >= 2 ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN;
         break;
     case Kind::MouseUp:
-        s.down[right ? kVkRButton : kVkLButton] = false;
+        s.down[buttonKey(e)] = false;
         if (right) return false;
         s.capture = nullptr;
         msg = WM_LBUTTONUP;
         break;
-    case Kind::Wheel: {
-        WPARAM wParam = MAKEWPARAM(static_cast<WORD>(mouseKeys(e, s.down[kVkLButton])),
-                                   static_cast<WORD>(static_cast<short>(e.wheelDelta)));
+    case Kind::Wheel:
         if (!acceptsInput(control->handle)) return false;
-        out = message(control->handle, WM_MOUSEWHEEL, wParam,
-                      MAKELPARAM(static_cast<WORD>(s.lastPoint.x), static_cast<WORD>(s.lastPoint.y)), e);
+        out = wheelMessage(control->handle, e);
         return true;
-    }
     default: break;
     }
     if (!acceptsInput(control->handle)) return false;
@@ -290,11 +300,10 @@ bool translateEvent(const display::Event &e, MSG &out) {
     if (!top && e.kind == display::Event::Kind::MouseUp) {
         // A release on a surface already gone (a popup closed by the press)
         // still ends the press.
-        s.down[e.button == display::Event::Button::Right ? kVkRButton : kVkLButton] = false;
+        s.down[buttonKey(e)] = false;
         if (e.button == display::Event::Button::Left) s.capture = nullptr;
     }
-    if (top && (e.kind == display::Event::Kind::MouseDown || e.kind == display::Event::Kind::MouseUp ||
-                e.kind == display::Event::Kind::MouseMove || e.kind == display::Event::Kind::Wheel)) {
+    if (top && isMouse(e)) {
         display::Rect r = display::current().clientOnScreen(top->surface);
         s.lastPoint = POINT{r.left + e.x, r.top + e.y};
     }
@@ -411,13 +420,6 @@ bool endSessionOfWindows() {
 
 void endSessionNow();
 
-// Waits until `fd` is readable, a signal's interruption aside.
-void waitReadable(int fd) {
-    struct pollfd p{fd, POLLIN, 0};
-    while (poll(&p, 1, -1) < 0 && errno == EINTR) {
-    }
-}
-
 void endSessionIfAsked() {
     if (!sessionEndAsked) return;
     sessionEndAsked = 0;
@@ -454,7 +456,7 @@ void onDisplayLost(bool mayReturn) {
         sessionEndAsked = 1;
         return;
     }
-    if (busyWaitEnded >= 0) waitReadable(busyWaitEnded);
+    if (busyWaitEnded >= 0) display::waitReadable(busyWaitEnded);
     endSessionNow();
 }
 
@@ -462,7 +464,7 @@ void onDisplayLost(bool mayReturn) {
 // image, with a busy cursor, and no window procedure runs.
 void waitForProgram(int ended) {
     if (!display::installed() || topLevelWindows().empty()) {
-        waitReadable(ended);
+        display::waitReadable(ended);
         return;
     }
     busyWaitEnded = ended;
@@ -497,8 +499,7 @@ void noteInputState(const display::Event &e) {
     case display::Event::Kind::MouseDown:
     case display::Event::Kind::MouseUp:
         noteModifiers(e);
-        s.down[e.button == display::Event::Button::Right ? kVkRButton : kVkLButton] =
-            e.kind == display::Event::Kind::MouseDown;
+        s.down[buttonKey(e)] = e.kind == display::Event::Kind::MouseDown;
         return;
     default: return;
     }

@@ -71,15 +71,7 @@ struct PaintState {
     display::Rect area;                        // the part of it that is repainted
 };
 
-bool isEmpty(const display::Rect &r) { return r.width() <= 0 || r.height() <= 0; }
-
-display::Rect unite(const display::Rect &a, const display::Rect &b) {
-    if (isEmpty(a)) return b;
-    if (isEmpty(b)) return a;
-    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
-}
-
-bool overlap(const display::Rect &a, const display::Rect &b) { return !isEmpty(intersect(a, b)); }
+bool overlap(const display::Rect &a, const display::Rect &b) { return !intersect(a, b).empty(); }
 
 // The part of a top-level window that a paint repaints: the dirty rectangle
 // grown until every visible child it touches lies inside it whole.
@@ -87,15 +79,14 @@ display::Rect areaToPaint(Window *top) {
     const display::Rect whole{0, 0, top->rect.width(), top->rect.height()};
     display::Rect area = intersect(top->dirty, whole);
     top->dirty = display::Rect{};
-    if (isEmpty(area)) return whole;
+    if (area.empty()) return whole;
     for (bool grown = true; grown;) {
         grown = false;
         for (HWND h : top->children) {
             Window *c = lookup(h);
             if (!c || !(c->style & WS_VISIBLE) || !overlap(c->rect, area)) continue;
-            display::Rect wider = intersect(unite(area, c->rect), whole);
-            if (wider.left != area.left || wider.top != area.top || wider.right != area.right ||
-                wider.bottom != area.bottom) {
+            display::Rect wider = intersect(display::unite(area, c->rect), whole);
+            if (wider != area) {
                 area = wider;
                 grown = true;
             }
@@ -167,8 +158,8 @@ void invalidate(Window *w) {
         top->dirty = display::Rect{};
     } else if (!wasMarked) {
         top->dirty = child->rect;
-    } else if (!isEmpty(top->dirty)) {
-        top->dirty = unite(top->dirty, child->rect);
+    } else if (!top->dirty.empty()) {
+        top->dirty = display::unite(top->dirty, child->rect);
     }
 }
 

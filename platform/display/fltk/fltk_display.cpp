@@ -253,10 +253,6 @@ SurfaceWindow::SurfaceWindow(FltkDisplay &owner, SurfaceId surfaceId, const Surf
         clear_border();
         set_override();
         set_menu_window();
-        // Kept on the screen that holds its corner.
-        int sx, sy, sw, sh;
-        Fl::screen_xywh(sx, sy, sw, sh, x(), y());
-        position(std::max(sx, std::min(x(), sx + sw - w())), std::max(sy, std::min(y(), sy + sh - h())));
     }
     copy_label(BytesToUtf8(request.title).c_str());
     xclass("zelvane");
@@ -377,7 +373,7 @@ int SurfaceWindow::handle(int event) {
 void SurfaceWindow::draw() {
     // After frames that repainted a part, and nothing else to mend (no
     // expose), only that part goes to the screen; the rest shows it already.
-    if ((damage() & ~FL_DAMAGE_USER1) == 0 && fresh.width() > 0 && fresh.height() > 0)
+    if ((damage() & ~FL_DAMAGE_USER1) == 0 && !fresh.empty())
         fl_copy_offscreen(fresh.left, fresh.top, fresh.width(), fresh.height(), buffer, fresh.left, fresh.top);
     else
         fl_copy_offscreen(0, 0, w(), h(), buffer, 0, 0);
@@ -409,7 +405,7 @@ void OffscreenCanvas::end() {
 }
 
 void OffscreenCanvas::fill(const Rect &area, Color color) {
-    if (area.width() <= 0 || area.height() <= 0) return;
+    if (area.empty()) return;
     SetColor(color);
     fl_rectf(area.left, area.top, area.width(), area.height());
     if (display.dumping()) target->texts.coverWith(area);
@@ -669,17 +665,11 @@ void FltkDisplay::endPaint(SurfaceId surface) {
     window->painted = true;
     // A frame of a part adds that part to what the screen lacks, unless it
     // lacks everything already (the whole buffer waits, or an expose came).
-    const bool part = partSurface == surface && partArea.width() > 0 && partArea.height() > 0;
+    const bool part = partSurface == surface && !partArea.empty();
     partSurface = kNoSurface;
     const bool wholeWaits = (window->damage() & ~FL_DAMAGE_USER1) != 0;
     if (part && !wholeWaits && window->shown()) {
-        Rect &fresh = window->fresh;
-        if (fresh.width() <= 0 || fresh.height() <= 0) {
-            fresh = partArea;
-        } else {
-            fresh = {std::min(fresh.left, partArea.left), std::min(fresh.top, partArea.top),
-                     std::max(fresh.right, partArea.right), std::max(fresh.bottom, partArea.bottom)};
-        }
+        window->fresh = unite(window->fresh, partArea);
         window->damage(FL_DAMAGE_USER1);
     } else {
         window->fresh = Rect{};
@@ -711,7 +701,8 @@ Event FltkDisplay::nextEvent() {
 }
 
 bool FltkDisplay::pendingEvent(Event &out) {
-    Fl::check();
+    // What has arrived is read once the events read before are handed out.
+    if (events.empty()) Fl::check();
     if (events.empty()) return false;
     out = events.front();
     events.pop_front();
