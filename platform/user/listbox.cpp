@@ -17,7 +17,6 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
-#include <mutex>
 #include <new>
 #include <string>
 #include <string_view>
@@ -57,7 +56,6 @@ struct Block {
 // The header takes the first whole units of its block.
 constexpr std::size_t kHeaderBytes = (sizeof(Block) + kUnit - 1) / kUnit * kUnit;
 
-std::mutex lock;
 Block *withFreed[kClasses] = {};  // per class, the blocks with freed pieces of it
 Block *current = nullptr;         // the block new pieces are cut from
 std::size_t held = 0;             // blocks mapped
@@ -98,7 +96,6 @@ void *take(std::size_t bytes) {
     if (bytes == 0) bytes = 1;
     if (bytes > kPieceMax) return ::operator new(bytes);
     const std::size_t c = (bytes + kUnit - 1) / kUnit, size = c * kUnit;
-    std::lock_guard<std::mutex> hold(lock);
     if (Block *block = withFreed[c]) {
         Piece *piece = block->freed[c];
         block->freed[c] = piece->next;
@@ -121,7 +118,6 @@ void give(void *piece, std::size_t bytes) {
         return;
     }
     const std::size_t c = (bytes + kUnit - 1) / kUnit, size = c * kUnit;
-    std::lock_guard<std::mutex> hold(lock);
     Block *block = blockOf(piece);
     block->used -= size;
     if (block->used == 0) {
@@ -144,7 +140,6 @@ void give(void *piece, std::size_t bytes) {
 }
 
 std::size_t blocks() {
-    std::lock_guard<std::mutex> hold(lock);
     return held;
 }
 
@@ -174,40 +169,34 @@ uint64_t foldWord(uint64_t word) {
     return word | (fromA & ~pastZ & ~word & kHigh) >> 2;
 }
 
-// How many leading bytes `a` and `b` have alike, folded, counting no further than `limit`.
-uint32_t sharedLength(std::string_view a, std::string_view b, uint32_t limit) {
-    std::size_t n = std::min({a.size(), b.size(), static_cast<std::size_t>(limit)});
+// How many of the first `n` bytes of `a` and `b` (both at least that long)
+// are alike, folded. Eight bytes at a time: equal bytes are equal folded,
+// and entries of one folder share long beginnings.
+std::size_t alikeFolded(const char *a, const char *b, std::size_t n) {
     std::size_t i = 0;
     for (; i + 8 <= n; i += 8) {
-        uint64_t x = bigEndian(a.data() + i), y = bigEndian(b.data() + i);
+        uint64_t x = bigEndian(a + i), y = bigEndian(b + i);
         if (x == y) continue;
         uint64_t differ = foldWord(x) ^ foldWord(y);
         // The first byte that differs is the highest one set.
-        if (differ) return static_cast<uint32_t>(i + static_cast<std::size_t>(__builtin_clzll(differ)) / 8);
+        if (differ) return i + static_cast<std::size_t>(__builtin_clzll(differ)) / 8;
     }
     while (i < n && foldByte(a[i]) == foldByte(b[i])) ++i;
-    return static_cast<uint32_t>(i);
+    return i;
+}
+
+// How many leading bytes `a` and `b` have alike, folded, counting no further than `limit`.
+uint32_t sharedLength(std::string_view a, std::string_view b, uint32_t limit) {
+    return static_cast<uint32_t>(
+        alikeFolded(a.data(), b.data(), std::min({a.size(), b.size(), static_cast<std::size_t>(limit)})));
 }
 
 }  // namespace
 
 int EntryList::compare(std::string_view a, std::string_view b) {
-    const size_t n = std::min(a.size(), b.size());
-    size_t i = 0;
-    // Eight bytes at a time: equal bytes are equal folded, and entries of
-    // one folder share long beginnings; where they differ, the folded words
-    // compare as their bytes would.
-    for (; i + 8 <= n; i += 8) {
-        uint64_t x = bigEndian(a.data() + i), y = bigEndian(b.data() + i);
-        if (x == y) continue;
-        x = foldWord(x);
-        y = foldWord(y);
-        if (x != y) return x < y ? -1 : 1;
-    }
-    for (; i < n; ++i) {
-        unsigned char x = foldByte(a[i]), y = foldByte(b[i]);
-        if (x != y) return x < y ? -1 : 1;
-    }
+    const std::size_t n = std::min(a.size(), b.size());
+    const std::size_t i = alikeFolded(a.data(), b.data(), n);
+    if (i < n) return foldByte(a[i]) < foldByte(b[i]) ? -1 : 1;
     return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 

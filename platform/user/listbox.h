@@ -36,6 +36,7 @@ namespace user {
 // translation caches less. The first block stays in small pages, as a
 // small list needs no more. A block goes back to the system as soon as
 // nothing in it is used. Pieces beyond kPieceMax come from operator new.
+// Like every window, it is used from the one thread the program runs on.
 namespace chunk_memory {
 constexpr std::size_t kPieceMax = 4096;
 void *take(std::size_t bytes);            // throws std::bad_alloc
@@ -192,7 +193,7 @@ int EntryList::partitionPoint(Before before) const {
         else ehi = mid;
     }
     int index = firstIndexOf(lo) + elo;
-    for (std::size_t c = 0; c < clo; ++c) index += group.chunks[c].count();
+    for (std::size_t c = 0; c < clo; ++c) index += static_cast<int>(group.sizes[c]);
     return index;
 }
 

@@ -53,6 +53,10 @@ struct CONFIGCONTENT {
 };
 CONFIGCONTENT ParseConfig(std::string_view fileBytes);
 
+/* Writes one line as the file holds it, its cbLine bytes and CR LF, at
+ * pDestination (cbLine + 2 bytes); answers how many bytes that is. */
+size_t PutConfigLine(char *pDestination, const char *pLine, size_t cbLine);
+
 /* The file's bytes: each line followed by CR LF, nothing after the last. */
 std::string FormatConfig(const char *szLast, const std::vector<std::string> &entries);
 

@@ -88,10 +88,7 @@ static BOOL WriteConfigLines(HWND hwndMain, HANDLE hFile) {
             if (!WriteBlock(hFile, abSaveBlock, cbBlock)) return FALSE;
             cbBlock = 0;
         }
-        memcpy(abSaveBlock + cbBlock, szLine, cbLine);
-        abSaveBlock[cbBlock + cbLine] = '\r';
-        abSaveBlock[cbBlock + cbLine + 1] = '\n';
-        cbBlock += (DWORD)cbLine + 2;
+        cbBlock += (DWORD)PutConfigLine(abSaveBlock + cbBlock, szLine, cbLine);
     }
     return WriteBlock(hFile, abSaveBlock, cbBlock);
 }

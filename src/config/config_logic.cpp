@@ -121,10 +121,23 @@ CONFIGCONTENT ParseConfig(std::string_view fileBytes) {
     return content;
 }
 
-/* FormatConfig: each line's bytes and CR LF, the last line included. */
+/* PutConfigLine: a line's bytes, then CR LF. */
+size_t PutConfigLine(char *pDestination, const char *pLine, size_t cbLine) {
+    memcpy(pDestination, pLine, cbLine);
+    pDestination[cbLine] = CR;
+    pDestination[cbLine + 1] = LF;
+    return cbLine + 2;
+}
+
+/* FormatConfig: each line as PutConfigLine writes it, the last line included. */
 std::string FormatConfig(const char *szLast, const std::vector<std::string> &entries) {
     std::string bytes;
-    bytes.append(szLast).append("\r\n");
-    for (const std::string &entry : entries) bytes.append(entry).append("\r\n");
+    auto put = [&bytes](const char *pLine, size_t cbLine) {
+        size_t nAt = bytes.size();
+        bytes.resize(nAt + cbLine + 2);
+        PutConfigLine(&bytes[nAt], pLine, cbLine);
+    };
+    put(szLast, strlen(szLast));
+    for (const std::string &entry : entries) put(entry.data(), entry.size());
     return bytes;
 }
