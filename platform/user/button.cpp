@@ -22,20 +22,23 @@ ButtonState *stateOf(HWND hwnd) { return static_cast<ButtonState *>(controlData(
 
 bool isDefault(HWND hwnd) { return (styleOf(hwnd) & kButtonTypeMask) == BS_DEFPUSHBUTTON; }
 
-bool isPushButton(HWND hwnd) {
-    return hwnd && (SendMessageA(hwnd, WM_GETDLGCODE, 0, 0) & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)) != 0;
-}
-
-// Whether the button wears the default button's frame: in a dialog, Enter
-// presses the push button that has the focus, else the default one, and
-// the frame shows which.
+// Whether the button wears the default button's frame: in a dialog, the
+// frame shows which button Enter presses.
 bool drawnAsDefault(HWND hwnd) {
     Window *parent = lookup(GetParent(hwnd));
     if (!parent || !parent->dialog) return isDefault(hwnd);
-    HWND focus = GetFocus();
-    if (focus == hwnd) return true;
-    if (!isDefault(hwnd)) return false;
-    return !(focus && GetParent(focus) == GetParent(hwnd) && isPushButton(focus));
+    return enterButton(parent) == hwnd;
+}
+
+// A push button's focus coming or going moves the frame to or from the
+// dialog's default button, which repaints too.
+void repaintDialogDefault(HWND hwnd) {
+    const DWORD type = styleOf(hwnd) & kButtonTypeMask;
+    if (type != BS_PUSHBUTTON && type != BS_DEFPUSHBUTTON) return;
+    Window *parent = lookup(GetParent(hwnd));
+    if (!parent || !parent->dialog) return;
+    HWND button = GetDlgItem(parent->handle, defaultButtonId(parent));
+    if (button && button != hwnd) InvalidateRect(button, nullptr, TRUE);
 }
 
 // Whether the pointer of a mouse message is over the button.
@@ -141,6 +144,7 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
         return 0;
     case WM_SETFOCUS:
         InvalidateRect(hwnd, nullptr, TRUE);
+        repaintDialogDefault(hwnd);
         return 0;
     case WM_KILLFOCUS:
     case WM_ENABLE:
@@ -151,6 +155,7 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
             setPushed(hwnd, s, false);
         }
         InvalidateRect(hwnd, nullptr, TRUE);
+        if (message == WM_KILLFOCUS) repaintDialogDefault(hwnd);
         return 0;
     case BM_GETSTATE:
         return (s && s->pushed ? BST_PUSHED : 0) | (GetFocus() == hwnd ? BST_FOCUS : 0);

@@ -243,23 +243,10 @@ void sendCommand(Window *dlg, int id, HWND control) {
 
 // Enter: the focused push button, else the default one, else IDOK.
 void pressEnter(Window *dlg) {
-    HWND focus = focusedChild(dlg);
-    if (focus && (dialogCode(focus, nullptr) & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON))) {
-        sendCommand(dlg, GetDlgCtrlID(focus), focus);
-        return;
-    }
-    LRESULT def = SendMessageA(dlg->handle, DM_GETDEFID, 0, 0);
-    int id = HIWORD(def) == DC_HASDEFID ? LOWORD(def) : IDOK;
-    HWND control = GetDlgItem(dlg->handle, id);
+    HWND button = enterButton(dlg);
     // A default button that is disabled does nothing.
-    if (control && !IsWindowEnabled(control)) return;
-    sendCommand(dlg, id, control);
-}
-
-unsigned char foldCase(unsigned char c) {
-    if (c >= 'a' && c <= 'z') return static_cast<unsigned char>(c - 32);
-    if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return static_cast<unsigned char>(c - 32);
-    return c;
+    if (button && !IsWindowEnabled(button)) return;
+    sendCommand(dlg, button ? GetDlgCtrlID(button) : defaultButtonId(dlg), button);
 }
 
 // Alt+letter (or a letter where the focus takes no characters): the control
@@ -331,6 +318,23 @@ BaseUnits dialogBaseUnits() {
     units.x = (width + 26) / 52;
     units.y = display::current().fontMetrics().height;
     return units;
+}
+
+int defaultButtonId(Window *dlg) {
+    LRESULT def = SendMessageA(dlg->handle, DM_GETDEFID, 0, 0);
+    return HIWORD(def) == DC_HASDEFID ? LOWORD(def) : IDOK;
+}
+
+HWND enterButton(Window *dlg) {
+    HWND focus = focusedChild(dlg);
+    if (focus && (dialogCode(focus, nullptr) & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON))) return focus;
+    return GetDlgItem(dlg->handle, defaultButtonId(dlg));
+}
+
+unsigned char foldCase(unsigned char c) {
+    if (c >= 'a' && c <= 'z') return static_cast<unsigned char>(c - 32);
+    if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return static_cast<unsigned char>(c - 32);
+    return c;
 }
 
 unsigned char mnemonicOf(std::string_view text) {

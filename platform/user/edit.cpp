@@ -557,7 +557,7 @@ POINT keyboardMenuPoint(HWND hwnd, Edit &ed) {
     int line = caretLine(ed);
     POINT p{l.text.left, l.text.top};
     if (line >= ed.top && line < ed.top + l.page) {
-        p.x = std::min(l.text.left + xOf(ed, line, ed.caret), l.text.right - 1);
+        p.x = std::min(l.text.left + xOf(ed, line, ed.caret) - ed.scrollX, l.text.right - 1);
         p.y = l.text.top + (line - ed.top + 1) * l.lineHeight;
     }
     ClientToScreen(hwnd, &p);

@@ -127,6 +127,13 @@ UINT messageBoxType(HWND box);
 // classic template (bounds checked) and creates the dialog and its controls.
 HWND createDialogFromTemplate(HINSTANCE instance, const BYTE *bytes, std::size_t size,
                               HWND owner, DLGPROC proc, LPARAM initParam);
+// The ID Enter stands for in a dialog when no push button has the focus:
+// the default button's (DM_GETDEFID), else IDOK.
+int defaultButtonId(Window *dlg);
+// The button Enter presses in a dialog, which wears the default button's
+// frame: the push button that has the focus, else the one defaultButtonId
+// names; nullptr when there is none.
+HWND enterButton(Window *dlg);
 
 // ---- Dialog units -------------------------------------------------------------------
 struct BaseUnits {
@@ -154,6 +161,9 @@ void noteInputState(const display::Event &e);
 Window *popupInputOwner(display::SurfaceId surface);
 
 // ---- Mnemonics -----------------------------------------------------------------------------
+// A character folded to upper case as mnemonics compare: ASCII and Latin-1
+// letters.
+unsigned char foldCase(unsigned char c);
 // The character that '&' marks in a control's text, folded to upper case, or
 // 0. "&&" is a literal '&'.
 unsigned char mnemonicOf(std::string_view text);

@@ -173,7 +173,7 @@ struct Tracking {
 
 // A letter: the items that mark it, from the one after the highlight.
 void onMnemonic(Tracking &t, unsigned char ch) {
-    unsigned char letter = static_cast<unsigned char>(ch >= 'a' && ch <= 'z' ? ch - 'a' + 'A' : ch);
+    unsigned char letter = foldCase(ch);
     const int n = static_cast<int>(t.menu.items.size());
     std::vector<int> matches;
     for (int k = 1; k <= n; ++k) {

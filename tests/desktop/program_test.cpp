@@ -246,7 +246,10 @@ TEST_F(ProgramTest, AddTakesANameTypedIntoTheOpenDialogAndAltF4Saves) {
     keys(dialog, {"Tab", "Tab", "Tab", "Tab", "Tab"});
     EXPECT_TRUE(WaitFor([&] { return frameColours() == kWhite + " " + kBlack; }, std::chrono::seconds(10)))
         << frameColours();
+    // On to the edit, where Enter presses OK again: the frame goes back to it.
     keys(dialog, {"Tab"});
+    EXPECT_TRUE(WaitFor([&] { return frameColours() == kBlack + " " + kWhite; }, std::chrono::seconds(10)))
+        << frameColours();
 
     // The name in the edit is selected (again, after Tab): typing replaces it.
     keys(dialog, KeysOf("march.jnl"));

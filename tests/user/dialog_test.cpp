@@ -1,5 +1,6 @@
 // The dialog manager: templates to windows and pixels, the order of
 // creation and destruction messages, and the keyboard interface.
+#include <optional>
 #include <string>
 
 #include "layer_fixture.h"
@@ -264,6 +265,38 @@ TEST_F(DialogTest, FocusMovesAtOnceAndLeavesAControlThatIsDisabled) {
     play(dlg);
     EXPECT_TRUE(commands.empty());
     EXPECT_TRUE(IsWindow(dlg));
+}
+
+// The default button's black frame shows which button Enter presses: the
+// push button that has the focus, else OK, however the focus moves.
+TEST_F(DialogTest, TheDefaultFrameFollowsWhatEnterPresses) {
+    HWND dlg = openTestDialog();
+    HWND third = GetDlgItem(dlg, kThird), ok = GetDlgItem(dlg, IDOK);
+    // Whether the last frame shows the button's top edge black.
+    auto framed = [&](HWND button) {
+        RECT r, d;
+        GetWindowRect(button, &r);
+        GetWindowRect(dlg, &d);
+        const int x = (r.left + r.right) / 2 - d.left, y = r.top - d.top;
+        std::optional<display::Color> colour;
+        for (const auto &shape : screen.surface(surfaceOf(dlg))->lastShapes)
+            if (shape.area.contains(x, y)) colour = shape.color;
+        return colour == display::kDarkShadow;
+    };
+    SetFocus(third);
+    UpdateWindow(dlg);
+    EXPECT_TRUE(framed(third));
+    EXPECT_FALSE(framed(ok));
+    // The focus leaves the push buttons: Enter presses OK again, and OK takes
+    // the frame back though it never had the focus.
+    SetFocus(nullptr);
+    UpdateWindow(dlg);
+    EXPECT_FALSE(framed(third));
+    EXPECT_TRUE(framed(ok));
+    SetFocus(third);
+    UpdateWindow(dlg);
+    EXPECT_TRUE(framed(third));
+    EXPECT_FALSE(framed(ok));
 }
 
 TEST_F(DialogTest, PostedMessagesComeFirstInOrderThenPaintsThenInput) {

@@ -145,6 +145,13 @@ TEST_F(MenuTest, PopupMenuFollowsTheKeys) {
         EXPECT_FALSE(popup()) << c.what;
         DestroyMenu(menu);
     }
+    // A Latin-1 letter typed in small marks its capital, as in a dialog.
+    HMENU accented = CreatePopupMenu();
+    AppendMenuA(accented, MF_STRING, 1, "&One");
+    AppendMenuA(accented, MF_STRING, 7, "\xc9&\xc9t\xc9");
+    screen.key(0xDE, 0xE9);
+    EXPECT_EQ(TrackPopupMenu(accented, TPM_RETURNCMD, 50, 60, 0, parent, nullptr), 7);
+    DestroyMenu(accented);
     EXPECT_TRUE(screen.failures().empty());
 }
 
@@ -267,6 +274,24 @@ TEST_F(MenuTest, EditMenuOpensOnRightClickShiftF10AndTheMenuKey) {
     }
     play();
     EXPECT_EQ(text(), "some text");
+}
+
+// In a one-line box slid sideways, the menu opens below the caret where it
+// is shown, not where it would be without the slide.
+TEST_F(MenuTest, AKeyOpensTheMenuAtTheCaretOfASlidLine) {
+    makeEdit("a line far longer than the box is wide", WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL);
+    screen.key(VK_END);
+    for (int i = 0; i < 5; ++i) screen.key(VK_LEFT);  // back into the line, which stays slid
+    screen.key(VK_F10, 0, kShift);
+    screen.call([&] {
+        std::optional<display::SurfaceId> id = popup();
+        ASSERT_TRUE(id);
+        // Five characters left of the box's right edge, not at it.
+        EXPECT_GT(screen.surface(*id)->x, kLeft);
+        EXPECT_LT(screen.surface(*id)->x, kLeft + kWidth - 2 - 4 * 5);
+    });
+    screen.key(VK_ESCAPE, 0x1B);
+    play();
 }
 
 TEST_F(MenuTest, EditMenuItemsAreEnabledAsTheyApply) {
