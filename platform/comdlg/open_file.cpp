@@ -475,29 +475,13 @@ BOOL runDialog(OPENFILENAMEA &ofn, const std::string &title, user::Window *owner
     HWND dlg = user::createDialogFromTemplate(nullptr, bytes.data(), bytes.size(), ownerHandle, OpenDialogProc,
                                               reinterpret_cast<LPARAM>(&state));
     if (!dlg) return FALSE;
-    user::ModalOwner modal = user::beginModal(ownerHandle);
-    ShowWindow(dlg, SW_SHOWNORMAL);
-    if (!state.startWarning.empty()) {
-        tell(dlg, state, state.startWarning);
-        focusFileName(dlg);
-    }
-
-    MSG msg;
-    bool quit = false;
-    while (IsWindow(dlg) && !state.ended) {
-        if (GetMessageA(&msg, nullptr, 0, 0) == 0) {
-            quit = true;
-            break;
-        }
-        if (!IsDialogMessageA(dlg, &msg)) DispatchMessageA(&msg);
-    }
-    if (IsWindow(dlg)) {
-        user::setControlData(dlg, nullptr);
-        DestroyWindow(dlg);
-    }
-    user::endModal(modal);
-    // The quit request belongs to the loop outside the dialog.
-    if (quit) PostQuitMessage(static_cast<int>(msg.wParam));
+    user::runModal(
+        dlg, ownerHandle, [&] { return state.ended; },
+        [&] {
+            if (state.startWarning.empty()) return;
+            tell(dlg, state, state.startWarning);
+            focusFileName(dlg);
+        });
     return state.ended ? state.result : FALSE;
 }
 
@@ -506,7 +490,6 @@ BOOL runDesktopChooser(OPENFILENAMEA &ofn, const std::string &title, user::Windo
     HWND ownerHandle = owner ? owner->handle : nullptr;
     display::SurfaceId ownerSurface = owner ? owner->surface : display::kNoSurface;
     std::string initialPath(ofn.lpstrFile, strnlen(ofn.lpstrFile, ofn.nMaxFile - 1));
-    user::ModalOwner modal = user::beginModal(ownerHandle);
     BOOL result = FALSE;
     offered = true;
     for (;;) {
@@ -523,7 +506,6 @@ BOOL runDesktopChooser(OPENFILENAMEA &ofn, const std::string &title, user::Windo
         MessageBoxA(ownerHandle, why.c_str(), title.c_str(), MB_OK | MB_ICONWARNING);
         initialPath = picked;
     }
-    user::endModal(modal);
     return result;
 }
 
@@ -540,7 +522,10 @@ BOOL WINAPI GetOpenFileNameA(LPOPENFILENAMEA lpofn) {
     std::string title = lpofn->lpstrTitle && *lpofn->lpstrTitle ? lpofn->lpstrTitle : kDefaultTitle;
     user::Window *owner = user::topLevelOf(user::lookup(lpofn->hwndOwner));
     bool offered = false;
+    // The owner is disabled once for whichever of the two choosers shows.
+    user::ModalOwner modal = user::beginModal(owner ? owner->handle : nullptr);
     BOOL result = runDesktopChooser(*lpofn, title, owner, offered);
-    if (offered) return result;
-    return runDialog(*lpofn, title, owner);
+    if (!offered) result = runDialog(*lpofn, title, owner);
+    user::endModal(modal);
+    return result;
 }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -117,6 +118,12 @@ Window *modalBoxOf(Window *disabledOwner);
 // Makes a top-level window the active one and asks the display to bring it
 // to the front with the keyboard.
 void bringForward(Window *top);
+// Runs a modal box or dialog made hidden: its owner disabled, the box
+// shown in front with the keyboard (then `shown` runs, if given), its
+// messages until `ended` holds or the box is gone; then the box destroyed,
+// its control data let go first, and the owner back. A quit request met on
+// the way is passed on to the loop outside.
+void runModal(HWND box, HWND owner, const std::function<bool()> &ended, const std::function<void()> &shown = {});
 
 // The uType a message box was opened with, or 0 for a window that is none:
 // what no look at the box can tell a test.

@@ -335,28 +335,7 @@ int WINAPI MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType) {
     if (Window *b = lookup(box); b && b->dialog)
         b->dialog->savedFocus = GetDlgItem(box, boxState.buttons[defaultIndex].id);
 
-    ModalOwner modal = beginModal(owner ? owner->handle : nullptr);
-    ShowWindow(box, SW_SHOWNORMAL);
-    // In front, with the keyboard, even where the window manager would leave
-    // the keyboard with the owner that asked.
-    bringForward(lookup(box));
-
-    MSG msg;
-    bool quit = false;
-    while (IsWindow(box) && boxState.result == 0) {
-        if (GetMessageA(&msg, nullptr, 0, 0) == 0) {
-            quit = true;
-            break;
-        }
-        if (!IsDialogMessageA(box, &msg)) DispatchMessageA(&msg);
-    }
-    if (IsWindow(box)) {
-        setControlData(box, nullptr);
-        DestroyWindow(box);
-    }
-    endModal(modal);
-    // The quit request belongs to the loop outside the box.
-    if (quit) PostQuitMessage(static_cast<int>(msg.wParam));
+    runModal(box, owner ? owner->handle : nullptr, [&] { return boxState.result != 0; });
     // A box that ended without an answer (a quit request, or destroyed from
     // outside) reports the button Esc would have pressed, else the default.
     if (boxState.result != 0) return boxState.result;

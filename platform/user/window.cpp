@@ -396,6 +396,30 @@ void bringForward(Window *top) {
     if ((top = lookup(handle)) && top->surface != display::kNoSurface) display::current().raise(top->surface);
 }
 
+void runModal(HWND box, HWND owner, const std::function<bool()> &ended, const std::function<void()> &shown) {
+    ModalOwner modal = beginModal(owner);
+    ShowWindow(box, SW_SHOWNORMAL);
+    // In front, with the keyboard, even where the window manager would leave
+    // the keyboard with the owner that asked.
+    bringForward(lookup(box));
+    if (shown) shown();
+    MSG msg;
+    bool quit = false;
+    while (IsWindow(box) && !ended()) {
+        if (GetMessageA(&msg, nullptr, 0, 0) == 0) {
+            quit = true;
+            break;
+        }
+        if (!IsDialogMessageA(box, &msg)) DispatchMessageA(&msg);
+    }
+    if (IsWindow(box)) {
+        setControlData(box, nullptr);
+        DestroyWindow(box);
+    }
+    endModal(modal);
+    if (quit) PostQuitMessage(static_cast<int>(msg.wParam));
+}
+
 // ---- Reset ----------------------------------------------------------------------------------
 
 void resetLayer() {
