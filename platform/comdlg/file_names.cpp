@@ -7,9 +7,12 @@ namespace comdlg {
 
 namespace {
 
+// ASCII letters folded to small ones, as the list box folds them when it
+// sorts: '_' and the other bytes between the two runs of letters go before
+// every letter.
 unsigned char fold(char c) {
     auto u = static_cast<unsigned char>(c);
-    return u >= 'a' && u <= 'z' ? static_cast<unsigned char>(u - 32) : u;
+    return u >= 'A' && u <= 'Z' ? static_cast<unsigned char>(u + 32) : u;
 }
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }

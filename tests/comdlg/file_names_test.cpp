@@ -92,6 +92,9 @@ TEST(ListsBefore, FoldsAsciiLettersAndKeepsOtherBytesInTheirOrder) {
     EXPECT_FALSE(comdlg::ListsBefore("apple", "Apple"));
     EXPECT_TRUE(comdlg::ListsBefore("z", "\xe9t\xe9"));   // a byte above 0x7F after the letters
     EXPECT_TRUE(comdlg::ListsBefore("feb", "feb.jnl"));
+    // As the list box sorts: letters fold to small ones, so '_' goes first.
+    EXPECT_TRUE(comdlg::ListsBefore("_old", "b"));
+    EXPECT_TRUE(comdlg::ListsBefore("_old", "B"));
 }
 
 TEST(FitPathToWidth, KeepsTheLastPartsThatFit) {
