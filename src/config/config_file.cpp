@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "config/config.h"
-#include "ui/resource.h"
+#include "resource.h"
 
 /* Bytes written in one call: the file goes by blocks, not by bytes. */
 #define CONFIG_BLOCK_SIZE FILE_BLOCK_SIZE

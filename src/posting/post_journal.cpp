@@ -6,7 +6,7 @@
 
 #include "config/config.h"
 #include "posting/posting.h"
-#include "ui/resource.h"
+#include "resource.h"
 
 static const char szTempFileError[] = "Temporary file error";
 

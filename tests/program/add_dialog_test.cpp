@@ -9,7 +9,7 @@
 
 #include <algorithm>
 
-#include "ui/resource.h"
+#include "resource.h"
 #include "user/layer.h"
 
 namespace {

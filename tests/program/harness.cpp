@@ -16,7 +16,7 @@
 #include "config/config.h"
 #include "kernel/resources.h"
 #include "kernel/testing.h"
-#include "ui/resource.h"
+#include "resource.h"
 #include "ui/ui.h"
 #include "user/control.h"
 #include "user/layer.h"

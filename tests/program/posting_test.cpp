@@ -19,7 +19,7 @@
 #include "folder_watch.h"
 #include "kernel/testing.h"
 #include "posting/posting.h"
-#include "ui/resource.h"
+#include "resource.h"
 #include "user/control.h"
 #include "user/layer.h"
 
