@@ -22,6 +22,7 @@
 
 #include "user/control.h"
 #include "user/layer.h"
+#include "user/layer_start.h"
 
 namespace user {
 
@@ -472,13 +473,12 @@ void waitForProgram(int ended) {
     busyWaitEnded = -1;
 }
 
-const bool waitServiceSet = [] {
+}  // namespace
+
+void startLayer() {
     platform::kernel::SetWaitService(waitForProgram);
     display::setLostHandler(onDisplayLost);
-    return true;
-}();
-
-}  // namespace
+}
 
 void purgePostedMessagesFor(HWND hwnd) {
     auto &posted = state().posted;
