@@ -29,6 +29,7 @@
 
 #include "comdlg/file_names.h"
 #include "comdlg/open_dialog_ids.h"
+#include "display/file_chooser.h"
 #include "kernel/resources.h"
 #include "user/control.h"
 #include "user/layer.h"
@@ -485,21 +486,39 @@ BOOL runDialog(OPENFILENAMEA &ofn, const std::string &title, user::Window *owner
     return state.ended ? state.result : FALSE;
 }
 
+// The program's file types, and the one to show first, as the desktop's
+// chooser takes them.
+display::FileChoice choiceFor(const OPENFILENAMEA &ofn, const std::string &title, display::SurfaceId owner) {
+    display::FileChoice choice;
+    choice.owner = owner;
+    choice.title = title;
+    for (auto &[description, patterns] : comdlg::ParseFilterList(ofn.lpstrFilter))
+        choice.types.push_back({std::move(description), std::move(patterns)});
+    // 1-based; 0, or one past the list, shows the first, as the dialog does.
+    if (ofn.nFilterIndex > 0 && ofn.nFilterIndex <= choice.types.size()) choice.type = ofn.nFilterIndex - 1;
+    return choice;
+}
+
 // The desktop's own chooser, asked again after each refusal.
 BOOL runDesktopChooser(OPENFILENAMEA &ofn, const std::string &title, user::Window *owner, bool &offered) {
+    offered = false;
+    auto *chooser = dynamic_cast<display::FileChooser *>(&display::current());
+    if (!chooser) return FALSE;
     HWND ownerHandle = owner ? owner->handle : nullptr;
-    display::SurfaceId ownerSurface = owner ? owner->surface : display::kNoSurface;
+    display::FileChoice choice = choiceFor(ofn, title, owner ? owner->surface : display::kNoSurface);
     std::string initialPath(ofn.lpstrFile, strnlen(ofn.lpstrFile, ofn.nMaxFile - 1));
     BOOL result = FALSE;
     offered = true;
     for (;;) {
         std::string picked;
-        auto answer = display::current().chooseFile(ownerSurface, title, initialPath, picked);
-        if (answer == display::Display::ChooserAnswer::NotOffered) offered = false;
-        if (answer != display::Display::ChooserAnswer::Picked) break;
+        choice.initialPath = initialPath;
+        auto answer = chooser->chooseFile(choice, picked, choice.type);
+        if (answer == display::FileChooser::Answer::NotOffered) offered = false;
+        if (answer != display::FileChooser::Answer::Picked) break;
         std::string why = refusal(picked, ofn);
         if (why.empty()) {
             fillResult(picked, ofn);
+            if (!choice.types.empty()) ofn.nFilterIndex = static_cast<DWORD>(choice.type + 1);
             result = TRUE;
             break;
         }
