@@ -61,8 +61,8 @@ foreach(side 16 32 48 64 128)
 endforeach()
 
 # The first start from the launcher: with no ZELVANE.CFG yet, the launcher
-# writes one whose first line, the Add dialog's starting point, is a sample
-# journal; a later start leaves the file as the program wrote it. Without a
+# writes one whose first line, the Add dialog's starting point, is the sample
+# that posts cleanly, january.jnl, as scripts/run seeds it from a build; a later start leaves the file as the program wrote it. Without a
 # display the program ends at once, after the launcher has done its part.
 set(config ${PREFIX}/lib/zelvane/ZELVANE.CFG)
 set(launch env -u DISPLAY -u WAYLAND_DISPLAY HOME=${PREFIX}/home XDG_DATA_HOME=${PREFIX}/home/data
@@ -73,7 +73,7 @@ if(NOT EXISTS ${config})
 else()
   # Compared as hex: file(READ) would drop the CR of each line end.
   file(READ ${config} seeded HEX)
-  set(journal ${PREFIX}/share/zelvane/samples/february.jnl)
+  set(journal ${PREFIX}/share/zelvane/samples/january.jnl)
   string(HEX "${journal}" wanted)
   if(NOT seeded STREQUAL "${wanted}0d0a")
     string(APPEND failures "the first start's ZELVANE.CFG is ${seeded}, not ${journal} and CR LF\n")
