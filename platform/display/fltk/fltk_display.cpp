@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "debug_dump.h"
+#include "desktop_dpi.h"
 #include "keymap.h"
 #include "png_writer.h"
 #include "text_codec.h"
@@ -51,14 +52,12 @@ class FltkDisplay;
 // points give at the screen's resolution (11 pixels at 96 DPI, as on Windows).
 constexpr int kFontPoints = 8;
 
+// The desktop's Xft.dpi, else the server's figure (desktop_dpi.h); the
+// resources are those the server held when the connection opened.
 int ScreenDpi() {
     float h = 96, v = 96;
-    Fl::screen_dpi(h, v);
-    int dpi = static_cast<int>(v + 0.5f);
-    // A server that reports nonsense (0, or a wild figure from a missing
-    // monitor size) gets the classic 96.
-    if (dpi < 72 || dpi > 288) dpi = kClassicDpi;
-    return dpi;
+    Fl::screen_dpi(h, v);  // opens the connection
+    return ChooseDpi(XftDpiSetting(fl_display ? XResourceManagerString(fl_display) : nullptr), v);
 }
 
 int DialogFontPixels(int dpi) { return (kFontPoints * dpi + 36) / 72; }
