@@ -3,6 +3,7 @@
 // desktop display's debug dump and the files it leaves.
 #include <csignal>
 #include <memory>
+#include <sstream>
 #include <thread>
 
 #include "desktop_fixture.h"
@@ -203,6 +204,37 @@ TEST_F(ProgramTest, TheDesktopsXftDpiSettingSizesTheWindow) {
     ASSERT_TRUE(dump);
     EXPECT_EQ(at192.width, MulDiv(212, dump->baseX(), 4));
     EXPECT_EQ(at192.height, MulDiv(234, dump->baseY(), 8));
+}
+
+// _NET_WM_ICON holds every size offered, each as width, height and that
+// many pixels; the window manager picks the nearest to what it shows.
+TEST_F(ProgramTest, TheWindowOffersItsIconAt16_32And48Pixels) {
+    if (FindOnPath("xprop").empty()) GTEST_SKIP() << "xprop is not installed";
+    writeConfig({""});
+    start();
+    // Numbers, not xprop's picture of each icon.
+    const std::string out = Capture({"xprop", "-id", window, "-f", "_NET_WM_ICON", "32c", "_NET_WM_ICON"}, displayEnv());
+    const std::size_t equals = out.find(" = ");
+    ASSERT_NE(equals, std::string::npos) << out;
+    std::vector<unsigned long> numbers;
+    std::istringstream items(out.substr(equals + 3));
+    for (std::string item; std::getline(items, item, ',');) numbers.push_back(std::strtoul(item.c_str(), nullptr, 0));
+    std::vector<int> sides;
+    bool opaqueInEach = true;
+    for (std::size_t at = 0; at + 2 <= numbers.size();) {
+        const auto width = numbers[at], height = numbers[at + 1];
+        ASSERT_EQ(width, height) << "at " << at;
+        ASSERT_LE(at + 2 + width * height, numbers.size());
+        sides.push_back(static_cast<int>(width));
+        bool opaque = false;
+        for (std::size_t i = 0; i < width * height; ++i) opaque = opaque || (numbers[at + 2 + i] >> 24) == 0xFF;
+        opaqueInEach = opaqueInEach && opaque;
+        at += 2 + width * height;
+    }
+    EXPECT_EQ(sides, (std::vector<int>{16, 32, 48}));
+    EXPECT_TRUE(opaqueInEach) << "a size with nothing drawn";
+    keys(window, {"alt+c"});
+    EXPECT_EQ(exitCode(), 0);
 }
 
 TEST_F(ProgramTest, KeyboardAloneSelectsPostsRemovesAndCloses) {
