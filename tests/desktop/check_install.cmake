@@ -1,7 +1,7 @@
 # Installs the build into a fresh prefix and checks what a desktop needs:
 # the program with its engine beside it, the launcher, the desktop entry
 # naming the window's title, that launcher and the icon, the icon as PNGs of
-# each size, and the launcher's first start.
+# each size and as a scalable picture, and the launcher's first start.
 #   cmake -DBUILD_DIR=<build> -DSOURCE_DIR=<source> -DPREFIX=<fresh folder> -P check_install.cmake
 cmake_minimum_required(VERSION 3.25)
 
@@ -40,7 +40,7 @@ else()
   endforeach()
 endif()
 
-foreach(side 16 32 48 64 128)
+foreach(side 16 32 48 64 128 256)
   set(icon share/icons/hicolor/${side}x${side}/apps/zelvane.png)
   if(NOT EXISTS ${PREFIX}/${icon})
     string(APPEND failures "missing: ${icon}\n")
@@ -59,6 +59,17 @@ foreach(side 16 32 48 64 128)
     endif()
   endif()
 endforeach()
+
+# The scalable picture, for any size the desktop asks for.
+set(scalable share/icons/hicolor/scalable/apps/zelvane.svg)
+if(NOT EXISTS ${PREFIX}/${scalable})
+  string(APPEND failures "missing: ${scalable}\n")
+else()
+  file(READ ${PREFIX}/${scalable} svg)
+  if(NOT svg MATCHES "<svg ")
+    string(APPEND failures "${scalable} is no SVG picture\n")
+  endif()
+endif()
 
 # The first start from the launcher: with no ZELVANE.CFG yet, the launcher
 # writes one whose first line, the Add dialog's starting point, is the sample
