@@ -113,8 +113,8 @@ protected:
     Dump last;
 };
 
-// What openbox takes part in: the keyboard's way to a box, activation, the
-// title bars' offers.
+// What openbox takes part in: the keyboard's way to a modal box or the Add
+// dialog and back, activation, Alt+F4 (openbox's own close), the title bars.
 using ProgramUnderOpenbox = UnderWindowManager<ProgramTest>;
 
 TEST_F(ProgramTest, WindowShowsTheTemplateInTheDesktopFont) {
@@ -285,7 +285,7 @@ std::vector<std::string> KeysOf(const std::string &text) {
     return names;
 }
 
-TEST_F(ProgramTest, AddTakesANameTypedIntoTheOpenDialogAndAltF4Saves) {
+TEST_F(ProgramUnderOpenbox, AddTakesANameTypedIntoTheOpenDialogAndAltF4Saves) {
     const fs::path last = journal("a.jnl", "");
     const fs::path added = journal("march.jnl", "");
     // The dialog starts at the path picked last, in its folder.
@@ -619,7 +619,7 @@ TEST_F(ProgramTest, MessageBoxMenuCopiesToTheDesktopWithLfLineEnds) {
 // Text another program holds on the desktop's clipboard (a path a file
 // manager copied, ending with LF) pastes into the Add dialog's file name, as
 // its first line.
-TEST_F(ProgramTest, APathOnTheDesktopsClipboardPastesIntoTheAddDialog) {
+TEST_F(ProgramUnderOpenbox, APathOnTheDesktopsClipboardPastesIntoTheAddDialog) {
     if (FindOnPath("xclip").empty()) GTEST_SKIP() << "xclip is missing";
     const fs::path added = journal("pasted books.jnl", "");
     WriteFile(folder.path() / "copied.txt", added.string() + "\n");
