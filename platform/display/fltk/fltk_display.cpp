@@ -52,12 +52,21 @@ class FltkDisplay;
 // points give at the screen's resolution (11 pixels at 96 DPI, as on Windows).
 constexpr int kFontPoints = 8;
 
-// The desktop's Xft.dpi, else the server's figure (desktop_dpi.h); the
-// resources are those the server held when the connection opened.
+// The desktop's Xft.dpi, else the server's figure (desktop_dpi.h): the
+// screen's own resources first, then those of every screen, as the server
+// held them when the connection opened.
 int ScreenDpi() {
     float h = 96, v = 96;
     Fl::screen_dpi(h, v);  // opens the connection
-    return ChooseDpi(XftDpiSetting(fl_display ? XResourceManagerString(fl_display) : nullptr), v);
+    int setting = 0;
+    if (fl_display) {
+        if (char *screenResources = XScreenResourceString(DefaultScreenOfDisplay(fl_display))) {
+            setting = XftDpiSetting(screenResources);
+            XFree(screenResources);
+        }
+        if (setting == 0) setting = XftDpiSetting(XResourceManagerString(fl_display));
+    }
+    return ChooseDpi(setting, v);
 }
 
 int DialogFontPixels(int dpi) { return (kFontPoints * dpi + 36) / 72; }
