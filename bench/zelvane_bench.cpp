@@ -775,7 +775,7 @@ void MeasurePosting(const Options &o, const fs::path &work, long residentKb) {
     // covered window shows no damage), with the same engine doing the same.
     auto floor = Start({XFT_WINDOW, folder,
                         {"BENCH_ENGINE_CONTROL=" + control.string(), "BENCH_ENGINE_RUNS=" + floorRunsFile.string()},
-                        tmpDir, {(folder / "VURN.EXE").string(), a}});
+                        tmpDir, {"post", (folder / "VURN.EXE").string(), a}});
     const bool floorUp = floor && FirstFrame(*floor) && floor->mapped;
     if (floorUp) {
         XMoveWindow(watcher.x, floor->mapped, 600, 42);
