@@ -1058,6 +1058,7 @@ bool WriteLists(const Options &o, const fs::path &folder) {
 
 int main(int argc, char **argv) {
     Options o;
+    int emptyLines = -1;  // --empty-lines, else the default for the run
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--quick") == 0) {
             o.quick = true;
@@ -1071,8 +1072,10 @@ int main(int argc, char **argv) {
             o.only = argv[++i];
         } else if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc) {
             o.runs = std::max(1, std::atoi(argv[++i]));
+        } else if (std::strcmp(argv[i], "--empty-lines") == 0 && i + 1 < argc) {
+            emptyLines = std::max(0, std::atoi(argv[++i]));
         } else {
-            std::fprintf(stderr, "usage: zelvane_bench [--quick] [--runs N] [--only startup|posting|keys|files] [--program ZELVANE.EXE] [--verbose] [--lists FOLDER]\n");
+            std::fprintf(stderr, "usage: zelvane_bench [--quick] [--runs N] [--only startup|posting|keys|files] [--program ZELVANE.EXE] [--empty-lines N] [--verbose] [--lists FOLDER]\n");
             return 2;
         }
     }
@@ -1082,6 +1085,7 @@ int main(int argc, char **argv) {
         o.loadSizes = {10000, 100000};
         o.emptyLines = 1 << 16;
     }
+    if (emptyLines >= 0) o.emptyLines = emptyLines;
     signal(SIGPIPE, SIG_IGN);
     struct sigaction stop {};
     stop.sa_handler = RequestStop;
