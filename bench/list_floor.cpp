@@ -1,6 +1,7 @@
 // list_floor: the floor of the list's load, the least a program does to have
 // the lines of a configuration file in the list box's order: one thread,
-// the file read whole, each entry a view into it, one std::sort.
+// the file read whole, each entry a view into it, one std::sort (none when
+// one pass finds the lines in order already).
 //
 //   list_floor <file> full   sorts with the list box's compare
 //   list_floor <file> keys   sorts by eight folded bytes after the beginning
@@ -117,10 +118,14 @@ int main(int argc, char **argv) {
     std::string bytes;
     if (!ReadWhole(argv[1], bytes)) return 1;
     std::vector<std::string_view> entries = Entries(bytes);
-    if (std::strcmp(argv[2], "full") == 0)
+    // Lines already in order cost one pass: the least a program does there
+    // is to see that they are.
+    if (std::is_sorted(entries.begin(), entries.end(), bench_order::Before)) {
+    } else if (std::strcmp(argv[2], "full") == 0) {
         SortFull(entries);
-    else
+    } else {
         SortByKeys(entries);
+    }
     std::printf("%zu %zu %zu\n", entries.size(), entries.empty() ? 0 : entries.front().size(),
                 entries.empty() ? 0 : entries.back().size());
     if (std::getenv("LIST_FLOOR_CHECK"))

@@ -2,13 +2,15 @@
 // the bytes of a configuration file in place safely: write them to a new
 // file beside it, fsync, rename over it.
 //
-//   save_floor <configuration file>
+//   save_floor <configuration file> [folder]
 //
 // It reads the file as it stands (the bytes ZELVANE's save just wrote),
 // says "ready" on stdout, and waits for a line on stdin; then it writes
 // those bytes to "<file>.new" in one call, fsyncs, renames that over the
-// file, and exits. The caller times the line to the end of the process, as
-// it times ZELVANE's Alt+F4 to its end.
+// file, and exits; with "folder" it also fsyncs the folder after the
+// rename, which makes the rename itself last through a crash. The caller
+// times the line to the end of the process, as it times ZELVANE's Alt+F4 to
+// its end.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -44,11 +46,23 @@ bool WriteAll(int fd, const std::string &bytes) {
     return true;
 }
 
+// fsync of the folder that holds the file.
+bool SyncFolderOf(const std::string &path) {
+    const std::size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool synced = fsync(fd) == 0;
+    close(fd);
+    return synced;
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: save_floor <configuration file>\n");
+    const bool syncFolder = argc == 3 && std::string(argv[2]) == "folder";
+    if (argc != 2 && !syncFolder) {
+        std::fprintf(stderr, "usage: save_floor <configuration file> [folder]\n");
         return 2;
     }
     const std::string path = argv[1], fresh = path + ".new";
@@ -67,5 +81,5 @@ int main(int argc, char **argv) {
         unlink(fresh.c_str());
         return 1;
     }
-    return 0;
+    return syncFolder && !SyncFolderOf(path) ? 1 : 0;
 }

@@ -573,7 +573,7 @@ std::string CommandOutput(const std::string &command) {
 // The save floor on a configuration file: from the word to go to the end
 // of its process, in ms, or a negative number. It reads the file before
 // the word, as ZELVANE holds its list before Alt+F4.
-double TimedSave(const fs::path &config) {
+double TimedSave(const fs::path &config, bool syncFolder) {
     int toFloor[2], fromFloor[2];
     if (pipe2(toFloor, O_CLOEXEC) != 0) return -1;
     if (pipe2(fromFloor, O_CLOEXEC) != 0) {
@@ -585,8 +585,8 @@ double TimedSave(const fs::path &config) {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, toFloor[0], 0);
     posix_spawn_file_actions_adddup2(&actions, fromFloor[1], 1);
-    std::string floor = SAVE_FLOOR, file = config.string();
-    char *argv[] = {floor.data(), file.data(), nullptr};
+    std::string floor = SAVE_FLOOR, file = config.string(), folder = "folder";
+    char *argv[] = {floor.data(), file.data(), syncFolder ? folder.data() : nullptr, nullptr};
     pid_t pid = -1;
     const int failed = posix_spawn(&pid, floor.c_str(), &actions, nullptr, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
@@ -916,7 +916,8 @@ std::string Count(int n) {
 // Load (exec to first frame) and save (Alt+F4 to the end of the process) of
 // one list, each round: ZELVANE's load and save, then the list floors on
 // the same lines (the read and std::sort, the sort by keys, LC_ALL=C sort
-// -f) and the save floor on the bytes ZELVANE saved.
+// -f) and the save floor on the bytes ZELVANE saved, with and without the
+// folder's fsync that makes the rename last.
 void MeasureLoadCase(const Options &o, const fs::path &work, const LoadCase &c) {
     const fs::path folder = ProgramFolder(work, "load", "");
     const fs::path lines = folder / "lines";
@@ -925,6 +926,7 @@ void MeasureLoadCase(const Options &o, const fs::path &work, const LoadCase &c) 
     Row keys{"load " + c.what + " (exec to first frame)", "read + std::sort by 8 folded bytes"};
     Row sortF{"load " + c.what + " (exec to first frame)", "LC_ALL=C sort -f of the same lines"};
     Row save{"save " + c.what + " (Alt+F4 to exit)", "write the same bytes, fsync, rename"};
+    Row saveLasting{"save " + c.what + " (Alt+F4 to exit)", "the same, and fsync the folder"};
     const std::vector<std::string> sortArgs{"sort", "-f", lines.string(), "-o", "/dev/null"};
     for (int i = 0; i < o.runs && !stopRequested; ++i) {
         WriteFile(folder / "ZELVANE.CFG", c.text);
@@ -953,13 +955,16 @@ void MeasureLoadCase(const Options &o, const fs::path &work, const LoadCase &c) 
             save.note = "(did not end within " + std::to_string(o.loadTimeoutMs / 1000) + " s: row stopped)";
             break;
         }
-        const double floorMs = TimedSave(folder / "ZELVANE.CFG");
+        const double floorMs = TimedSave(folder / "ZELVANE.CFG", false);
         if (floorMs > 0) save.pair(saveMs, floorMs);
+        const double lastingMs = TimedSave(folder / "ZELVANE.CFG", true);
+        if (lastingMs > 0) saveLasting.pair(saveMs, lastingMs);
     }
     Print(Add(full));
     if (c.keysFloor) Print(Add(keys));
     Print(Add(sortF));
     Print(Add(save));
+    Print(Add(saveLasting));
 }
 
 // Every list the load and save rows measure: varied paths of each size,
