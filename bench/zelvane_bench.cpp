@@ -3,6 +3,8 @@
 // never asserted; not a test.
 //
 //   zelvane_bench [--quick] [--runs N] [--only GROUP] [--program ZELVANE.EXE]
+//                 [--empty-lines N] [--verbose]
+//   zelvane_bench --lists FOLDER    the load rows' lists as files, nothing measured
 //
 // `make bench` runs it with no options: every row, 11 pairs each.
 //
