@@ -162,6 +162,17 @@ void purgePostedMessagesFor(HWND hwnd);
 // own (a popup menu's) that reads the display without making messages.
 void noteInputState(const display::Event &e);
 
+// ---- The end of a session (session_end.cpp) -----------------------------------------------
+// Catches the signals that end a session, once; the descriptor that turns
+// readable when one has come, for the display's wait to wake on (-1 when
+// there is none).
+void watchForSessionEnd();
+int sessionWakeDescriptor();
+// Ends the session when a signal or a lost display has asked for it: every
+// top-level window asked and told, then the process ends, unless one of
+// them refused.
+void endSessionIfAsked();
+
 // ---- Popup surfaces -----------------------------------------------------------------------
 // The control that hears the input of an open popup of its own (popup.cpp),
 // or nullptr.
