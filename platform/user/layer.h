@@ -219,6 +219,8 @@ std::unique_ptr<IconImage> decodeIconImage(const BYTE *bytes, std::size_t size);
 void resetMessageState();
 void resetPaintState();
 void resetIconState();
+// The signals' actions as the watch found them, and no watch.
+void resetSessionEndState();
 
 // ---- State for tests ---------------------------------------------------------------------
 // Forgets every window, class, icon, queued message and key state: the layer

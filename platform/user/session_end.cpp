@@ -1,17 +1,20 @@
 // session_end.cpp: the end of a session.
 //
-// SIGTERM and SIGHUP (the desktop's logout, a shutdown, a closed terminal)
-// and a lost display connection end the program as the end of a Windows
+// SIGTERM and SIGHUP (the desktop's logout, a shutdown, a closed terminal),
+// SIGINT (Ctrl+C in the terminal that started the program) and a lost
+// display connection end the program as the end of a Windows
 // session does: every top-level window is asked (WM_QUERYENDSESSION) and
 // told (WM_ENDSESSION), so that the program saves what it must, and the
 // process ends. A signal is only noted where it arrives; the message loop
 // acts on it when it next looks for a message, so a running posting ends
-// first.
+// first. A program started with SIGINT ignored (a background job of a
+// shell) keeps it ignored, as such jobs expect.
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <iterator>
 #include <unistd.h>
 
 #include "kernel/process_wait.h"
@@ -27,6 +30,11 @@ int wakePipe[2] = {-1, -1};
 bool endWhateverTheAnswer = false;  // the display has gone: no window can refuse
 bool sessionOver = false;           // the windows have been told; the process ends
 int busyWaitEnded = -1;  // the descriptor of the wait for a program in progress
+
+// The signals that end a session, and what each did before the watch began.
+constexpr int kEndSignals[] = {SIGTERM, SIGHUP, SIGINT};
+struct sigaction foundActions[std::size(kEndSignals)];
+bool watching = false;
 
 void onEndSignal(int) {
     int saved = errno;
@@ -98,7 +106,6 @@ const bool waitServiceSet = [] {
 }  // namespace
 
 void watchForSessionEnd() {
-    static bool watching = false;
     if (watching) return;
     watching = true;
     if (pipe2(wakePipe, O_CLOEXEC | O_NONBLOCK) != 0) wakePipe[0] = wakePipe[1] = -1;
@@ -106,8 +113,11 @@ void watchForSessionEnd() {
     sa.sa_handler = onEndSignal;
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = SA_RESTART;
-    sigaction(SIGTERM, &sa, nullptr);
-    sigaction(SIGHUP, &sa, nullptr);
+    for (std::size_t i = 0; i < std::size(kEndSignals); ++i) {
+        sigaction(kEndSignals[i], nullptr, &foundActions[i]);
+        if (kEndSignals[i] == SIGINT && foundActions[i].sa_handler == SIG_IGN) continue;
+        sigaction(kEndSignals[i], &sa, nullptr);
+    }
 }
 
 int sessionWakeDescriptor() { return wakePipe[0]; }
@@ -123,6 +133,19 @@ void endSessionIfAsked() {
     sessionOver = true;
     std::fflush(nullptr);
     std::exit(0);
+}
+
+void resetSessionEndState() {
+    if (!watching) return;
+    for (std::size_t i = 0; i < std::size(kEndSignals); ++i) sigaction(kEndSignals[i], &foundActions[i], nullptr);
+    for (int &end : wakePipe) {
+        if (end >= 0) close(end);
+        end = -1;
+    }
+    sessionEndAsked = 0;
+    endWhateverTheAnswer = false;
+    sessionOver = false;
+    watching = false;
 }
 
 }  // namespace user

@@ -441,6 +441,7 @@ void resetLayer() {
     // Handles keep counting up, so that one from an earlier test stays stale.
     resetMessageState();
     resetPaintState();
+    resetSessionEndState();
     resetIconState();
 }
 
