@@ -65,9 +65,12 @@ struct Window {
     display::Rect rect;
     display::SurfaceId surface = display::kNoSurface;  // top-level windows only
     display::ShowState shown = display::ShowState::Hidden;
-    bool needsPaint = false;  // top-level windows only
-    // Top-level windows only: the part of the client area that needs the
-    // paint, whole children of it; empty while the whole window does.
+    // Painting: a window's own update region is all of it or nothing.
+    bool needsPaint = false;       // it waits for its paint
+    bool childNeedsPaint = false;  // top-level windows only: a window inside it may
+    // Top-level windows only: the part of the client area, whole children of
+    // it, that the paint to come repaints, taken from the marks when it was
+    // asked for; empty when none was taken.
     display::Rect dirty;
     bool destroying = false;
     void *controlData = nullptr;
@@ -150,11 +153,22 @@ BaseUnits dialogBaseUnits();
 int mulDiv(int number, int numerator, int denominator);  // rounded, as Win32 MulDiv
 
 // ---- Painting -------------------------------------------------------------------------
+// Marks a window as waiting for its paint. A top-level window is one frame:
+// a paint of it repaints the children of it that hold marked windows, or all
+// of it for its own mark.
 void invalidate(Window *w);
-// Paints one top-level window now if it needs it.
+// Paints now what waits in a window: its own mark only, or with
+// `withChildren` every marked window inside it too.
+void paintNow(Window *w, bool withChildren);
+// Paints one top-level window now, and everything in it, if it needs it.
 void paintIfNeeded(Window *top);
-// The first top-level window that waits for a paint, or nullptr.
+// The first top-level window in which a shown window waits for a paint,
+// or nullptr.
 Window *windowNeedingPaint();
+// A WM_PAINT for a top-level window has been retrieved: the marks in it
+// become the area its coming paint repaints, so that a loop that drops the
+// paint does not get it back at once.
+void takePaint(Window *top);
 
 // ---- Messages ------------------------------------------------------------------------
 void purgePostedMessagesFor(HWND hwnd);

@@ -457,9 +457,7 @@ BOOL WINAPI GetMessageA(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFil
             return FALSE;
         }
         if (Window *w = windowNeedingPaint()) {
-            // The mark is cleared here, so that a loop that drops the paint
-            // does not get it back at once.
-            w->needsPaint = false;
+            takePaint(w);
             *lpMsg = MSG{};
             lpMsg->hwnd = w->handle;
             lpMsg->message = WM_PAINT;
@@ -500,7 +498,7 @@ BOOL WINAPI PeekMessageA(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFi
     if (inRange(WM_PAINT, wMsgFilterMin, wMsgFilterMax)) {
         Window *w = windowNeedingPaint();
         if (w && forWindow(MSG{w->handle, WM_PAINT, 0, 0, 0, {}}, hWnd)) {
-            if (remove) w->needsPaint = false;
+            if (remove) takePaint(w);
             *lpMsg = MSG{};
             lpMsg->hwnd = w->handle;
             lpMsg->message = WM_PAINT;
