@@ -163,8 +163,9 @@ void paintNow(Window *w, bool withChildren);
 // Paints one top-level window now, and everything in it, if it needs it.
 void paintIfNeeded(Window *top);
 // The first top-level window in which a shown window waits for a paint,
-// or nullptr.
+// or nullptr; and whether one top-level window is such a window.
 Window *windowNeedingPaint();
+bool windowNeedingPaint(Window *top);
 // A WM_PAINT for a top-level window has been retrieved: the marks in it
 // become the area its coming paint repaints, so that a loop that drops the
 // paint does not get it back at once.

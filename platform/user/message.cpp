@@ -347,12 +347,42 @@ bool inRange(UINT message, UINT first, UINT last) {
     return (first == 0 && last == 0) || (message >= first && message <= last);
 }
 
-bool forWindow(const MSG &m, HWND hwnd) { return !hwnd || (m.hwnd && isAncestor(hwnd, m.hwnd)); }
+// The window filter's own value for the messages of the thread alone, those
+// without a window.
+HWND threadMessagesOnly() { return reinterpret_cast<HWND>(static_cast<INT_PTR>(-1)); }
+
+// NULL lets every message through; a window, its own and its children's.
+bool forWindow(const MSG &m, HWND hwnd) {
+    if (!hwnd) return true;
+    if (hwnd == threadMessagesOnly()) return !m.hwnd;
+    return m.hwnd && isAncestor(hwnd, m.hwnd);
+}
+
+bool passes(const MSG &m, HWND hwnd, UINT first, UINT last) {
+    return inRange(m.message, first, last) && forWindow(m, hwnd);
+}
+
+// The top-level window whose paint passes the filter, or nullptr.
+Window *paintFor(HWND hwnd, UINT first, UINT last) {
+    if (!inRange(WM_PAINT, first, last)) return nullptr;
+    if (!hwnd) return windowNeedingPaint();
+    Window *w = lookup(hwnd);
+    return w && isTopLevel(*w) && windowNeedingPaint(w) ? w : nullptr;
+}
+
+MSG paintMessage(Window *top) {
+    MSG m{};
+    m.hwnd = top->handle;
+    m.message = WM_PAINT;
+    m.time = state().lastTime;
+    m.pt = state().lastPoint;
+    return m;
+}
 
 // The first message of a queue that passes the filter; removed with `remove`.
 bool takeFrom(std::deque<MSG> &queue, LPMSG out, HWND hwnd, UINT first, UINT last, bool remove) {
     for (auto it = queue.begin(); it != queue.end(); ++it) {
-        if (!inRange(it->message, first, last) || !forWindow(*it, hwnd)) continue;
+        if (!passes(*it, hwnd, first, last)) continue;
         *out = *it;
         if (remove) queue.erase(it);
         return true;
@@ -427,14 +457,16 @@ void WINAPI PostQuitMessage(int nExitCode) {
     state().quitCode = nExitCode;
 }
 
-// The filter arguments are not used: the program and the layer's own modal
-// loops always ask for every message of the thread.
+// Waits for a message that passes the filter (a window and its children, a
+// range of messages); input that does not stays queued for a later call.
+// The quit request passes any filter, so that no filtered loop outlives it.
 BOOL WINAPI GetMessageA(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax) {
-    (void)hWnd;
-    (void)wMsgFilterMin;
-    (void)wMsgFilterMax;
     if (!lpMsg) {
         SetLastError(ERROR_INVALID_PARAMETER);
+        return -1;
+    }
+    if (hWnd && hWnd != threadMessagesOnly() && !lookup(hWnd)) {
+        SetLastError(kErrorInvalidWindowHandle);
         return -1;
     }
     MessageState &s = state();
@@ -442,11 +474,8 @@ BOOL WINAPI GetMessageA(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFil
     if (display::installed()) display::current().wakeOn(sessionWakeDescriptor());
     for (;;) {
         endSessionIfAsked();
-        if (!s.posted.empty()) {
-            *lpMsg = s.posted.front();
-            s.posted.pop_front();
+        if (takeFrom(s.posted, lpMsg, hWnd, wMsgFilterMin, wMsgFilterMax, true))
             return lpMsg->message == WM_QUIT ? FALSE : TRUE;
-        }
         if (s.quitPosted) {
             s.quitPosted = false;
             *lpMsg = MSG{};
@@ -456,22 +485,20 @@ BOOL WINAPI GetMessageA(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFil
             lpMsg->pt = s.lastPoint;
             return FALSE;
         }
-        if (Window *w = windowNeedingPaint()) {
+        if (Window *w = paintFor(hWnd, wMsgFilterMin, wMsgFilterMax)) {
             takePaint(w);
-            *lpMsg = MSG{};
-            lpMsg->hwnd = w->handle;
-            lpMsg->message = WM_PAINT;
-            lpMsg->time = s.lastTime;
-            lpMsg->pt = s.lastPoint;
+            *lpMsg = paintMessage(w);
             return TRUE;
         }
-        if (!s.input.empty()) {
-            *lpMsg = s.input.front();
-            s.input.pop_front();
-            return TRUE;
-        }
+        if (takeFrom(s.input, lpMsg, hWnd, wMsgFilterMin, wMsgFilterMax, true)) return TRUE;
         display::Event e = display::current().nextEvent();
-        if (translateEvent(e, *lpMsg)) return TRUE;
+        MSG m;
+        if (!translateEvent(e, m)) continue;
+        if (passes(m, hWnd, wMsgFilterMin, wMsgFilterMax)) {
+            *lpMsg = m;
+            return TRUE;
+        }
+        s.input.push_back(m);
     }
 }
 
@@ -488,22 +515,17 @@ BOOL WINAPI PeekMessageA(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFi
     if (takeFrom(s.posted, lpMsg, hWnd, wMsgFilterMin, wMsgFilterMax, remove)) return TRUE;
     takeArrivedInput();
     if (takeFrom(s.input, lpMsg, hWnd, wMsgFilterMin, wMsgFilterMax, remove)) return TRUE;
-    if (s.quitPosted && !hWnd && inRange(WM_QUIT, wMsgFilterMin, wMsgFilterMax)) {
+    if (s.quitPosted && forWindow(MSG{}, hWnd) && inRange(WM_QUIT, wMsgFilterMin, wMsgFilterMax)) {
         if (remove) s.quitPosted = false;
         *lpMsg = MSG{};
         lpMsg->message = WM_QUIT;
         lpMsg->wParam = static_cast<WPARAM>(s.quitCode);
         return TRUE;
     }
-    if (inRange(WM_PAINT, wMsgFilterMin, wMsgFilterMax)) {
-        Window *w = windowNeedingPaint();
-        if (w && forWindow(MSG{w->handle, WM_PAINT, 0, 0, 0, {}}, hWnd)) {
-            if (remove) takePaint(w);
-            *lpMsg = MSG{};
-            lpMsg->hwnd = w->handle;
-            lpMsg->message = WM_PAINT;
-            return TRUE;
-        }
+    if (Window *w = paintFor(hWnd, wMsgFilterMin, wMsgFilterMax)) {
+        if (remove) takePaint(w);
+        *lpMsg = paintMessage(w);
+        return TRUE;
     }
     return FALSE;
 }

@@ -219,10 +219,12 @@ void invalidate(Window *w) {
 Window *windowNeedingPaint() {
     for (HWND h : topLevelWindows()) {
         Window *w = lookup(h);
-        if (w && visible(w) && waitsForPaint(w)) return w;
+        if (w && windowNeedingPaint(w)) return w;
     }
     return nullptr;
 }
+
+bool windowNeedingPaint(Window *top) { return visible(top) && waitsForPaint(top); }
 
 void takePaint(Window *top) {
     top->dirty = display::unite(top->dirty, markedArea(top));
