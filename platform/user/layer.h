@@ -146,8 +146,15 @@ int defaultButtonId(Window *dlg);
 HWND enterButton(Window *dlg);
 
 // ---- Dialog units -------------------------------------------------------------------
+// The one mapping of dialog units to pixels: x × baseX / 4 across,
+// y × baseY / 8 down, rounded.
 struct BaseUnits {
     int x = 0, y = 0;
+    int pixelsX(int dlu) const;
+    int pixelsY(int dlu) const;
+    // A rectangle given as a template gives it (left, top, width, height in
+    // dialog units), in pixels.
+    display::Rect pixels(int left, int top, int width, int height) const;
 };
 BaseUnits dialogBaseUnits();
 int mulDiv(int number, int numerator, int denominator);  // rounded, as Win32 MulDiv

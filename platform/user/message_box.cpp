@@ -271,8 +271,8 @@ int WINAPI MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType) {
     const bool closable = hasCancel || boxState.buttons.size() == 1;
 
     const BaseUnits units = dialogBaseUnits();
-    auto dluX = [&](int v) { return mulDiv(v, units.x, 4); };
-    auto dluY = [&](int v) { return mulDiv(v, units.y, 8); };
+    auto dluX = [&](int v) { return units.pixelsX(v); };
+    auto dluY = [&](int v) { return units.pixelsY(v); };
     const int marginX = dluX(kMarginDlu), marginY = dluY(kMarginDlu);
     const int buttonWidth = dluX(kButtonWidthDlu), buttonHeight = dluY(kButtonHeightDlu);
     const int gap = dluX(kGapDlu);
