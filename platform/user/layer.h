@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <win32.h>
@@ -158,6 +159,26 @@ struct BaseUnits {
 };
 BaseUnits dialogBaseUnits();
 int mulDiv(int number, int numerator, int denominator);  // rounded, as Win32 MulDiv
+
+// ---- The message box's layout (message_box.cpp) -------------------------------------
+// What a message box's layout depends on besides its texts.
+struct MessageBoxMetrics {
+    BaseUnits units;   // of the dialog font
+    int lineHeight = 0;
+    int iconSize = 0;  // SM_CXICON, or 0 for a box without an icon
+    int titleBarButton = 0;  // SM_CXSIZE
+    std::function<int(std::string_view)> textWidth;  // in the dialog font
+};
+// Where a box's parts lie, in its client pixels.
+struct MessageBoxLayout {
+    int width = 0, height = 0;  // of the client area
+    display::Rect icon;         // empty without an icon
+    display::Rect text;
+    std::vector<display::Rect> buttons;  // the row, left to right
+};
+// The pure step of MessageBoxA: texts and metrics in, rectangles out.
+MessageBoxLayout layoutMessageBox(std::string_view text, std::string_view caption, std::size_t buttonCount,
+                                  const MessageBoxMetrics &metrics);
 
 // ---- Painting -------------------------------------------------------------------------
 // Marks a window as waiting for its paint. A top-level window is one frame:
