@@ -207,18 +207,29 @@ TEST_F(ConfigFileTest, AFolderThatIsGoneAtShutdownEndsNormally) {
 }
 
 TEST_F(ConfigFileTest, AFailingWriteLeavesTheOldFileWholeAndNoTempFile) {
-    std::string a = makeFile("a.txt"), b = makeFile("b.txt");
-    const std::string original = a + "\r\n" + a + "\r\n" + b + "\r\n";
-    writeConfig(original);
-    key(VK_HOME);
-    clickControl(IDC_REMOVE);
-    // The disk fills up a few bytes into the new file.
-    then([] { platform::testing::FailWritesAfter(5); });
-    clickControl(IDC_CLOSE);
-    EXPECT_EQ(run(), 0);
-    platform::testing::StopFailingWrites();
-    EXPECT_EQ(readConfig(), original);
-    EXPECT_EQ(folderEntries(), (std::vector<std::string>{"ZELVANE.CFG", "a.txt", "b.txt"}));
+    // Whether the new file has the fixed name or, with a folder in the way,
+    // a unique one.
+    for (bool blocked : {false, true}) {
+        SCOPED_TRACE(blocked ? "unique name" : "fixed name");
+        freshRun();
+        std::string a = makeFile("a.txt"), b = makeFile("b.txt");
+        const std::string original = a + "\r\n" + a + "\r\n" + b + "\r\n";
+        writeConfig(original);
+        if (blocked) {
+            ASSERT_EQ(mkdir(newConfigPath().c_str(), 0700), 0);
+        }
+        key(VK_HOME);
+        clickControl(IDC_REMOVE);
+        // The disk fills up a few bytes into the new file.
+        then([] { platform::testing::FailWritesAfter(5); });
+        clickControl(IDC_CLOSE);
+        EXPECT_EQ(run(), 0);
+        platform::testing::StopFailingWrites();
+        EXPECT_EQ(readConfig(), original);
+        std::vector<std::string> left{"ZELVANE.CFG", "a.txt", "b.txt"};
+        if (blocked) left.insert(left.begin(), "ZELVANE.$$$");
+        EXPECT_EQ(folderEntries(), left);
+    }
 }
 
 TEST_F(ConfigFileTest, AFifoOrADeviceInTheFilesPlaceIsNeitherWaitedOnNorReplaced) {
