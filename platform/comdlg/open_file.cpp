@@ -7,9 +7,10 @@
 // chooser is used instead.
 //
 // The dialog is modal to its owner, which is disabled while it is open. A
-// pick that does not fit the caller's buffer, or that names no existing
-// file or folder when the flags ask for one, is refused: the user is told
-// why in a message box and the dialog stays open.
+// pick that does not fit the caller's buffer, that names a FIFO, a socket
+// or a device, or that names no existing file or folder when the flags ask
+// for one, is refused: the user is told why in a message box and the
+// dialog stays open.
 //
 // Contents: the template and its place, reading a folder, the dialog
 // procedure's steps, the procedure, then GetOpenFileNameA.
