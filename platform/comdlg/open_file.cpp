@@ -30,7 +30,7 @@
 #include "comdlg/file_names.h"
 #include "comdlg/open_dialog_ids.h"
 #include "kernel/resources.h"
-#include "user/control.h"
+#include "user/controls/control.h"
 #include "user/layer.h"
 
 namespace platform {

@@ -20,7 +20,7 @@
 
 #include "kernel/process_wait.h"
 
-#include "user/control.h"
+#include "user/controls/control.h"
 #include "user/layer.h"
 
 namespace user {

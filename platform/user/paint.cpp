@@ -6,7 +6,7 @@
 // each child is painted whole) and the rest of the surface stays as it was.
 #include <algorithm>
 
-#include "user/control.h"
+#include "user/controls/control.h"
 #include "user/layer.h"
 
 namespace user {

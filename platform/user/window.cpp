@@ -8,7 +8,7 @@
 #include <unordered_map>
 
 #include "kernel/ascii_text.h"
-#include "user/control.h"
+#include "user/controls/control.h"
 #include "user/layer.h"
 
 namespace user {

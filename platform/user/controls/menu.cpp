@@ -27,7 +27,7 @@
 #include <string>
 #include <vector>
 
-#include "user/control.h"
+#include "user/controls/control.h"
 #include "user/layer.h"
 
 namespace user {

@@ -24,9 +24,9 @@
 
 #include <sys/mman.h>
 
-#include "user/control.h"
-#include "user/listbox.h"
-#include "user/scrollbar.h"
+#include "user/controls/control.h"
+#include "user/controls/listbox.h"
+#include "user/controls/scrollbar.h"
 
 namespace user {
 

@@ -38,8 +38,8 @@
 #include <string_view>
 #include <vector>
 
-#include "user/control.h"
-#include "user/scrollbar.h"
+#include "user/controls/control.h"
+#include "user/controls/scrollbar.h"
 
 namespace user {
 

@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "user/control.h"
+#include "user/controls/control.h"
 
 namespace user {
 

@@ -1,7 +1,7 @@
 // static.cpp: the static control (class "STATIC"): a text that the dialog
 // shows, left, centred or right within its rectangle, broken into lines at
 // CR LF and at the spaces that keep it within its width.
-#include "user/control.h"
+#include "user/controls/control.h"
 #include "user/layer.h"
 
 namespace user {

@@ -2,7 +2,7 @@
 // BS_DEFPUSHBUTTON). It is pressed by the mouse (clicked when released over
 // it) or by Space (clicked when Space comes up), and tells its parent with
 // WM_COMMAND / BN_CLICKED.
-#include "user/control.h"
+#include "user/controls/control.h"
 #include "user/layer.h"
 
 namespace user {
