@@ -465,6 +465,35 @@ void setWindowStyle(HWND hwnd, DWORD style) {
     }
 }
 
+std::string ownText(HWND hwnd) {
+    Window *w = lookup(hwnd);
+    return w ? w->text : std::string();
+}
+
+bool isDialog(HWND hwnd) {
+    Window *w = lookup(hwnd);
+    return w && w->dialog;
+}
+
+HWND dialogEnterButton(HWND dialog) {
+    Window *dlg = lookup(dialog);
+    return dlg && dlg->dialog ? enterButton(dlg) : nullptr;
+}
+
+HWND dialogDefaultButton(HWND dialog) {
+    Window *dlg = lookup(dialog);
+    return dlg && dlg->dialog ? GetDlgItem(dialog, defaultButtonId(dlg)) : nullptr;
+}
+
+void paintWaitingWindows() {
+    while (Window *w = windowNeedingPaint()) paintIfNeeded(w);
+}
+
+void passCloseRequest(display::SurfaceId surface) {
+    if (Window *top = windowOfSurface(surface); top && acceptsInput(top->handle))
+        PostMessageA(top->handle, WM_SYSCOMMAND, SC_CLOSE, 0);
+}
+
 }  // namespace user
 
 using namespace user;
