@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "user/controls/listbox.h"
+#include "user/controls/entry_list.h"
 
 namespace {
 

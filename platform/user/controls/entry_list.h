@@ -1,4 +1,4 @@
-// listbox.h: the list box's entries: byte strings in the list's order,
+// entry_list.h: the list box's entries: byte strings in the list's order,
 // stored compactly and found by index or by order in logarithmic time.
 //
 // Neighbouring entries share one chunk: their bytes one after another and,
@@ -27,36 +27,9 @@
 #include <string_view>
 #include <vector>
 
+#include "user/controls/chunk_memory.h"
+
 namespace user {
-
-// ---- Memory for chunks -------------------------------------------------------------------
-// A big list's chunks are spread over tens of megabytes that a search or an
-// insert touches at random; they are taken from blocks of 2 MiB that the
-// kernel may back with huge pages, so that those touches miss the address
-// translation caches less. The first block stays in small pages, as a
-// small list needs no more. A block goes back to the system as soon as
-// nothing in it is used. Pieces beyond kPieceMax come from operator new.
-// Like every window, it is used from the one thread the program runs on.
-namespace chunk_memory {
-constexpr std::size_t kPieceMax = 4096;
-void *take(std::size_t bytes);            // throws std::bad_alloc
-void give(void *piece, std::size_t bytes);  // bytes as asked of take
-std::size_t blocks();                     // blocks held now
-}  // namespace chunk_memory
-
-template <class T>
-struct ChunkAllocator {
-    using value_type = T;
-    ChunkAllocator() = default;
-    template <class U>
-    ChunkAllocator(const ChunkAllocator<U> &) {}
-    T *allocate(std::size_t n) { return static_cast<T *>(chunk_memory::take(n * sizeof(T))); }
-    void deallocate(T *piece, std::size_t n) { chunk_memory::give(piece, n * sizeof(T)); }
-    template <class U>
-    bool operator==(const ChunkAllocator<U> &) const { return true; }
-    template <class U>
-    bool operator!=(const ChunkAllocator<U> &) const { return false; }
-};
 
 class EntryList {
 public:
