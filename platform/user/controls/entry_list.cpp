@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <new>
 #include <string>
 #include <string_view>
@@ -14,67 +13,24 @@ namespace user {
 
 namespace {
 
-unsigned char foldByte(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c; }
-
-// Eight bytes as one integer, the first in the highest byte, so that
-// comparing two such integers compares the bytes in order.
-uint64_t bigEndian(const char *bytes) {
-    uint64_t word;
-    std::memcpy(&word, bytes, 8);
-    return __builtin_bswap64(word);
-}
-
-// Every byte of `word` folded: a byte below 0x80 whose low seven bits lie in
-// 'A'..'Z' gains 0x20. The additions stay within each byte.
-uint64_t foldWord(uint64_t word) {
-    constexpr uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
-    const uint64_t low = word & ~kHigh;
-    const uint64_t fromA = low + kOnes * (0x80 - 'A');
-    const uint64_t pastZ = low + kOnes * (0x80 - 'Z' - 1);
-    return word | (fromA & ~pastZ & ~word & kHigh) >> 2;
-}
-
-// How many of the first `n` bytes of `a` and `b` (both at least that long)
-// are alike, folded. Eight bytes at a time: equal bytes are equal folded,
-// and entries of one folder share long beginnings.
-std::size_t alikeFolded(const char *a, const char *b, std::size_t n) {
-    std::size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        uint64_t x = bigEndian(a + i), y = bigEndian(b + i);
-        if (x == y) continue;
-        uint64_t differ = foldWord(x) ^ foldWord(y);
-        // The first byte that differs is the highest one set.
-        if (differ) return i + static_cast<std::size_t>(__builtin_clzll(differ)) / 8;
-    }
-    while (i < n && foldByte(a[i]) == foldByte(b[i])) ++i;
-    return i;
-}
-
 // How many leading bytes `a` and `b` have alike, folded, counting no further than `limit`.
 uint32_t sharedLength(std::string_view a, std::string_view b, uint32_t limit) {
     return static_cast<uint32_t>(
-        alikeFolded(a.data(), b.data(), std::min({a.size(), b.size(), static_cast<std::size_t>(limit)})));
+        text_order::alikeFolded(a.data(), b.data(), std::min({a.size(), b.size(), static_cast<std::size_t>(limit)})));
 }
 
 }  // namespace
-
-int EntryList::compare(std::string_view a, std::string_view b) {
-    const std::size_t n = std::min(a.size(), b.size());
-    const std::size_t i = alikeFolded(a.data(), b.data(), n);
-    if (i < n) return foldByte(a[i]) < foldByte(b[i]) ? -1 : 1;
-    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
-}
 
 // Eight folded bytes from `shared` on, the first in the highest byte, and
 // zeros past the entry's end: a key below another's belongs to an entry
 // that sorts before, whatever bytes follow; equal keys tell nothing.
 uint64_t EntryList::keyOf(std::string_view entry, uint32_t shared) {
-    if (entry.size() >= static_cast<std::size_t>(shared) + 8) return foldWord(bigEndian(entry.data() + shared));
+    if (entry.size() >= static_cast<std::size_t>(shared) + 8) return text_order::foldWord(text_order::bigEndian(entry.data() + shared));
     std::size_t n = entry.size() > shared ? entry.size() - shared : 0;
     uint64_t key = 0;
     for (std::size_t i = 0; i < 8; ++i)
         key = key << 8 | (i < n ? static_cast<unsigned char>(entry[shared + i]) : 0);
-    return foldWord(key);
+    return text_order::foldWord(key);
 }
 
 uint64_t EntryList::lastKey(const Group &group, std::size_t chunk) const {

@@ -10,9 +10,9 @@
 // within one chunk. An insert moves only the bytes of the one chunk it
 // lands in; a full chunk or group splits in two.
 //
-// The order is the list box's: ASCII letters folded to lower case, every
-// other byte by its value, a shorter text before a longer one it begins.
-// Searches compare keys before bytes. A key is eight folded bytes of an
+// The order is the one of every sorted list of the layer (text_order.h):
+// ASCII letters folded to small ones, every other byte by its value, a
+// shorter text before a longer one it begins. Searches compare keys before bytes. A key is eight folded bytes of an
 // entry, taken after the beginning that all the entries around it share
 // and packed so that comparing two keys as integers compares those bytes.
 // The list keeps one for each group's last entry, each group one for each
@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "user/controls/chunk_memory.h"
+#include "user/text_order.h"
 
 namespace user {
 
@@ -55,7 +56,7 @@ public:
     // ---- Searching entries that are in order -----------------------------------------------
     // The order of two texts: below, at or above zero as `a` sorts before,
     // with or after `b`.
-    static int compare(std::string_view a, std::string_view b);
+    static int compare(std::string_view a, std::string_view b) { return text_order::compare(a, b); }
     // The index after every entry that `text` does not sort before: where a
     // new entry goes after its equals. For a list whose entries are in order.
     int upperBound(std::string_view text) const;

@@ -2,10 +2,10 @@
 // LBS_SORT, that reports the user's changes to its parent with LBS_NOTIFY.
 //
 // Entries are byte strings, kept whole whatever their length, in an
-// EntryList (entry_list.h). The comparison
-// for LBS_SORT and for the searches folds ASCII letters only and compares
-// every other byte by its value; an entry equal to existing ones goes after
-// them. The selection changes by LB_SETCURSEL and friends silently, and by
+// EntryList (entry_list.h). LBS_SORT and the searches compare them in the
+// layer's text order (text_order.h), which folds ASCII letters to small
+// ones and compares every other byte by its value; an entry equal to
+// existing ones goes after them. The selection changes by LB_SETCURSEL and friends silently, and by
 // the user (mouse, keys, type-ahead) with LBN_SELCHANGE.
 //
 // Geometry: a WS_BORDER list box draws the sunken two-pixel edge a dialog
@@ -22,14 +22,13 @@
 #include "user/controls/control.h"
 #include "user/controls/entry_list.h"
 #include "user/controls/scrollbar.h"
+#include "user/text_order.h"
 
 namespace user {
 
 namespace {
 
 using display::Rect;
-
-unsigned char foldByte(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c; }
 
 constexpr int kTextIndent = 2;      // item text's distance from the item's left edge, at 96 DPI
 constexpr DWORD kTypeAheadMs = 1000;  // characters closer together than this build a prefix
@@ -125,7 +124,7 @@ void repaint(HWND hwnd) { InvalidateRect(hwnd, nullptr, FALSE); }
 
 // ---- Comparing texts --------------------------------------------------------------------
 
-int compareFolded(std::string_view a, std::string_view b) { return EntryList::compare(a, b); }
+int compareFolded(std::string_view a, std::string_view b) { return text_order::compare(a, b); }
 
 bool matches(std::string_view entry, std::string_view text, bool exact) {
     if (exact) return compareFolded(entry, text) == 0;
@@ -367,7 +366,7 @@ void onChar(HWND hwnd, ListBox &box, unsigned char ch) {
     if (box.typed.size() > 1)
         found = findString(box, box.selected >= 0 ? box.selected - 1 : -1, box.typed.c_str(), false);
     bool repeated = std::all_of(box.typed.begin(), box.typed.end(),
-                                [&](char c) { return foldByte(c) == foldByte(ch); });
+                                [&](char c) { return text_order::fold(c) == text_order::fold(ch); });
     if (found == LB_ERR && (box.typed.size() == 1 || repeated)) {
         const char single[2] = {static_cast<char>(ch), '\0'};
         found = findString(box, box.selected, single, false);
