@@ -2,10 +2,10 @@
 //
 // The controls (static, button, edit, list box, combo box) are window procedures
 // of the layer's system classes, as on Windows: they react to messages,
-// notify their parent with WM_COMMAND and paint themselves. Besides the
-// Win32 calls of win32.h they need only what this header gives; the window
-// manager's core implements it, and the files of controls/ include no other
-// header of the core.
+// notify their parent with WM_COMMAND and paint themselves; the popup menu
+// runs a loop of its own. Besides the Win32 calls of win32.h they need only
+// what this header gives; the window manager's core implements it, and the
+// files of controls/ include no other header of the core.
 //
 // Child controls have no non-client area here: a control's client rectangle
 // is its whole window, and it paints its own border and scroll bar.
