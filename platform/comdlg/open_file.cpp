@@ -34,7 +34,7 @@
 #include "comdlg/open_dialog_ids.h"
 #include "display/file_chooser.h"
 #include "kernel/resources.h"
-#include "user/control.h"
+#include "user/controls/control.h"
 #include "user/layer.h"
 
 namespace platform {

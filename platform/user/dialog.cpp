@@ -4,7 +4,7 @@
 #include <cstring>
 #include <optional>
 
-#include "user/control.h"
+#include "user/controls/control.h"
 #include "user/layer.h"
 
 namespace user {

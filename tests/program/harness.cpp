@@ -18,7 +18,7 @@
 #include "kernel/testing.h"
 #include "resource.h"
 #include "ui/ui.h"
-#include "user/control.h"
+#include "user/controls/control.h"
 #include "user/layer.h"
 #include "user/layer_start.h"
 

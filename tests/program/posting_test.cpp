@@ -20,7 +20,7 @@
 #include "kernel/testing.h"
 #include "posting/posting.h"
 #include "resource.h"
-#include "user/control.h"
+#include "user/controls/control.h"
 #include "user/layer.h"
 
 namespace {
