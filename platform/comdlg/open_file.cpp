@@ -87,16 +87,16 @@ std::vector<BYTE> placedTemplate(const platform::ResourceEntry &entry, user::Win
     std::vector<BYTE> bytes(entry.data, entry.data + entry.size);
     user::BaseUnits units = user::dialogBaseUnits();
     if (bytes.size() < kTemplateXOffset + 8 || units.x <= 0 || units.y <= 0) return bytes;
-    int width = user::mulDiv(readShort(bytes, kTemplateXOffset + 4), units.x, 4);
-    int height = user::mulDiv(readShort(bytes, kTemplateXOffset + 6), units.y, 8);
+    int width = units.pixelsX(readShort(bytes, kTemplateXOffset + 4));
+    int height = units.pixelsY(readShort(bytes, kTemplateXOffset + 6));
     display::Rect screen = display::current().workArea();
     display::Rect over = owner ? display::current().clientOnScreen(owner->surface) : screen;
     int left = over.left + (over.width() - width) / 2;
     int top = over.top + (over.height() - height) / 2;
     left = std::max(std::min(left, screen.right - width), screen.left);
     top = std::max(std::min(top, screen.bottom - height), screen.top + user::scaledPixels(kTitleBarAllowance96));
-    writeShort(bytes, kTemplateXOffset, user::mulDiv(left, 4, units.x));
-    writeShort(bytes, kTemplateXOffset + 2, user::mulDiv(top, 8, units.y));
+    writeShort(bytes, kTemplateXOffset, units.unitsX(left));
+    writeShort(bytes, kTemplateXOffset + 2, units.unitsY(top));
     return bytes;
 }
 

@@ -153,6 +153,10 @@ struct BaseUnits {
     int x = 0, y = 0;
     int pixelsX(int dlu) const;
     int pixelsY(int dlu) const;
+    // Back from pixels to dialog units, rounded: where a dialog made from a
+    // template must stand, written into the template.
+    int unitsX(int px) const;
+    int unitsY(int px) const;
     // A rectangle given as a template gives it (left, top, width, height in
     // dialog units), in pixels.
     display::Rect pixels(int left, int top, int width, int height) const;
