@@ -66,12 +66,17 @@ void drawEdge(Canvas &canvas, const Rect &outer, Edge edge, int ring) {
 }
 
 void drawFocusRect(Canvas &canvas, const Rect &area, Color ink, int dot) {
-    if (dot < 1) dot = 1;
+    canvas.focusRect(area, ink, dot < 1 ? 1 : dot);
+}
+
+void Canvas::focusRect(const Rect &area, Color ink, int dot) {
     // Dotted: every other dot, as the classic look draws it; a dot is a
     // square of `dot` pixels, so a denser screen shows the same pattern.
+    // The sides' dots start at the top-left corner, the bottom's and the
+    // right's too, whatever the rectangle's size.
     auto square = [&](int x, int y) {
         const Rect d{x, y, std::min(x + dot, area.right), std::min(y + dot, area.bottom)};
-        if (d.width() > 0 && d.height() > 0) canvas.fill(d, ink);
+        if (d.width() > 0 && d.height() > 0) fill(d, ink);
     };
     for (int x = area.left; x < area.right; x += 2 * dot) {
         square(x, area.top);

@@ -67,6 +67,9 @@ public:
     // Everything painted from here on is cut to `area` until the next clip or unclip.
     virtual void clip(const Rect &area) = 0;
     virtual void unclip() = 0;
+    // The dotted focus rectangle that drawFocusRect draws; by default a fill
+    // for each dot, a display may draw the same pixels in fewer steps.
+    virtual void focusRect(const Rect &area, Color ink, int dot);
 };
 
 enum class Edge {

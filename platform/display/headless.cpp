@@ -16,28 +16,42 @@ constexpr int kVkSpace = 0x20;
 
 // Records the texts, fills and lines of a frame, as asked for: clipping
 // is not applied.
+// Records what a frame paints as it shows: fills and lines cut to the clip,
+// texts with the part of their line box that the clip leaves, and nothing
+// that lies wholly outside it.
 class Headless::RecordingCanvas : public Canvas {
 public:
-    RecordingCanvas(std::vector<PaintedText> &texts, std::vector<PaintedShape> &shapes)
-        : texts_(texts), shapes_(shapes) {}
+    RecordingCanvas(Headless &screen, std::vector<PaintedText> &texts, std::vector<PaintedShape> &shapes)
+        : screen_(screen), texts_(texts), shapes_(shapes) {}
     void fill(const Rect &area, Color color) override {
-        if (area.width() > 0 && area.height() > 0) shapes_.push_back(PaintedShape{area, color});
+        const Rect shown = cut(area);
+        if (!shown.empty()) shapes_.push_back(PaintedShape{shown, color});
     }
     void line(int x0, int y0, int x1, int y1, Color color) override {
         Rect covered{std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1)};
         if (covered.width() == 0) covered.right = covered.left + 1;
         if (covered.height() == 0) covered.bottom = covered.top + 1;
-        shapes_.push_back(PaintedShape{covered, color});
+        fill(covered, color);
     }
     void text(int x, int y, std::string_view bytes, Color color) override {
-        texts_.push_back(PaintedText{x, y, std::string(bytes), color});
+        const Rect shown = cut({x, y, x + screen_.textWidth(bytes), y + screen_.fontMetrics().height});
+        if (!shown.empty() || (bytes.empty() && (!clip_ || clip_->contains(x, y))))
+            texts_.push_back(PaintedText{x, y, std::string(bytes), color, shown});
     }
-    void clip(const Rect &) override {}
-    void unclip() override {}
+    void clip(const Rect &area) override { clip_ = area; }
+    void unclip() override { clip_.reset(); }
 
 private:
+    Rect cut(const Rect &r) const {
+        if (!clip_) return r;
+        const Rect c{std::max(r.left, clip_->left), std::max(r.top, clip_->top), std::min(r.right, clip_->right),
+                     std::min(r.bottom, clip_->bottom)};
+        return c.empty() ? Rect{} : c;
+    }
+    Headless &screen_;
     std::vector<PaintedText> &texts_;
     std::vector<PaintedShape> &shapes_;
+    std::optional<Rect> clip_;
 };
 
 Headless::Headless() = default;
@@ -307,7 +321,7 @@ Canvas &Headless::beginPaint(SurfaceId surface) {
     painting_ = surface;
     frame_.clear();
     shapes_.clear();
-    canvas_ = std::make_unique<RecordingCanvas>(frame_, shapes_);
+    canvas_ = std::make_unique<RecordingCanvas>(*this, frame_, shapes_);
     return *canvas_;
 }
 
@@ -316,12 +330,15 @@ void Headless::endPaint(SurfaceId surface) {
         if (paintArea_) {
             // What lies outside the area repainted stays as the last frame had it.
             const Rect area = *paintArea_;
+            auto overlaps = [](const Rect &a, const Rect &b) {
+                return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+            };
             auto inside = [&](const Rect &r) {
                 return r.left >= area.left && r.top >= area.top && r.right <= area.right && r.bottom <= area.bottom;
             };
             std::vector<PaintedText> texts;
             for (const PaintedText &t : s->lastFrame)
-                if (!area.contains(t.x, t.y)) texts.push_back(t);
+                if (!overlaps(t.shown, area) && !area.contains(t.x, t.y)) texts.push_back(t);
             texts.insert(texts.end(), frame_.begin(), frame_.end());
             frame_ = std::move(texts);
             std::vector<PaintedShape> shapes;

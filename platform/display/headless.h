@@ -60,6 +60,7 @@ public:
         int x = 0, y = 0;  // client pixels of the surface
         std::string text;
         Color color;
+        Rect shown;  // the part of its line box that the clip let show
     };
     // A fill, or a line as the one-pixel-wide rectangle it covers.
     struct PaintedShape {

@@ -66,12 +66,15 @@ struct Window {
     display::Rect rect;
     display::SurfaceId surface = display::kNoSurface;  // top-level windows only
     display::ShowState shown = display::ShowState::Hidden;
-    // Painting: a window's own update region is all of it or nothing.
-    bool needsPaint = false;       // it waits for its paint
+    // Painting: a window waits for its paint while it has a mark; its update
+    // region is then the rectangle `update`, in its client pixels, which
+    // holds every part invalidated since its last paint.
+    bool needsPaint = false;
+    display::Rect update;
     bool childNeedsPaint = false;  // top-level windows only: a window inside it may
-    // Top-level windows only: the part of the client area, whole children of
-    // it, that the paint to come repaints, taken from the marks when it was
-    // asked for; empty when none was taken.
+    // Top-level windows only: the part of the client area that the paint to
+    // come repaints, taken from the marks when it was asked for; empty when
+    // none was taken.
     display::Rect dirty;
     bool destroying = false;
     void *controlData = nullptr;
@@ -185,9 +188,10 @@ MessageBoxLayout layoutMessageBox(std::string_view text, std::string_view captio
                                   const MessageBoxMetrics &metrics);
 
 // ---- Painting -------------------------------------------------------------------------
-// Marks a window as waiting for its paint. A top-level window is one frame:
-// a paint of it repaints the children of it that hold marked windows, or all
-// of it for its own mark.
+// Adds a rectangle of a window's client area (all of it) to its update
+// region. A top-level window is one frame: a paint of it repaints the
+// rectangle around every mark in it.
+void invalidate(Window *w, const display::Rect &area);
 void invalidate(Window *w);
 // Paints now what waits in a window: its own mark only, or with
 // `withChildren` every marked window inside it too.

@@ -1,12 +1,12 @@
 // paint.cpp: invalidation and painting. A top-level window is one display
 // surface: the window paints its background, then each visible child paints
 // itself on the same frame, and the frame is shown when the top-level
-// window's paint ends. Each window keeps its own mark (its update region,
-// all of it or nothing); when only some children are marked, the frame
-// repaints just the rectangle around them (grown to every child it touches,
-// so that each child is painted whole) and the rest of the surface stays as
-// it was. UpdateWindow paints the window it names only; RedrawWindow with
-// RDW_ALLCHILDREN, and the message loop, paint every marked window.
+// window's paint ends. Each window keeps its own mark: its update region, as
+// the rectangle that holds every part of it invalidated since its last
+// paint. A frame repaints the rectangle around the marks it takes; every
+// window that reaches into it paints, cut to it, and the rest of the surface
+// stays as it was. UpdateWindow paints the window it names only; RedrawWindow
+// with RDW_ALLCHILDREN, and the message loop, paint every marked window.
 #include <algorithm>
 
 #include "user/controls/control.h"
@@ -16,49 +16,70 @@ namespace user {
 
 namespace {
 
-display::Rect intersect(const display::Rect &a, const display::Rect &b) {
-    display::Rect r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-                    std::min(a.bottom, b.bottom)};
+using display::Rect;
+
+Rect intersect(const Rect &a, const Rect &b) {
+    Rect r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
     if (r.right < r.left) r.right = r.left;
     if (r.bottom < r.top) r.bottom = r.top;
     return r;
 }
 
+Rect shifted(const Rect &r, int dx, int dy) { return {r.left + dx, r.top + dy, r.right + dx, r.bottom + dy}; }
+
+bool overlap(const Rect &a, const Rect &b) { return !intersect(a, b).empty(); }
+
+bool within(const Rect &inner, const Rect &outer) {
+    return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
+           inner.bottom <= outer.bottom;
+}
+
 // A window's view of its surface's canvas: origin at the window's top-left
-// corner, everything cut to the window.
+// corner, everything cut to the window and to the part of the frame being
+// repainted. What lies wholly outside the cut is not sent on at all.
 class WindowCanvas : public display::Canvas {
 public:
-    WindowCanvas(display::Canvas *target, int dx, int dy, const display::Rect &bounds)
-        : target_(target), dx_(dx), dy_(dy), bounds_(bounds) {
+    WindowCanvas(display::Canvas *target, int dx, int dy, const Rect &bounds)
+        : target_(target), dx_(dx), dy_(dy), bounds_(bounds), cut_(bounds) {
         if (target_) target_->clip(bounds_);
     }
-    void fill(const display::Rect &area, display::Color color) override {
-        if (target_) target_->fill(shift(area), color);
+    void fill(const Rect &area, display::Color color) override {
+        if (target_ && overlap(shift(area), cut_)) target_->fill(shift(area), color);
     }
     void line(int x0, int y0, int x1, int y1, display::Color color) override {
-        if (target_) target_->line(x0 + dx_, y0 + dy_, x1 + dx_, y1 + dy_, color);
+        const Rect covered{std::min(x0, x1), std::min(y0, y1), std::max(x0, x1) + 1, std::max(y0, y1) + 1};
+        if (target_ && overlap(shift(covered), cut_)) target_->line(x0 + dx_, y0 + dy_, x1 + dx_, y1 + dy_, color);
     }
     void text(int x, int y, std::string_view bytes, display::Color color) override {
-        if (target_) target_->text(x + dx_, y + dy_, bytes, color);
+        // A line of text lies between its top and one line below it.
+        if (!target_ || y + dy_ >= cut_.bottom || x + dx_ >= cut_.right) return;
+        if (y + dy_ + display::current().fontMetrics().height <= cut_.top) return;
+        target_->text(x + dx_, y + dy_, bytes, color);
     }
-    void clip(const display::Rect &area) override {
-        if (target_) target_->clip(intersect(shift(area), bounds_));
+    void focusRect(const Rect &area, display::Color ink, int dot) override {
+        if (target_ && overlap(shift(area), cut_)) target_->focusRect(shift(area), ink, dot);
+    }
+    void clip(const Rect &area) override {
+        cut_ = intersect(shift(area), bounds_);
+        if (target_) target_->clip(cut_);
     }
     void unclip() override {
+        cut_ = bounds_;
         if (target_) target_->clip(bounds_);
     }
-    const display::Rect &bounds() const { return bounds_; }
+    // The part of the window that is painted, in its own pixels.
+    Rect area() const { return shifted(bounds_, -dx_, -dy_); }
     void restore() {
+        cut_ = bounds_;
         if (target_) target_->clip(bounds_);
     }
 
 private:
-    display::Rect shift(const display::Rect &r) const {
-        return {r.left + dx_, r.top + dy_, r.right + dx_, r.bottom + dy_};
-    }
+    Rect shift(const Rect &r) const { return shifted(r, dx_, dy_); }
     display::Canvas *target_;
     int dx_, dy_;
-    display::Rect bounds_;
+    Rect bounds_;  // the window, cut to the part of the frame repainted
+    Rect cut_;     // what the window's own clip leaves of it
 };
 
 struct PaintContext {
@@ -71,20 +92,34 @@ struct PaintContext {
 struct PaintState {
     std::vector<PaintContext> stack;
     display::Canvas *surfaceCanvas = nullptr;  // of the top-level paint in progress
-    display::Rect area;                        // the part of it that is repainted
+    Rect area;                                 // the part of it that is repainted
 };
 
-bool overlap(const display::Rect &a, const display::Rect &b) { return !intersect(a, b).empty(); }
-
-display::Rect clientOf(const Window *top) { return {0, 0, top->rect.width(), top->rect.height()}; }
+Rect clientOf(const Window *w) { return {0, 0, w->rect.width(), w->rect.height()}; }
 
 bool visible(const Window *w) { return (w->style & WS_VISIBLE) != 0; }
 
-// The child of the top-level window that holds `w`: the part of the frame
-// that is repainted for it.
-Window *childOfTop(Window *top, Window *w) {
-    while (w && w != top && lookup(w->parent) != top) w = lookup(w->parent);
-    return w == top ? nullptr : w;
+// Where a window lies on its top-level window's surface: its offset there,
+// and the part of it that shows, cut by every window it lies in.
+struct Placement {
+    int dx = 0, dy = 0;
+    Rect bounds;
+};
+
+Placement placementOf(Window *w) {
+    std::vector<Window *> chain;
+    Window *p = w;
+    for (; p && !isTopLevel(*p); p = lookup(p->parent)) chain.push_back(p);
+    Placement at;
+    if (!p) return at;
+    at.bounds = clientOf(p);
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        const Rect r = shifted((*it)->rect, at.dx, at.dy);
+        at.bounds = intersect(at.bounds, r);
+        at.dx = r.left;
+        at.dy = r.top;
+    }
+    return at;
 }
 
 // Whether `w` and every window it lies in up to its top-level are visible.
@@ -111,51 +146,70 @@ void clearMarks(Window *w) {
         if (Window *c = lookup(h)) clearMarks(c);
 }
 
-// The part of a top-level window that its marks ask to repaint: all of it
-// for its own mark, else the children of it that hold a marked window.
-display::Rect markedArea(Window *top) {
-    if (top->needsPaint) return clientOf(top);
-    display::Rect area;
-    for (HWND h : top->children)
-        if (const Window *c = lookup(h); c && waitsInside(c)) area = display::unite(area, c->rect);
-    return intersect(area, clientOf(top));
+// The marks of `w`'s shown children and of what lies in them, on the
+// surface: `at` places `w` there.
+Rect marksInChildren(const Window *w, const Placement &at);
+
+// The marks of a shown window and of what lies in it, on the surface.
+Rect marksIn(const Window *w, const Placement &at) {
+    if (!visible(w)) return {};
+    Rect area = w->needsPaint ? intersect(shifted(w->update, at.dx, at.dy), at.bounds) : Rect{};
+    return display::unite(area, marksInChildren(w, at));
 }
+
+Rect marksInChildren(const Window *w, const Placement &at) {
+    Rect area;
+    for (HWND h : w->children)
+        if (const Window *c = lookup(h)) {
+            const Rect r = shifted(c->rect, at.dx, at.dy);
+            area = display::unite(area, marksIn(c, {r.left, r.top, intersect(r, at.bounds)}));
+        }
+    return area;
+}
+
+Placement topPlacement(const Window *top) { return {0, 0, clientOf(top)}; }
+
+// The part of a top-level window that its marks ask to repaint.
+Rect markedArea(Window *top) { return marksIn(top, topPlacement(top)); }
+
+// Drops the marks that a frame repainting `area` paints whole; a mark that
+// reaches beyond it waits on, all of it. A hidden window's mark goes: it is
+// marked again when it shows.
+void clearMarksWithin(Window *w, const Placement &at, const Rect &area) {
+    if (!visible(w)) {
+        clearMarks(w);
+        return;
+    }
+    if (w->needsPaint && within(intersect(shifted(w->update, at.dx, at.dy), at.bounds), area)) w->needsPaint = false;
+    for (HWND h : w->children)
+        if (Window *c = lookup(h)) {
+            const Rect r = shifted(c->rect, at.dx, at.dy);
+            clearMarksWithin(c, {r.left, r.top, intersect(r, at.bounds)}, area);
+        }
+}
+
+void noteChildMarks(Window *top) { top->childNeedsPaint = !marksInChildren(top, topPlacement(top)).empty(); }
 
 // Whether a top-level window or a shown window in it waits for its paint.
 // A mark left only on hidden windows asks for nothing.
 bool waitsForPaint(Window *top) {
     if (top->needsPaint) return true;
     if (!top->childNeedsPaint) return false;
-    if (!markedArea(top).empty()) return true;
-    top->childNeedsPaint = false;
-    return false;
+    noteChildMarks(top);
+    return top->childNeedsPaint;
 }
 
-// The part of a top-level window that a paint repaints: what was asked for
-// (else what its marks ask for, else all of it), grown until every visible
-// child it touches lies inside it whole. The windows it covers wait no longer.
-display::Rect areaToPaint(Window *top) {
-    const display::Rect whole = clientOf(top);
-    display::Rect area = intersect(top->dirty, whole);
-    top->dirty = display::Rect{};
+// The part of a top-level window that a paint repaints: what was asked for,
+// else what its marks ask for, else all of it. The marks it covers wait no
+// longer.
+Rect areaToPaint(Window *top) {
+    const Rect whole = clientOf(top);
+    Rect area = intersect(top->dirty, whole);
+    top->dirty = Rect{};
     if (area.empty()) area = markedArea(top);
     if (area.empty()) area = whole;
-    for (bool grown = true; grown;) {
-        grown = false;
-        for (HWND h : top->children) {
-            Window *c = lookup(h);
-            if (!c || !visible(c) || !overlap(c->rect, area)) continue;
-            display::Rect wider = intersect(display::unite(area, c->rect), whole);
-            if (wider != area) {
-                area = wider;
-                grown = true;
-            }
-        }
-    }
-    if (area == whole) top->needsPaint = false;
-    for (HWND h : top->children)
-        if (Window *c = lookup(h); c && (!visible(c) || overlap(c->rect, area))) clearMarks(c);
-    top->childNeedsPaint = !markedArea(top).empty();
+    clearMarksWithin(top, topPlacement(top), area);
+    noteChildMarks(top);
     return area;
 }
 
@@ -170,27 +224,7 @@ bool topLevelBeingPainted(HWND top) {
     return false;
 }
 
-// The child's offset and bounds on the surface, or false when it is not
-// inside the top-level window being painted.
-bool childPlacement(Window *w, HWND paintingTop, int &dx, int &dy, display::Rect &bounds) {
-    dx = 0;
-    dy = 0;
-    Window *top = topLevelOf(w);
-    if (!top || top->handle != paintingTop) return false;
-    std::vector<Window *> chain;
-    for (Window *p = w; p && !isTopLevel(*p); p = lookup(p->parent)) chain.push_back(p);
-    bounds = {0, 0, top->rect.width(), top->rect.height()};
-    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-        Window *p = *it;
-        display::Rect r{dx + p->rect.left, dy + p->rect.top, dx + p->rect.right, dy + p->rect.bottom};
-        bounds = intersect(bounds, r);
-        dx += p->rect.left;
-        dy += p->rect.top;
-    }
-    return true;
-}
-
-void paintChildren(HWND hwnd, bool topLevel) {
+void paintChildren(HWND hwnd) {
     Window *w = lookup(hwnd);
     if (!w) return;
     std::vector<HWND> children = w->children;
@@ -199,21 +233,28 @@ void paintChildren(HWND hwnd, bool topLevel) {
         Window *c = lookup(*it);
         if (!c || !(c->style & WS_VISIBLE)) continue;
         // Children outside the part repainted keep what they showed.
-        if (topLevel && !overlap(c->rect, state().area)) continue;
+        if (state().surfaceCanvas && !overlap(placementOf(c).bounds, state().area)) continue;
         SendMessageA(*it, WM_PAINT, 0, 0);
     }
 }
 
 }  // namespace
 
-void invalidate(Window *w) {
-    Window *top = topLevelOf(w);
+void invalidate(Window *w, const Rect &area) {
+    Window *top = w ? topLevelOf(w) : nullptr;
     if (!top) return;
     // The whole surface is being painted right now; a mark set here would
     // only ask for the same frame again, over and over.
     if (topLevelBeingPainted(top->handle)) return;
+    const Rect part = intersect(area, clientOf(w));
+    if (part.empty()) return;
+    w->update = w->needsPaint ? display::unite(w->update, part) : part;
     w->needsPaint = true;
     if (w != top) top->childNeedsPaint = true;
+}
+
+void invalidate(Window *w) {
+    if (w) invalidate(w, clientOf(w));
 }
 
 Window *windowNeedingPaint() {
@@ -243,10 +284,15 @@ void paintNow(Window *w, bool withChildren) {
         takePaint(top);
     } else {
         if (withChildren ? !waitsInside(w) : !w->needsPaint) return;
-        Window *child = childOfTop(top, w);
-        top->dirty = display::unite(top->dirty, intersect(child->rect, clientOf(top)));
-        clearMarks(child);
-        top->childNeedsPaint = !markedArea(top).empty();
+        const Placement at = placementOf(w);
+        const Rect asked = withChildren ? marksIn(w, at) : intersect(shifted(w->update, at.dx, at.dy), at.bounds);
+        if (withChildren)
+            clearMarks(w);
+        else
+            w->needsPaint = false;
+        noteChildMarks(top);
+        if (asked.empty()) return;
+        top->dirty = display::unite(top->dirty, asked);
     }
     SendMessageA(top->handle, WM_PAINT, 0, 0);
 }
@@ -282,15 +328,24 @@ display::Canvas &beginPaint(HWND hwnd) {
                 paintingTop = it->hwnd;
                 break;
             }
-        int dx, dy;
-        display::Rect bounds;
-        if (w && paintingTop && s.surfaceCanvas && childPlacement(w, paintingTop, dx, dy, bounds))
-            context.canvas = std::make_unique<WindowCanvas>(s.surfaceCanvas, dx, dy, intersect(bounds, s.area));
-        else
-            context.canvas = std::make_unique<WindowCanvas>(nullptr, 0, 0, display::Rect{});
+        Window *top = w ? topLevelOf(w) : nullptr;
+        if (top && top->handle == paintingTop && s.surfaceCanvas) {
+            const Placement at = placementOf(w);
+            context.canvas = std::make_unique<WindowCanvas>(s.surfaceCanvas, at.dx, at.dy, intersect(at.bounds, s.area));
+        } else {
+            context.canvas = std::make_unique<WindowCanvas>(nullptr, 0, 0, Rect{});
+        }
     }
     s.stack.push_back(std::move(context));
     return *s.stack.back().canvas;
+}
+
+Rect paintArea(HWND hwnd) {
+    PaintState &s = state();
+    for (auto it = s.stack.rbegin(); it != s.stack.rend(); ++it)
+        if (it->hwnd == hwnd && it->canvas) return it->canvas->area();
+    Window *w = lookup(hwnd);
+    return w ? clientOf(w) : Rect{};
 }
 
 void endPaint(HWND hwnd) {
@@ -299,7 +354,7 @@ void endPaint(HWND hwnd) {
                               [hwnd](const PaintContext &c) { return c.hwnd == hwnd; });
     if (found == s.stack.rend()) return;
     // The children paint on top of what the window painted.
-    if (found->canvas && (found->topLevel || found == s.stack.rbegin())) paintChildren(hwnd, found->topLevel);
+    if (found->canvas && (found->topLevel || found == s.stack.rbegin())) paintChildren(hwnd);
     // A paint that was never ended is ended with this one.
     while (!s.stack.empty()) {
         PaintContext context = std::move(s.stack.back());
@@ -318,16 +373,19 @@ void endPaint(HWND hwnd) {
 
 using namespace user;
 
+// The erase flag changes nothing: every paint paints its background.
 BOOL WINAPI InvalidateRect(HWND hWnd, const RECT *lpRect, BOOL bErase) {
-    (void)lpRect;  // every paint paints the whole window it is asked for
-    (void)bErase;  // and always its background
+    (void)bErase;
     if (!hWnd) {
         for (HWND top : topLevelWindows()) invalidate(lookup(top));
         return TRUE;
     }
     Window *w = lookup(hWnd);
     if (!w) return FALSE;
-    invalidate(w);
+    if (lpRect)
+        invalidate(w, Rect{lpRect->left, lpRect->top, lpRect->right, lpRect->bottom});
+    else
+        invalidate(w);
     return TRUE;
 }
 
@@ -340,8 +398,9 @@ BOOL WINAPI UpdateWindow(HWND hWnd) {
     return TRUE;
 }
 
-// The rectangle and the region are not used: a window's update region is
-// all of it or nothing. The erase and frame flags change nothing either:
+// The rectangle and the region are not used: RDW_INVALIDATE marks all of
+// the window and RDW_VALIDATE drops its whole mark. The erase and frame
+// flags change nothing either:
 // every paint paints its background, and the layer draws no frames.
 BOOL WINAPI RedrawWindow(HWND hWnd, const RECT *lprcUpdate, HRGN hrgnUpdate, UINT flags) {
     (void)lprcUpdate;

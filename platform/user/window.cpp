@@ -576,9 +576,11 @@ BOOL WINAPI ShowWindow(HWND hWnd, int nCmdShow) {
             releaseFocusIn(hWnd);
             w = lookup(hWnd);
             if (!w) return wasVisible;
-            Window *parent = lookup(w->parent);
+            const HWND parent = w->parent;
+            const display::Rect covered = w->rect;
             setShown(w, false, display::ShowState::Hidden);
-            if (parent) invalidate(parent);
+            // What the window covered shows its parent again.
+            invalidate(lookup(parent), covered);
         } else {
             setShown(w, true, display::ShowState::Normal);
         }
@@ -861,10 +863,11 @@ namespace user {
 void setWindowSize(HWND hwnd, int width, int height) {
     Window *w = lookup(hwnd);
     if (!w || isTopLevel(*w)) return;
+    const display::Rect before = w->rect;
     w->rect.right = w->rect.left + std::max(width, 0);
     w->rect.bottom = w->rect.top + std::max(height, 0);
     // What the window covered before shows its parent again.
-    if (Window *parent = lookup(w->parent)) invalidate(parent);
+    if (Window *parent = lookup(w->parent)) invalidate(parent, display::unite(before, w->rect));
 }
 
 POINT screenOrigin(Window *w) {

@@ -41,6 +41,27 @@ void Paint(display::Display &screen, display::SurfaceId surface, const std::stri
     canvas.clip({120, 70, 160, 100});
     canvas.text(124, 78, status, display::kWindowText);
     canvas.unclip();
+    // Focus rectangles as the display draws them (above) and dot by dot
+    // (24 pixels below), for a test to compare: odd and even sides, wider
+    // dots, and one cut by a clip.
+    struct Focus {
+        display::Rect area;
+        int dot;
+        display::Color ink;
+    } focus[] = {{{166, 72, 173, 77}, 1, display::kWindowText},  {{178, 72, 188, 80}, 1, display::kHighlight},
+                 {{193, 72, 204, 81}, 2, display::kWindowText},  {{209, 72, 222, 82}, 3, display::kWindowText},
+                 {{227, 73, 260, 90}, 1, display::kWindowText},  {{265, 72, 300, 92}, 2, display::kWindowText}};
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const Focus &f : focus) {
+            const display::Rect r{f.area.left, f.area.top + 24 * pass, f.area.right, f.area.bottom + 24 * pass};
+            if (f.area.left == 265) canvas.clip({r.left + 5, r.top + 3, r.right - 9, r.bottom});
+            if (pass == 0)
+                display::drawFocusRect(canvas, r, f.ink, f.dot);
+            else
+                canvas.display::Canvas::focusRect(r, f.ink, f.dot);
+            canvas.unclip();
+        }
+    }
     screen.endPaint(surface);
 }
 

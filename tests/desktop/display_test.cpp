@@ -174,6 +174,31 @@ TEST_F(DisplayTest, ASocketInTheFrameSettingHearsOfEveryFrameAndMayGoAway) {
     EXPECT_TRUE(withFrames.running());
 }
 
+// The display draws a focus rectangle in a few requests; its pixels are the
+// ones a fill for each dot gives, which the demo paints 24 pixels below.
+TEST_F(DisplayTest, FocusRectanglesShowTheSameDotsAsOneFillADot) {
+    demo.kill();
+    demo.wait(std::chrono::seconds(10));
+    const fs::path dump = folder.path() / "dump";
+    fs::create_directories(dump);
+    Env env = displayEnv();
+    env["HOME"] = folder.path().string();
+    env["ZELVANE_PLATFORM_DUMP"] = dump.string();
+    Process dumping;
+    ASSERT_TRUE(dumping.start({DISPLAY_DEMO, journal.string()}, env, output.string()));
+    ASSERT_FALSE(waitForWindow("Display Demo").empty()) << ReadFile(output);
+    Picture picture;
+    WaitFor([&] { return picture.read(dump / "surface-1.ppm"); }, std::chrono::seconds(10));
+    ASSERT_EQ(picture.height, 120);
+    int dots = 0;
+    for (int y = 70; y < 94; ++y)
+        for (int x = 164; x < 302; ++x) {
+            ASSERT_EQ(picture.at(x, y), picture.at(x, y + 24)) << x << "," << y;
+            dots += picture.at(x, y) == "000000";
+        }
+    EXPECT_GT(dots, 100);
+}
+
 TEST_F(DisplayUnderOpenbox, CloseBoxBecomesACloseEvent) {
     ASSERT_EQ(Capture({WM_CLOSE_TOOL, window}, displayEnv()), "");
     EXPECT_FALSE(waitForLine("close surface=1").empty()) << ReadFile(output);

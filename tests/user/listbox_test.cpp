@@ -385,4 +385,50 @@ TEST_F(ListBoxTest, HeightShrinksToWholeLinesUnlessAskedNotTo) {
     }
 }
 
+// A key that moves the selection repaints the two rows it changes, and the
+// rest of the frame keeps what it showed; a key that scrolls the view
+// repaints the whole list.
+TEST_F(ListBoxTest, AKeyRepaintsTheRowsItChangesAndAScrollTheWholeList) {
+    makeList();
+    fill(10);
+    send(LB_SETCURSEL, 1);
+    SetFocus(list);
+    RedrawWindow(parent, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    const int rowLeft = kLeft + 2, rowRight = kLeft + kWidth - 2 - GetSystemMetrics(SM_CXVSCROLL);
+    auto row = [&](int r) {
+        return display::Rect{rowLeft, kTop + 2 + r * kItemHeight, rowRight, kTop + 2 + (r + 1) * kItemHeight};
+    };
+    auto colourAt = [&](int x, int y) {
+        display::Color colour{1, 2, 3};
+        for (const auto &shape : screen.surface(surface())->lastShapes)
+            if (shape.area.contains(x, y)) colour = shape.color;
+        return colour;
+    };
+    std::vector<display::Rect> areas;
+    screen.onEveryFrame([&](const display::Headless::Surface &s) { areas.push_back(s.lastArea); });
+    screen.key(VK_DOWN);
+    screen.call([&] {
+        ASSERT_EQ(areas.size(), 1u);
+        EXPECT_EQ(areas[0], display::unite(row(1), row(2)));
+        const auto &texts = screen.surface(surface())->lastFrame;
+        for (const char *item : {"item00", "item01", "item02", "item03", "item04"})
+            EXPECT_EQ(std::count_if(texts.begin(), texts.end(), [&](const auto &t) { return t.text == item; }), 1)
+                << item;
+        EXPECT_EQ(colourAt(rowLeft + 30, rowY(1)), display::kWindow);
+        EXPECT_EQ(colourAt(rowLeft + 30, rowY(2)), display::kHighlight);
+        EXPECT_EQ(colourAt(rowLeft + 30, rowY(0)), display::kWindow);
+        EXPECT_EQ(colourAt(kLeft, kTop), display::kButtonShadow) << "the border, painted before";
+        areas.clear();
+    });
+    screen.key(VK_END);
+    screen.call([&] {
+        ASSERT_EQ(areas.size(), 1u);
+        const display::Rect whole{kLeft, kTop, kLeft + kWidth, kTop + kHeight};
+        EXPECT_EQ(display::unite(areas[0], whole), areas[0]);
+        EXPECT_TRUE(screen.painted(surface(), "item09"));
+        EXPECT_FALSE(screen.painted(surface(), "item04"));
+    });
+    play(false);
+}
+
 }  // namespace

@@ -95,5 +95,45 @@ TEST_F(LayerTest, UpdateWindowPaintsOnlyTheWindowItNames) {
     DestroyWindow(dlg);
 }
 
+// InvalidateRect's rectangle becomes the window's update region: the frame
+// repaints that alone, the controls that reach into it paint cut to it, and
+// the rectangles of several windows make one that holds them all.
+TEST_F(LayerTest, InvalidateRectRepaintsItsRectangleAlone) {
+    HWND dlg = openTestDialog();
+    ShowWindow(dlg, SW_SHOW);
+    UpdateWindow(dlg);
+    const display::Headless::Surface *s = screen.surface(surfaceOf(dlg));
+    HWND first = GetDlgItem(dlg, kFirst), plain = GetDlgItem(dlg, kPlainLabel);
+    const display::Rect a = user::lookup(first)->rect, b = user::lookup(GetDlgItem(dlg, kSecond))->rect;
+    const display::Rect p = user::lookup(plain)->rect;
+    auto shown = [&](const std::string &text) {
+        int n = 0;
+        for (const display::Headless::PaintedText &t : s->lastFrame) n += t.text.find(text) != std::string::npos;
+        return n;
+    };
+
+    const RECT across{(a.left + a.right) / 2, a.top + 1, (b.left + b.right) / 2, a.bottom - 1};
+    InvalidateRect(dlg, &across, TRUE);
+    UpdateWindow(dlg);
+    EXPECT_EQ(s->lastArea, (display::Rect{across.left, across.top, across.right, across.bottom}));
+    EXPECT_EQ(shown("First"), 1);
+    EXPECT_EQ(shown("Second"), 1);
+    EXPECT_EQ(shown("plain"), 1);
+
+    const RECT corner{0, 0, 4, 4};
+    InvalidateRect(plain, &corner, FALSE);
+    InvalidateRect(first, &corner, FALSE);
+    RedrawWindow(dlg, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    EXPECT_EQ(s->lastArea, display::unite({p.left, p.top, p.left + 4, p.top + 4}, {a.left, a.top, a.left + 4, a.top + 4}));
+    EXPECT_EQ(shown("plain"), 1);
+
+    // Nothing of the window: nothing waits.
+    const RECT outside{-10, -10, -1, -1};
+    InvalidateRect(plain, &outside, FALSE);
+    MSG msg;
+    EXPECT_FALSE(PeekMessageA(&msg, nullptr, WM_PAINT, WM_PAINT, PM_NOREMOVE));
+    DestroyWindow(dlg);
+}
+
 }  // namespace
 }  // namespace user_test

@@ -116,11 +116,15 @@ public:
     void text(int x, int y, std::string_view bytes, Color color) override;
     void clip(const Rect &area) override;
     void unclip() override;
+    void focusRect(const Rect &area, Color ink, int dot) override;
 
 private:
+    // What the clip leaves of `area`: what the dump takes as painted.
+    Rect shown(const Rect &area) const;
     FltkDisplay &display;
     SurfaceWindow *target = nullptr;
     bool clipped = false;
+    Rect clipArea;  // while clipped
     Window savedWindow = 0;
     Fl_Surface_Device *savedSurface = nullptr;
 };
@@ -164,6 +168,9 @@ public:
     void frameShown();
     void useFont() const { fl_font(FL_HELVETICA, fontPixels); }
     bool dumping() const { return instruments.dumping(); }
+    // The one-bit patterns of a focus rectangle's dots `dot` pixels square:
+    // along a row (2 dot x 1) and down a column (1 x 2 dot), made once.
+    std::pair<Pixmap, Pixmap> dotStipples(int dot);
 
 private:
     SurfaceWindow *find(SurfaceId surface) const;
@@ -198,6 +205,7 @@ private:
     // advances (the font's text extents add them up, with no kerning), so a
     // plain ASCII text is measured without asking the font again.
     double asciiAdvance[128];
+    std::map<int, std::pair<Pixmap, Pixmap>> stipples;  // by the dot's side; freed with the connection
     int wakeFd = -1;     // watched by FLTK; nextEvent returns when it is readable
     bool woken = false;  // it was, since nextEvent last returned
 };
@@ -418,11 +426,18 @@ void OffscreenCanvas::end() {
     target = nullptr;
 }
 
+Rect OffscreenCanvas::shown(const Rect &area) const {
+    if (!clipped) return area;
+    const Rect r{std::max(area.left, clipArea.left), std::max(area.top, clipArea.top),
+                 std::min(area.right, clipArea.right), std::min(area.bottom, clipArea.bottom)};
+    return r.empty() ? Rect{} : r;
+}
+
 void OffscreenCanvas::fill(const Rect &area, Color color) {
     if (area.empty()) return;
     SetColor(color);
     fl_rectf(area.left, area.top, area.width(), area.height());
-    if (display.dumping()) target->texts.coverWith(area);
+    if (display.dumping()) target->texts.coverWith(shown(area));
 }
 
 void OffscreenCanvas::line(int x0, int y0, int x1, int y1, Color color) {
@@ -449,7 +464,7 @@ void OffscreenCanvas::text(int x, int y, std::string_view bytes, Color color) {
     fl_draw(utf8.data(), static_cast<int>(utf8.size()), x, y + fl_height() - fl_descent());
     if (display.dumping()) {
         const int width = static_cast<int>(fl_width(utf8.data(), static_cast<int>(utf8.size())) + 0.5);
-        target->texts.put(x, y, width, fl_height(), color, bytes);
+        if (!shown({x, y, x + width, y + fl_height()}).empty()) target->texts.put(x, y, width, fl_height(), color, bytes);
     }
 }
 
@@ -457,11 +472,40 @@ void OffscreenCanvas::clip(const Rect &area) {
     if (clipped) fl_pop_clip();
     fl_push_clip(area.left, area.top, area.width() > 0 ? area.width() : 0, area.height() > 0 ? area.height() : 0);
     clipped = true;
+    clipArea = area;
 }
 
 void OffscreenCanvas::unclip() {
     if (clipped) fl_pop_clip();
     clipped = false;
+}
+
+// The same dots as the fill for each dot that Canvas::focusRect makes, in
+// two stippled fills: the top and bottom rows with the row's pattern, the
+// sides with the column's, each pattern started at the top-left corner.
+void OffscreenCanvas::focusRect(const Rect &area, Color ink, int dot) {
+    if (area.width() <= 0) return;
+    const auto [across, down] = display.dotStipples(dot);
+    if (!across || !down) return Canvas::focusRect(area, ink, dot);
+    SetColor(ink);
+    auto box = [](int left, int top, int right, int bottom) {
+        return XRectangle{static_cast<short>(left), static_cast<short>(top),
+                          static_cast<unsigned short>(std::max(right - left, 0)),
+                          static_cast<unsigned short>(std::max(bottom - top, 0))};
+    };
+    XRectangle rows[2] = {box(area.left, area.top, area.right, std::min(area.top + dot, area.bottom)),
+                          box(area.left, area.bottom - dot, area.right, area.bottom)};
+    XRectangle sides[2] = {box(area.left, area.top, std::min(area.left + dot, area.right), area.bottom),
+                           box(area.right - dot, area.top, area.right, area.bottom)};
+    XSetFillStyle(fl_display, fl_gc, FillStippled);
+    XSetTSOrigin(fl_display, fl_gc, area.left, area.top);
+    XSetStipple(fl_display, fl_gc, across);
+    XFillRectangles(fl_display, fl_window, fl_gc, rows, 2);
+    if (area.height() > 0) {
+        XSetStipple(fl_display, fl_gc, down);
+        XFillRectangles(fl_display, fl_window, fl_gc, sides, 2);
+    }
+    XSetFillStyle(fl_display, fl_gc, FillSolid);
 }
 
 // ---- FltkDisplay -----------------------------------------------------------------------
@@ -488,6 +532,24 @@ FltkDisplay::~FltkDisplay() {
 SurfaceWindow *FltkDisplay::find(SurfaceId surface) const {
     const auto it = windows.find(surface);
     return it == windows.end() ? nullptr : it->second.get();
+}
+
+std::pair<Pixmap, Pixmap> FltkDisplay::dotStipples(int dot) {
+    auto found = stipples.find(dot);
+    if (found != stipples.end()) return found->second;
+    // Bits run from the least significant one in each byte: the first `dot`
+    // of 2 dot are set.
+    const int period = 2 * dot;
+    std::vector<char> row((period + 7) / 8, 0), column(period, 0);
+    for (int i = 0; i < dot; ++i) {
+        row[i / 8] = static_cast<char>(row[i / 8] | (1 << (i % 8)));
+        column[i] = 1;
+    }
+    const Window root = RootWindow(fl_display, fl_screen);
+    std::pair<Pixmap, Pixmap> made{XCreateBitmapFromData(fl_display, root, row.data(), period, 1),
+                                   XCreateBitmapFromData(fl_display, root, column.data(), 1, period)};
+    stipples.emplace(dot, made);
+    return made;
 }
 
 int FltkDisplay::textWidth(std::string_view bytes) {

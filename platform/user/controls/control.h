@@ -70,8 +70,12 @@ HWND dialogDefaultButton(HWND dialog);
 
 // ---- Painting ----------------------------------------------------------------------
 // Only inside WM_PAINT: a canvas whose origin is the window's top-left corner
-// and which is clipped to the window. Every WM_PAINT paints the whole window.
+// and which is clipped to the part of the window that the frame repaints
+// (its update region, or all of it).
 display::Canvas &beginPaint(HWND hwnd);
+// That part, in the window's client pixels, between beginPaint and
+// endPaint: what lies outside it need not be painted at all.
+display::Rect paintArea(HWND hwnd);
 void endPaint(HWND hwnd);
 // Paints every top-level window that waits for a paint: what a loop of a
 // control's own (a popup menu's), which runs no messages, lets happen.

@@ -122,6 +122,51 @@ Layout layout(HWND hwnd, ListBox &box) {
 
 void repaint(HWND hwnd) { InvalidateRect(hwnd, nullptr, FALSE); }
 
+Rect intersect(const Rect &a, const Rect &b) {
+    const Rect r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+                 std::min(a.bottom, b.bottom)};
+    return r.empty() ? Rect{} : r;
+}
+
+bool overlap(const Rect &a, const Rect &b) { return !intersect(a, b).empty(); }
+
+// Where entry `index` shows in the window, cut to the items area; empty
+// when it is out of view.
+Rect rowRect(const Layout &l, const ListBox &box, int index) {
+    const int y = l.items.top + (index - box.top) * l.itemHeight;
+    return intersect({l.items.left, y, l.items.right, y + l.itemHeight}, l.items);
+}
+
+void repaintRow(HWND hwnd, const Layout &l, const ListBox &box, int index) {
+    const Rect row = rowRect(l, box, index);
+    if (row.empty()) return;
+    const RECT r{row.left, row.top, row.right, row.bottom};
+    InvalidateRect(hwnd, &r, FALSE);
+}
+
+// What the list showed before a change of its selection, its caret or its view.
+struct Shown {
+    int selected, caret, top;
+};
+
+Shown shownOf(const ListBox &box) { return {box.selected, box.caret, box.top}; }
+
+// Repaints what changed since `before`: the rows whose selection or focus
+// rectangle came or went while the view stayed, else all of it.
+void repaintSince(HWND hwnd, ListBox &box, const Shown &before) {
+    if (box.top != before.top) return repaint(hwnd);
+    const Layout l = layout(hwnd, box);
+    if (box.top != before.top) return repaint(hwnd);
+    if (box.selected != before.selected) {
+        repaintRow(hwnd, l, box, before.selected);
+        repaintRow(hwnd, l, box, box.selected);
+    }
+    if (box.caret != before.caret && box.focused) {
+        repaintRow(hwnd, l, box, before.caret);
+        repaintRow(hwnd, l, box, box.caret);
+    }
+}
+
 // ---- Comparing texts --------------------------------------------------------------------
 
 int compareFolded(std::string_view a, std::string_view b) { return text_order::compare(a, b); }
@@ -272,13 +317,14 @@ void scrollIntoView(HWND hwnd, ListBox &box, int index) {
 }
 
 void select(HWND hwnd, ListBox &box, int index) {
+    const Shown before = shownOf(box);
     box.selected = index;
     if (index >= 0) {
         box.caret = index;
         box.caretPlaced = true;
         scrollIntoView(hwnd, box, index);
     }
-    repaint(hwnd);
+    repaintSince(hwnd, box, before);
 }
 
 // LB_SETCURSEL: an index that names no entry, -1 included, clears the selection.
@@ -434,7 +480,8 @@ void onFocus(HWND hwnd, ListBox &box, bool gained) {
         box.tracking = false;
         box.bar.cancel();
     }
-    repaint(hwnd);
+    // Only the focus rectangle comes or goes.
+    repaintRow(hwnd, layout(hwnd, box), box, box.caret);
     notifyParent(hwnd, gained ? LBN_SETFOCUS : LBN_KILLFOCUS);
 }
 
@@ -459,30 +506,37 @@ void paintFocus(display::Canvas &canvas, const Rect &area, bool onHighlight) {
                            GetSystemMetrics(SM_CXFOCUSBORDER));
 }
 
+// Paints the part of the list that the frame repaints: the border only
+// when it reaches it, the rows it crosses, the bar only when it reaches it.
 void onPaint(HWND hwnd, ListBox &box) {
     Layout l = layout(hwnd, box);
     bool enabled = IsWindowEnabled(hwnd);
     display::Canvas &canvas = beginPaint(hwnd);
+    const Rect update = paintArea(hwnd);
     Rect client = clientRect(hwnd);
     Rect frame = frameRect(hwnd);
     if (frame.bottom < client.bottom)
         canvas.fill({client.left, frame.bottom, client.right, client.bottom}, display::kButtonFace);
-    if (styleOf(hwnd) & WS_BORDER) display::drawEdge(canvas, frame, display::Edge::Sunken, edgeRing());
-    canvas.fill(l.items, display::kWindow);
+    const Rect inner = innerRect(hwnd);
+    if ((styleOf(hwnd) & WS_BORDER) && intersect(update, inner) != intersect(update, frame))
+        display::drawEdge(canvas, frame, display::Edge::Sunken, edgeRing());
+    const Rect field = intersect(l.items, update);
+    if (!field.empty()) canvas.fill(field, display::kWindow);
 
     canvas.clip(l.items);
-    for (int i = box.top; i < count(box); ++i) {
+    const int first = box.top + std::max((field.top - l.items.top) / l.itemHeight, 0);
+    for (int i = first; i < count(box) && !field.empty(); ++i) {
         int y = l.items.top + (i - box.top) * l.itemHeight;
-        if (y >= l.items.bottom) break;
+        if (y >= field.bottom) break;
         paintItem(canvas, box, {l.items.left, y, l.items.right, y + l.itemHeight}, i, enabled);
     }
     int caretY = l.items.top + (box.caret - box.top) * l.itemHeight;
-    if (box.focused && caretY >= l.items.top && caretY < l.items.bottom)
-        paintFocus(canvas, {l.items.left, caretY, l.items.right, caretY + l.itemHeight},
-                   enabled && box.caret == box.selected);
+    const Rect caretRow{l.items.left, caretY, l.items.right, caretY + l.itemHeight};
+    if (box.focused && caretY >= l.items.top && caretY < l.items.bottom && overlap(caretRow, update))
+        paintFocus(canvas, caretRow, enabled && box.caret == box.selected);
     canvas.unclip();
 
-    if (l.hasBar) box.bar.paint(canvas, enabled);
+    if (l.hasBar && overlap(box.bar.area(), update)) box.bar.paint(canvas, enabled);
     endPaint(hwnd);
 }
 
