@@ -197,6 +197,10 @@ private:
     Cursor busyCursor = 0;
     Cursor plainCursor = 0;
     void showCursor(bool busy);
+    // Work that the first frame need not wait for, done when the program
+    // first waits for input with a frame on the screen.
+    bool idleWorkDone = false;
+    void doIdleWork();
     // The surface and the area of the next frame, when it repaints only a part.
     SurfaceId partSurface = kNoSurface;
     Rect partArea;
@@ -392,7 +396,18 @@ int SurfaceWindow::handle(int event) {
     }
 }
 
+// The copy from a pixmap, which nothing ever covers, can leave nothing to
+// expose: without this the server answers every copy with a NoExpose
+// event, one more read and one more turn of the event loop for each frame.
+void CopiesExposeNothing() {
+    static GC quiet = nullptr;
+    if (fl_gc == quiet) return;
+    XSetGraphicsExposures(fl_display, fl_gc, False);
+    quiet = fl_gc;
+}
+
 void SurfaceWindow::draw() {
+    CopiesExposeNothing();
     // After frames that repainted a part, and nothing else to mend (no
     // expose), only that part goes to the screen; the rest shows it already.
     if ((damage() & ~FL_DAMAGE_USER1) == 0 && !fresh.empty())
@@ -757,7 +772,10 @@ void FltkDisplay::queue(Event event) {
 }
 
 Event FltkDisplay::nextEvent() {
-    while (events.empty() && !woken) Fl::wait();
+    while (events.empty() && !woken) {
+        doIdleWork();
+        Fl::wait();
+    }
     if (events.empty()) {
         woken = false;
         return Event{};
@@ -781,6 +799,18 @@ void FltkDisplay::wakeOn(int fd) {
     if (wakeFd >= 0) Fl::remove_fd(wakeFd);
     wakeFd = fd;
     if (wakeFd >= 0) Fl::add_fd(wakeFd, FL_READ, OnWakeReadable, &woken);
+}
+
+void FltkDisplay::doIdleWork() {
+    if (idleWorkDone) return;
+    const bool frameShown = std::any_of(windows.begin(), windows.end(),
+                                        [](const auto &entry) { return entry.second->painted && entry.second->shown(); });
+    if (!frameShown) return;
+    idleWorkDone = true;
+    // The cursor theme's busy pointer is many frames read from files: made
+    // now, the first Post does not wait for it.
+    if (!busyCursor) busyCursor = XCreateFontCursor(fl_display, XC_watch);
+    if (!plainCursor) plainCursor = XCreateFontCursor(fl_display, XC_left_ptr);
 }
 
 void FltkDisplay::showCursor(bool busy) {
