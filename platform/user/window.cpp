@@ -357,6 +357,12 @@ void endModal(const ModalOwner &modal) {
             SendMessageA(modal.owner, WM_ACTIVATE, kActivateActive, 0);
         }
     }
+    // The keyboard goes back to the owner on the screen as well: without a
+    // window manager nobody else hands it back, and it would fall to the
+    // desktop with the box's window.
+    top = lookup(modal.owner);
+    if (top && !(top->style & WS_DISABLED) && state().active == modal.owner && top->surface != display::kNoSurface)
+        display::current().raise(top->surface);
 }
 
 namespace {

@@ -474,6 +474,37 @@ TEST_F(ProgramUnderOpenbox, MissingEngineShowsTheErrorBoxWhichEnterCloses) {
     EXPECT_EQ(exitCode(), 0);
 }
 
+// With no window manager to hand the keyboard back, the main window takes
+// it again itself when the Add dialog or a message box closes: the keys
+// after it reach the main window with no click.
+TEST_F(ProgramTest, WithoutAWindowManagerTheKeyboardComesBackToTheMainWindow) {
+    const fs::path books1 = journal("f.jnl", "");
+    writeConfig({"", books1.string()});
+    start();
+    auto typed = [&](const std::string &key) { xdo({"key", "--delay", "40", key}); };
+    auto focusIs = [&](const std::string &wanted) {
+        return WaitFor([&] { return xdo({"getwindowfocus"}) == wanted; }, std::chrono::seconds(10));
+    };
+    keys(window, {"Home", "alt+a"});
+    const std::string dialog = waitForWindow("Journal File");
+    ASSERT_FALSE(dialog.empty());
+    EXPECT_TRUE(focusIs(dialog)) << "focus is on " << xdo({"getwindowfocus"});
+    typed("Escape");
+    EXPECT_TRUE(WaitFor([&] { return windowGone("Journal File"); }, std::chrono::seconds(10)));
+    EXPECT_TRUE(focusIs(window)) << "focus is on " << xdo({"getwindowfocus"});
+
+    // Alt+P reaches the main window: the engine is missing, and a box says so.
+    typed("alt+p");
+    const std::string box = waitForWindow("Quillfen 3.0");
+    ASSERT_FALSE(box.empty());
+    EXPECT_TRUE(focusIs(box)) << "focus is on " << xdo({"getwindowfocus"});
+    typed("Return");
+    EXPECT_TRUE(WaitFor([&] { return windowGone("Quillfen 3.0"); }, std::chrono::seconds(10)));
+    EXPECT_TRUE(focusIs(window)) << "focus is on " << xdo({"getwindowfocus"});
+    typed("alt+c");
+    EXPECT_EQ(exitCode(), 0);
+}
+
 TEST_F(ProgramUnderOpenbox, AClickOnTheMainWindowHandsTheKeyboardToTheBox) {
     const fs::path books1 = journal("e.jnl", "");
     writeConfig({"", books1.string()});

@@ -146,6 +146,19 @@ TEST_F(ModalTest, ADisabledOwnerHandsClicksAndTheKeyboardToItsBox) {
     }
 }
 
+// A box that ends hands the keyboard back to its owner on the screen too:
+// the owner is raised, with nothing else asked of a window manager.
+TEST_F(ModalTest, TheOwnerTakesTheKeyboardBackWhenTheBoxEnds) {
+    const display::SurfaceId ownerSurface = screen.nextSurface();
+    int raisedBefore = 0;
+    screen.call([&] { raisedBefore = screen.surface(ownerSurface)->raises; });
+    screen.key(VK_RETURN, '\r');
+    fromCommand([&] { EXPECT_EQ(MessageBoxA(owner, "text", "Caption", MB_OK), IDOK); });
+    EXPECT_EQ(screen.surface(ownerSurface)->raises, raisedBefore + 1);
+    EXPECT_EQ(screen.topmost(), ownerSurface);
+    EXPECT_EQ(GetActiveWindow(), owner);
+}
+
 TEST_F(ModalTest, AClickOnTheFirstOwnerBringsTheInnermostBoxForward) {
     // A box opened from a box: both the dialog and the first box are
     // disabled, and a click on the dialog belongs to the second box.
