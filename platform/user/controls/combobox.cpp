@@ -172,17 +172,19 @@ void drop(HWND hwnd, ComboBox &box, bool open) {
     if (IsWindow(hwnd) && box.dropped && box.popup == display::kNoSurface) showList(hwnd, box);
 }
 
-// Esc on the open list, or a click outside it: the list closes and the
-// entry selected when it opened comes back.
+// Esc on the open list, or a click outside it: the entry selected when it
+// opened comes back and the list closes. The selection changes before the
+// list closes, here and in a pick, so that the parent hearing CBN_CLOSEUP
+// finds the entry the user ended with.
 void cancelDrop(HWND hwnd, ComboBox &box) {
     int before = box.selectedWhenDropped;
-    drop(hwnd, box, false);
-    if (before >= 0 && IsWindow(hwnd)) userSelect(hwnd, box, before);
+    if (before >= 0) userSelect(hwnd, box, before);
+    if (IsWindow(hwnd)) drop(hwnd, box, false);
 }
 
 void pick(HWND hwnd, ComboBox &box, int index) {
-    drop(hwnd, box, false);
-    if (IsWindow(hwnd)) userSelect(hwnd, box, index);
+    userSelect(hwnd, box, index);
+    if (IsWindow(hwnd)) drop(hwnd, box, false);
 }
 
 LRESULT addString(HWND hwnd, ComboBox &box, const char *text) {
