@@ -495,6 +495,8 @@ typedef struct tagOFNA {
 #define CBN_KILLFOCUS 4
 #define CBN_DROPDOWN 7
 #define CBN_CLOSEUP 8
+#define CBN_SELENDOK 9
+#define CBN_SELENDCANCEL 10
 
 /* ---- Virtual keys ------------------------------------------------------------------ */
 #define VK_BACK 0x08

@@ -14,7 +14,9 @@
 // it; each change sends CBN_SELCHANGE. F4 or Alt+Down/Up drops or closes
 // the list. On the open list the same keys move the selection, Enter
 // closes it, Esc closes it and puts back the entry that was selected when it
-// opened. A click on the field or its button drops or closes the list; a
+// opened (the parent hears CBN_SELENDOK for a pick by Enter or a click,
+// CBN_SELENDCANCEL for Esc or a click elsewhere, before the list closes and
+// it hears CBN_CLOSEUP). A click on the field or its button drops or closes the list; a
 // click on an entry (or a press on the field released on an entry) picks it
 // and closes the list; a click anywhere else closes it as Esc does. The
 // pointer moving over the open list moves its highlight (without a word to
@@ -176,14 +178,19 @@ void drop(HWND hwnd, ComboBox &box, bool open) {
 // opened comes back and the list closes. The selection changes before the
 // list closes, here and in a pick, so that the parent hearing CBN_CLOSEUP
 // finds the entry the user ended with.
+// The parent hears CBN_SELENDCANCEL before the list closes, as CBN_SELENDOK
+// for a pick.
 void cancelDrop(HWND hwnd, ComboBox &box) {
     int before = box.selectedWhenDropped;
     if (before >= 0) userSelect(hwnd, box, before);
+    if (IsWindow(hwnd)) notifyParent(hwnd, CBN_SELENDCANCEL);
     if (IsWindow(hwnd)) drop(hwnd, box, false);
 }
 
+// A click on an entry, or Enter: the entry is the user's choice.
 void pick(HWND hwnd, ComboBox &box, int index) {
     userSelect(hwnd, box, index);
+    if (IsWindow(hwnd)) notifyParent(hwnd, CBN_SELENDOK);
     if (IsWindow(hwnd)) drop(hwnd, box, false);
 }
 
@@ -251,8 +258,8 @@ void onKeyDown(HWND hwnd, ComboBox &box, int vk, bool alt) {
         return;
     }
     if (vk == VK_RETURN) {
-        if (box.dropped && box.hot >= 0 && box.hot != box.selected)
-            pick(hwnd, box, box.hot);
+        if (box.dropped && (box.hot >= 0 || box.selected >= 0))
+            pick(hwnd, box, box.hot >= 0 ? box.hot : box.selected);
         else
             drop(hwnd, box, false);
         return;
