@@ -125,6 +125,22 @@ void Headless::clickWhere(std::function<std::optional<Point>()> where, bool twic
     });
 }
 
+void Headless::moveWhere(std::function<std::optional<Point>()> where) {
+    pushEvents([this, where] {
+        std::optional<Point> point = where();
+        if (!point) {
+            failures_.push_back("a scripted move found nowhere to move to");
+            return std::vector<Event>{};
+        }
+        Event e;
+        e.kind = Event::Kind::MouseMove;
+        e.surface = resolve(point->surface);
+        e.x = point->x;
+        e.y = point->y;
+        return std::vector<Event>{e};
+    });
+}
+
 void Headless::wheel(int x, int y, int delta, SurfaceId surface) {
     pushEvents([=, this] {
         Event e;

@@ -120,6 +120,8 @@ public:
         SurfaceId surface = kNoSurface;  // kNoSurface: the topmost surface
     };
     void clickWhere(std::function<std::optional<Point>()> where, bool twice = false);
+    // The pointer moved there, with no button held, found the same way.
+    void moveWhere(std::function<std::optional<Point>()> where);
     // The right button: a press and release.
     void rightClick(int x, int y, SurfaceId surface = kNoSurface);
     // One mouse event of any kind, for presses and releases apart.

@@ -418,6 +418,45 @@ TEST_F(AddDialogTest, EachPlaceOpensItsFolderAndAMissingOneIsLeftOut) {
     }
 }
 
+// An entry cut at a list's right edge shows whole in a tooltip once the
+// pointer rests on it, in the main window and in the dialog; one that
+// shows whole gets none.
+TEST_F(AddDialogTest, ACutEntryShowsWholeInATooltipInTheWindowAndTheDialog) {
+    const std::string name = "b-journal-whose-name-runs-far-past-the-right-edge-of-any-list.jnl";
+    const std::string cut = makeFile(name);
+    writeConfig(configBytes(a, {a, cut}));  // sorted: a.txt first
+    // The texts of the tooltip that shows, if one does.
+    auto tooltip = [this]() {
+        std::vector<std::string> texts;
+        for (display::SurfaceId id : display().liveSurfaces()) {
+            const display::Headless::Surface *s = display().surface(id);
+            if (s->tooltip && s->state != display::ShowState::Hidden)
+                for (const auto &t : s->lastFrame) texts.push_back(t.text);
+        }
+        return texts;
+    };
+    display().moveWhere([this] { return listRowPoint(0); });
+    display().rest(600);
+    then([&] { EXPECT_EQ(tooltip(), std::vector<std::string>{}); });
+    display().moveWhere([this] { return listRowPoint(1); });
+    display().rest(600);
+    then([&] { EXPECT_EQ(tooltip(), std::vector<std::string>{cut}); });
+    clickControl(IDC_ADD);
+    then([&] {
+        EXPECT_NE(openDialog(), nullptr);
+        EXPECT_EQ(tooltip(), std::vector<std::string>{});
+    });
+    // The dialog's files: a.txt, the long one, b.jnl, ZELVANE.CFG.
+    display().moveWhere([this] { return rowPoint(openDialog(), IDC_OPEN_FILE_LIST, 1); });
+    display().rest(600);
+    then([&] { EXPECT_EQ(tooltip(), std::vector<std::string>{name}); });
+    display().moveWhere([this] { return rowPoint(openDialog(), IDC_OPEN_FILE_LIST, 0); });
+    display().rest(600);
+    then([&] { EXPECT_EQ(tooltip(), std::vector<std::string>{}); });
+    cancelChooser();
+    closeAndExpect({a, cut}, a);
+}
+
 // OK with no name and a folder selected in the folder list opens that folder.
 TEST_F(AddDialogTest, OkWithAFolderSelectedAndNoNameOpensIt) {
     clickControl(IDC_ADD);
