@@ -322,7 +322,7 @@ TEST_F(ProgramUnderOpenbox, AddTakesANameTypedIntoTheOpenDialogAndAltF4Saves) {
                picture.at(MulDiv(208, bx, 4), MulDiv(41, by, 8));
     };
     EXPECT_EQ(frameColours(), kBlack + " " + kWhite);
-    keys(dialog, {"Tab", "Tab", "Tab", "Tab", "Tab"});
+    keys(dialog, {"Tab", "Tab", "Tab", "Tab", "Tab", "Tab"});  // files, folders, type, places, OK, Cancel
     EXPECT_TRUE(WaitFor([&] { return frameColours() == kWhite + " " + kBlack; }, std::chrono::seconds(10)))
         << frameColours();
     // On to the edit, where Enter presses OK again: the frame goes back to it.
