@@ -125,15 +125,16 @@ void Headless::clickWhere(std::function<std::optional<Point>()> where, bool twic
     });
 }
 
-void Headless::moveWhere(std::function<std::optional<Point>()> where) {
-    pushEvents([this, where] {
+void Headless::mouseWhere(Event::Kind kind, std::function<std::optional<Point>()> where, int wheelDelta) {
+    pushEvents([this, kind, where, wheelDelta] {
         std::optional<Point> point = where();
         if (!point) {
-            failures_.push_back("a scripted move found nowhere to move to");
+            failures_.push_back("a scripted move or wheel found nowhere to go");
             return std::vector<Event>{};
         }
         Event e;
-        e.kind = Event::Kind::MouseMove;
+        e.kind = kind;
+        e.wheelDelta = wheelDelta;
         e.surface = resolve(point->surface);
         e.x = point->x;
         e.y = point->y;

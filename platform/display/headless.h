@@ -120,8 +120,8 @@ public:
         SurfaceId surface = kNoSurface;  // kNoSurface: the topmost surface
     };
     void clickWhere(std::function<std::optional<Point>()> where, bool twice = false);
-    // The pointer moved there, with no button held, found the same way.
-    void moveWhere(std::function<std::optional<Point>()> where);
+    // A move (no button held) or a wheel turn at a point found the same way.
+    void mouseWhere(Event::Kind kind, std::function<std::optional<Point>()> where, int wheelDelta = 0);
     // The right button: a press and release.
     void rightClick(int x, int y, SurfaceId surface = kNoSurface);
     // One mouse event of any kind, for presses and releases apart.

@@ -435,10 +435,10 @@ TEST_F(AddDialogTest, ACutEntryShowsWholeInATooltipInTheWindowAndTheDialog) {
         }
         return texts;
     };
-    display().moveWhere([this] { return listRowPoint(0); });
+    display().mouseWhere(display::Event::Kind::MouseMove, [this] { return listRowPoint(0); });
     display().rest(600);
     then([&] { EXPECT_EQ(tooltip(), std::vector<std::string>{}); });
-    display().moveWhere([this] { return listRowPoint(1); });
+    display().mouseWhere(display::Event::Kind::MouseMove, [this] { return listRowPoint(1); });
     display().rest(600);
     then([&] { EXPECT_EQ(tooltip(), std::vector<std::string>{cut}); });
     clickControl(IDC_ADD);
@@ -447,14 +447,33 @@ TEST_F(AddDialogTest, ACutEntryShowsWholeInATooltipInTheWindowAndTheDialog) {
         EXPECT_EQ(tooltip(), std::vector<std::string>{});
     });
     // The dialog's files: a.txt, the long one, b.jnl, ZELVANE.CFG.
-    display().moveWhere([this] { return rowPoint(openDialog(), IDC_OPEN_FILE_LIST, 1); });
+    display().mouseWhere(display::Event::Kind::MouseMove, [this] { return rowPoint(openDialog(), IDC_OPEN_FILE_LIST, 1); });
     display().rest(600);
     then([&] { EXPECT_EQ(tooltip(), std::vector<std::string>{name}); });
-    display().moveWhere([this] { return rowPoint(openDialog(), IDC_OPEN_FILE_LIST, 0); });
+    display().mouseWhere(display::Event::Kind::MouseMove, [this] { return rowPoint(openDialog(), IDC_OPEN_FILE_LIST, 0); });
     display().rest(600);
     then([&] { EXPECT_EQ(tooltip(), std::vector<std::string>{}); });
     cancelChooser();
     closeAndExpect({a, cut}, a);
+}
+
+// The wheel turns the list under the pointer, not the one with the focus.
+TEST_F(AddDialogTest, TheWheelScrollsTheFolderListUnderThePointerWhileTheFilesHaveTheFocus) {
+    for (int i = 10; i < 30; ++i) {
+        mkdir((folder() + "/f" + std::to_string(i)).c_str(), 0700);
+        makeFile("j" + std::to_string(i) + ".jnl");
+    }
+    clickControl(IDC_ADD);
+    clickOpenListEntry(IDC_OPEN_FILE_LIST, 0);
+    display().mouseWhere(display::Event::Kind::Wheel, [this] { return rowPoint(openDialog(), IDC_OPEN_FOLDER_LIST, 1); },
+                         -WHEEL_DELTA);
+    then([&] {
+        EXPECT_EQ(openDialogFocusId(), IDC_OPEN_FILE_LIST);
+        EXPECT_EQ(SendDlgItemMessageA(openDialog(), IDC_OPEN_FOLDER_LIST, LB_GETTOPINDEX, 0, 0), 3);
+        EXPECT_EQ(SendDlgItemMessageA(openDialog(), IDC_OPEN_FILE_LIST, LB_GETTOPINDEX, 0, 0), 0);
+    });
+    cancelChooser();
+    closeAndExpect({}, a);
 }
 
 // OK with no name and a folder selected in the folder list opens that folder.
