@@ -12,16 +12,16 @@
 // Keys on the closed field: Up/Down, Home/End and PageUp/PageDown move the
 // selection, and a typed character selects the next entry that starts with
 // it; each change sends CBN_SELCHANGE. F4 or Alt+Down/Up drops or closes
-// the list. On the open list the same keys move the selection, Enter
-// closes it, Esc closes it and puts back the entry that was selected when it
-// opened (the parent hears CBN_SELENDOK for a pick by Enter or a click,
-// CBN_SELENDCANCEL for Esc or a click elsewhere, before the list closes and
-// it hears CBN_CLOSEUP). A click on the field or its button drops or closes the list; a
-// click on an entry (or a press on the field released on an entry) picks it
-// and closes the list; a click anywhere else closes it as Esc does. The
-// pointer moving over the open list moves its highlight (without a word to
-// the parent: Enter then picks the highlighted entry), and the wheel
-// scrolls it.
+// the list. On the open list the same keys move the selection, Enter picks
+// the highlighted entry and closes the list, Esc closes it and puts back the
+// entry that was selected when it opened. A click on the field or its
+// button drops or closes the list; a click on an entry (or a press on the
+// field released on an entry) picks it and closes the list; a click
+// anywhere else closes it as Esc does. The pointer moving over the open list
+// moves its highlight (without a word to the parent), and the wheel scrolls
+// it. The parent hears CBN_SELENDOK for a pick, CBN_SELENDCANCEL for Esc or
+// a click elsewhere, after the selection has changed and before the list
+// closes (CBN_CLOSEUP).
 //
 // With CBS_SORT the entries go in the layer's text order (text_order.h), as
 // a list box's do, an entry equal to existing ones after them; type-ahead
