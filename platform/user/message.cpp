@@ -20,6 +20,7 @@
 
 #include "kernel/process_wait.h"
 
+#include "user/accessible.h"
 #include "user/control.h"
 #include "user/layer.h"
 
@@ -521,7 +522,9 @@ LRESULT WINAPI SendMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
         SetLastError(kErrorInvalidWindowHandle);
         return 0;
     }
-    return w->proc(hWnd, Msg, wParam, lParam);
+    const LRESULT result = w->proc(hWnd, Msg, wParam, lParam);
+    access::noteDelivered(hWnd, Msg, wParam, lParam, result);
+    return result;
 }
 
 BOOL WINAPI PostMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
@@ -635,7 +638,9 @@ LRESULT WINAPI DispatchMessageA(const MSG *lpMsg) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
-    return w->proc(lpMsg->hwnd, lpMsg->message, lpMsg->wParam, lpMsg->lParam);
+    const LRESULT result = w->proc(lpMsg->hwnd, lpMsg->message, lpMsg->wParam, lpMsg->lParam);
+    access::noteDelivered(lpMsg->hwnd, lpMsg->message, lpMsg->wParam, lpMsg->lParam, result);
+    return result;
 }
 
 SHORT WINAPI GetKeyState(int nVirtKey) {

@@ -246,6 +246,11 @@ INT_PTR CALLBACK MessageBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
 
 }  // namespace
 
+bool isMessageBox(HWND hwnd) {
+    Window *w = lookup(hwnd);
+    return w && w->dialog && w->dialog->proc == MessageBoxProc;
+}
+
 UINT messageBoxType(HWND box) {
     Window *w = lookup(box);
     if (!w || !w->dialog || w->dialog->proc != MessageBoxProc) return 0;
