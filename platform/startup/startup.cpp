@@ -9,6 +9,7 @@
 
 #include <win32.h>
 
+#include "access.h"
 #include "display/display.h"
 #include "fltk_display.h"
 
@@ -49,6 +50,8 @@ int main(int argc, char **argv) {
         return 1;
     }
     display::install(desktop.get());
+    // Screen readers can read the windows from the first wait for input on.
+    accessibility::startOnDesktop();
 
     std::string commandTail = CommandTail(argc, argv);
     const int result = WinMain(GetModuleHandleA(nullptr), nullptr, commandTail.data(), StartupShowCommand());

@@ -371,7 +371,8 @@ namespace detail {
 // What a message that a window procedure has handled changed, for the listener.
 void noteDelivered(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, LRESULT result) {
     switch (message) {
-    case WM_SETFOCUS: listener(Change::Focus, hwnd, -1); return;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS: listener(Change::Focus, hwnd, -1); return;
     case WM_ACTIVATE: listener(LOWORD(wParam) ? Change::Activated : Change::Deactivated, hwnd, -1); return;
     case WM_SHOWWINDOW: listener(wParam ? Change::Shown : Change::Hidden, hwnd, -1); return;
     case WM_DESTROY: listener(Change::Destroyed, hwnd, -1); return;

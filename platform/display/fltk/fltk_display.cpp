@@ -141,6 +141,7 @@ public:
     void endPaint(SurfaceId surface) override;
 
     Event nextEvent() override;
+    void waitOnce();
     bool pendingEvent(Event &out) override;
     void wakeOn(int fd) override;
     void waitWhileBusy(int ready) override;
@@ -689,8 +690,27 @@ void FltkDisplay::queue(Event event) {
     events.push_back(event);
 }
 
+// FLTK's wait for input, which also watches the descriptors of the extra
+// wait source and lets it serve them after.
+void FltkDisplay::waitOnce() {
+    WaitSource *source = waitSource();
+    if (!source) {
+        Fl::wait();
+        return;
+    }
+    std::vector<WaitFd> fds;
+    int timeoutMs = -1;
+    source->watch(fds, timeoutMs);
+    for (const WaitFd &f : fds)
+        Fl::add_fd(f.fd, (f.read ? FL_READ : 0) | (f.write ? FL_WRITE : 0), [](FL_SOCKET, void *) {}, nullptr);
+    // FLTK's "for ever" is a long timeout.
+    Fl::wait(timeoutMs < 0 ? 1e20 : timeoutMs / 1000.0);
+    for (const WaitFd &f : fds) Fl::remove_fd(f.fd);
+    if (source->serve()) woken = true;
+}
+
 Event FltkDisplay::nextEvent() {
-    while (events.empty() && !woken) Fl::wait();
+    while (events.empty() && !woken) waitOnce();
     if (events.empty()) {
         woken = false;
         return Event{};

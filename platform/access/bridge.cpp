@@ -1,0 +1,299 @@
+// bridge.cpp: the AT-SPI bridge over our ATK objects (access.h). ATK's
+// global hooks are answered here (the root, the toolkit's name, the event
+// listeners the bridge asks for), the layer's changes are queued as they
+// happen and told to the bridge before the next wait, and the bridge's
+// main context is served from the display's wait for input.
+#include "access.h"
+
+#include <poll.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "atk_objects.h"
+#include <atk-bridge.h>
+#include "display/display.h"
+#include "user/accessible.h"
+
+namespace accessibility {
+
+namespace model = user::access;
+using model::Change;
+using model::Role;
+
+namespace {
+
+// ---- ATK's global hooks -------------------------------------------------------------------
+
+struct EventHook {
+    guint signal;
+    gulong hook;
+};
+std::map<guint, EventHook> &eventHooks() {
+    static std::map<guint, EventHook> hooks;
+    return hooks;
+}
+
+// "Toolkit:AtkType:signal", as the bridge names the signals it listens to:
+// an emission hook on that signal of that type. The old two-part names
+// ("window:create") are refused, and the bridge asks again by the new.
+guint addGlobalEventListener(GSignalEmissionHook listener, const gchar *eventType) {
+    gchar **parts = g_strsplit(eventType, ":", 3);
+    guint id = 0;
+    if (g_strv_length(parts) == 3) {
+        const GType type = g_type_from_name(parts[1]);
+        if (type) {
+            // The signal is only known once the type's class or interface is.
+            gpointer klass = G_TYPE_IS_INTERFACE(type) ? g_type_default_interface_ref(type) : g_type_class_ref(type);
+            const guint signal = g_signal_lookup(parts[2], type);
+            if (signal) {
+                static guint lastId = 0;
+                id = ++lastId;
+                const gulong hook = g_signal_add_emission_hook(signal, 0, listener, g_strdup(eventType), g_free);
+                eventHooks()[id] = {signal, hook};
+            }
+            (void)klass;
+        }
+    }
+    g_strfreev(parts);
+    return id;
+}
+
+void removeGlobalEventListener(guint id) {
+    auto it = eventHooks().find(id);
+    if (it == eventHooks().end()) return;
+    g_signal_remove_emission_hook(it->second.signal, it->second.hook);
+    eventHooks().erase(it);
+}
+
+AtkObject *getRoot() { return root(); }
+const gchar *toolkitName() { return "ZELVANE"; }
+const gchar *toolkitVersion() { return "3.0"; }
+
+void answerAtksHooks() {
+    auto *util = ATK_UTIL_CLASS(g_type_class_ref(ATK_TYPE_UTIL));
+    util->add_global_event_listener = addGlobalEventListener;
+    util->remove_global_event_listener = removeGlobalEventListener;
+    util->get_root = getRoot;
+    util->get_toolkit_name = toolkitName;
+    util->get_toolkit_version = toolkitVersion;
+}
+
+// ---- The layer's changes ------------------------------------------------------------------
+
+struct Pending {
+    Change change;
+    HWND hwnd;
+    int index;
+    HWND parent;  // where it was in the tree when it changed (it may be gone when told)
+};
+std::vector<Pending> &pending() {
+    static std::vector<Pending> queue;
+    return queue;
+}
+
+// Kept for the next wait: a window procedure is running, and the client
+// must hear of a state that is whole.
+void noteChange(Change change, HWND hwnd, int index) {
+    std::vector<Pending> &queue = pending();
+    for (const Pending &p : queue)
+        if (p.change == change && p.hwnd == hwnd && p.index == index) return;
+    queue.push_back({change, hwnd, index, model::parentOf(hwnd)});
+}
+
+Accessible *known(HWND hwnd) { return reinterpret_cast<Accessible *>(existingObjectOf(hwnd)); }
+
+AtkObject *parentObject(const Pending &p) {
+    if (!p.parent) return root();
+    return existingObjectOf(p.parent);
+}
+
+int indexAmong(const std::vector<HWND> &siblings, HWND hwnd) {
+    for (std::size_t i = 0; i < siblings.size(); ++i)
+        if (siblings[i] == hwnd) return static_cast<int>(i);
+    return -1;
+}
+
+// A window came into the tree or left it.
+void tellShown(const Pending &p, bool shown) {
+    AtkObject *object = shown ? objectOf(p.hwnd) : existingObjectOf(p.hwnd);
+    AtkObject *parent = parentObject(p);
+    if (!object || !parent) return;
+    const std::vector<HWND> siblings = p.parent ? model::childrenOf(p.parent) : model::topLevels();
+    g_signal_emit_by_name(parent, shown ? "children-changed::add" : "children-changed::remove",
+                          indexAmong(siblings, p.hwnd), object);
+    if (!p.parent) g_signal_emit_by_name(object, shown ? "create" : "destroy");
+    refreshStates(reinterpret_cast<Accessible *>(object));
+}
+
+// A label's text is also the name of the list or edit after it.
+void tellLabelled(HWND label) {
+    HWND parent = model::parentOf(label);
+    if (!parent) return;
+    const std::vector<HWND> children = model::childrenOf(parent);
+    const int at = indexAmong(children, label);
+    if (at < 0 || at + 1 >= static_cast<int>(children.size())) return;
+    notifyName(existingObjectOf(children[static_cast<std::size_t>(at + 1)]));
+}
+
+void tellText(const Pending &p) {
+    Accessible *a = known(p.hwnd);
+    if (!a) return;
+    const Role role = model::roleOf(p.hwnd);
+    if (role == Role::Text || role == Role::Label) refreshText(a);
+    if (role == Role::Label) {
+        notifyName(ATK_OBJECT(a));
+        tellLabelled(p.hwnd);
+    }
+    if (!model::parentOf(p.hwnd)) notifyName(ATK_OBJECT(a));
+}
+
+void tellSelection(const Pending &p) {
+    Accessible *a = known(p.hwnd);
+    if (!a || !ATK_IS_SELECTION(a)) return;
+    refreshItemStates(p.hwnd);
+    g_signal_emit_by_name(a, "selection-changed");
+    const int selected = model::selectedItem(p.hwnd);
+    if (selected >= 0 && GetFocus() == p.hwnd) {
+        AtkObject *item = refItem(p.hwnd, selected);
+        g_signal_emit_by_name(a, "active-descendant-changed", item);
+        g_object_unref(item);
+    }
+}
+
+void tellItems(const Pending &p, bool added) {
+    Accessible *a = known(p.hwnd);
+    if (!a) return;
+    forgetItems(p.hwnd, p.index);
+    if (p.index < 0) {
+        // All gone at once: the client reads the list anew.
+        g_signal_emit_by_name(a, "visible-data-changed");
+        return;
+    }
+    AtkObject *item = refItem(p.hwnd, p.index);
+    if (!added) reinterpret_cast<Accessible *>(item)->defunct = true;
+    g_signal_emit_by_name(a, added ? "children-changed::add" : "children-changed::remove", p.index, item);
+    g_object_unref(item);
+    if (!added) forgetItems(p.hwnd, p.index);
+}
+
+void tellStates(const Pending &p) {
+    const bool fresh = !known(p.hwnd);
+    // A window that gets the focus is told of even when no client has
+    // asked for it yet: it is what the reader follows.
+    Accessible *a = p.change == Change::Focus ? reinterpret_cast<Accessible *>(objectOf(p.hwnd)) : known(p.hwnd);
+    if (!a) return;
+    if (fresh) a->states &= ~model::kFocused;
+    refreshStates(a);
+    const Role role = model::roleOf(p.hwnd);
+    if (role == Role::List || role == Role::ComboBox) refreshItemStates(p.hwnd);
+}
+
+void tell(const Pending &p) {
+    switch (p.change) {
+    case Change::Focus:
+    case Change::State: tellStates(p); return;
+    case Change::Activated:
+    case Change::Deactivated:
+        if (AtkObject *object = objectOf(p.hwnd)) {
+            g_signal_emit_by_name(object, p.change == Change::Activated ? "activate" : "deactivate");
+            refreshStates(reinterpret_cast<Accessible *>(object));
+        }
+        return;
+    case Change::Shown: tellShown(p, true); return;
+    case Change::Hidden: tellShown(p, false); return;
+    case Change::Destroyed:
+        if (existingObjectOf(p.hwnd)) {
+            if (!p.parent) tellShown(p, false);
+            forget(p.hwnd);
+        }
+        return;
+    case Change::Text: tellText(p); return;
+    case Change::Selection: tellSelection(p); return;
+    case Change::ItemAdded: tellItems(p, true); return;
+    case Change::ItemRemoved: tellItems(p, false); return;
+    }
+}
+
+// Everything queued since the last wait, in the order it happened.
+void tellAll() {
+    std::vector<Pending> queue;
+    queue.swap(pending());
+    for (const Pending &p : queue) tell(p);
+}
+
+// ---- The wait -------------------------------------------------------------------------------
+
+// Whether this session has a desktop bus for the bridge to reach, and the
+// user has not turned the bridge off.
+bool wanted() {
+    const char *bus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    const char *off = std::getenv("NO_AT_BRIDGE");
+    return bus && *bus && !(off && std::strcmp(off, "1") == 0);
+}
+
+class BridgeWait final : public display::WaitSource {
+public:
+    void watch(std::vector<display::WaitFd> &fds, int &timeoutMs) override {
+        if (!started) start();
+        if (!running) return;
+        tellAll();
+        GMainContext *context = g_main_context_default();
+        g_main_context_prepare(context, &priority);
+        gint timeout = -1;
+        polls.resize(8);
+        gint n = 0;
+        while ((n = g_main_context_query(context, priority, &timeout, polls.data(), static_cast<gint>(polls.size()))) >
+               static_cast<gint>(polls.size()))
+            polls.resize(static_cast<std::size_t>(n));
+        polls.resize(static_cast<std::size_t>(n));
+        for (const GPollFD &p : polls)
+            fds.push_back({p.fd, (p.events & (G_IO_IN | G_IO_HUP | G_IO_ERR)) != 0, (p.events & G_IO_OUT) != 0});
+        timeoutMs = timeout;
+        prepared = true;
+    }
+
+    bool serve() override {
+        if (!prepared) return false;
+        prepared = false;
+        // What is ready now: the wait has ended, so none of this blocks.
+        std::vector<pollfd> ready;
+        for (const GPollFD &p : polls) ready.push_back({p.fd, static_cast<short>(p.events), 0});
+        if (!ready.empty()) poll(ready.data(), ready.size(), 0);
+        for (std::size_t i = 0; i < polls.size(); ++i) polls[i].revents = static_cast<gushort>(ready[i].revents);
+        GMainContext *context = g_main_context_default();
+        if (!g_main_context_check(context, priority, polls.data(), static_cast<gint>(polls.size()))) return false;
+        g_main_context_dispatch(context);
+        // An action may have posted a message; the layer looks.
+        return true;
+    }
+
+private:
+    void start() {
+        started = true;
+        if (!wanted()) return;
+        g_set_prgname("ZELVANE");
+        answerAtksHooks();
+        root();
+        if (!g_main_context_acquire(g_main_context_default())) return;
+        if (atk_bridge_adaptor_init(nullptr, nullptr) != 0) return;
+        model::setListener(noteChange);
+        running = true;
+    }
+
+    bool started = false, running = false, prepared = false;
+    gint priority = 0;
+    std::vector<GPollFD> polls;
+};
+
+}  // namespace
+
+void startOnDesktop() {
+    static BridgeWait wait;
+    display::setWaitSource(&wait);
+}
+
+}  // namespace accessibility
