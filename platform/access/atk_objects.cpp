@@ -97,6 +97,11 @@ AtkObject *makeObject(HWND hwnd, int item) {
     a->item = item;
     object->role = item >= 0 ? ATK_ROLE_LIST_ITEM : atkRole(model::roleOf(hwnd));
     a->states = item >= 0 ? model::itemStates(hwnd, item) : model::statesOf(hwnd);
+    // What a client reads from now on, for the text changes it is told.
+    if (ATK_IS_TEXT(object)) {
+        a->text = new std::string(fromCodePage(model::textOf(hwnd)).utf8);
+        a->caret = fromCodePage(model::textOf(hwnd)).characterAt(model::caretOf(hwnd));
+    }
     return object;
 }
 
@@ -734,10 +739,7 @@ void refreshItemStates(HWND list) {
 void refreshText(Accessible *a) {
     if (gone(a) || isItem(a) || !ATK_IS_TEXT(a)) return;
     const std::string now = textOf(a).utf8;
-    if (!a->text) {
-        // Nothing told yet: this is what a client read, or will.
-        a->text = new std::string(now);
-    } else if (*a->text != now) {
+    if (*a->text != now) {
         const std::string &was = *a->text;
         // The part that changed, between what both keep alike at the ends.
         std::size_t head = 0;

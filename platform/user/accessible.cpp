@@ -33,15 +33,22 @@ bool namedByLabel(const Window *w) { return isEdit(w) || isList(w); }
 
 bool takesFocus(const Window *w) { return isButton(w) || isEdit(w) || isList(w); }
 
-// The label just before a control among its parent's children, or nullptr.
+// The label before a control among its parent's children, past the other
+// controls of no text of their own (the Add dialog's file list comes after
+// the file name's edit, both under the one label); nullptr when a button or
+// nothing comes first.
 Window *labelBefore(const Window *w) {
     Window *parent = lookup(w->parent);
     if (!parent) return nullptr;
     const auto &siblings = parent->children;
     auto it = std::find(siblings.begin(), siblings.end(), w->handle);
-    if (it == siblings.begin() || it == siblings.end()) return nullptr;
-    Window *before = lookup(*(it - 1));
-    return isStatic(before) ? before : nullptr;
+    if (it == siblings.end()) return nullptr;
+    while (it != siblings.begin()) {
+        Window *before = lookup(*--it);
+        if (isStatic(before)) return before;
+        if (!namedByLabel(before)) return nullptr;
+    }
+    return nullptr;
 }
 
 // A label's text shows '&' as it is when it has SS_NOPREFIX.
