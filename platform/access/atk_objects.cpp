@@ -201,7 +201,13 @@ gint getIndexInParent(AtkObject *object) {
 AtkStateSet *refStateSet(AtkObject *object) {
     Accessible *a = self(object);
     if (isRoot(a)) return atk_state_set_new();
-    return stateSet(gone(a) ? 0 : currentStates(a), gone(a));
+    AtkStateSet *set = stateSet(gone(a) ? 0 : currentStates(a), gone(a));
+    // A list makes its entries' objects only when asked: the bridge must
+    // not walk them all into its cache.
+    if (hasEntries(a)) atk_state_set_add_state(set, ATK_STATE_MANAGES_DESCENDANTS);
+    // An entry's object is made for whoever asks and let go again.
+    if (isItem(a)) atk_state_set_add_state(set, ATK_STATE_TRANSIENT);
+    return set;
 }
 
 AtkAttributeSet *getAttributes(AtkObject *object) {
@@ -765,6 +771,8 @@ void refreshText(Accessible *a) {
         if (model::roleOf(a->hwnd) == Role::Text) g_signal_emit_by_name(a, "text-caret-moved", caret);
     }
 }
+
+std::size_t itemObjects() { return tables().items.size(); }
 
 void notifyName(AtkObject *object) {
     if (object) g_object_notify(G_OBJECT(object), "accessible-name");

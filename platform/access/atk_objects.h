@@ -4,6 +4,7 @@
 // holds it. The application itself is the root.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 // Before ATK's headers: GLib keeps the TRUE and FALSE it finds.
@@ -45,5 +46,7 @@ void refreshItemStates(HWND list);
 void refreshStates(Accessible *object);
 void refreshText(Accessible *object);
 void notifyName(AtkObject *object);
+// How many entries' objects exist now (tests).
+std::size_t itemObjects();
 
 }  // namespace accessibility
