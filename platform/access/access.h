@@ -2,13 +2,15 @@
 // ATK and the AT-SPI bridge. The start-up code calls this once the desktop
 // display is open; the headless display never starts it.
 //
-// Nothing is started at once: the bridge comes up at the first wait for
-// input, after the first frame is shown, and only in a desktop session (one
-// with a session bus) that does not refuse it with NO_AT_BRIDGE=1, as the
-// desktop's toolkits read that. The bridge's traffic is then served from
-// the display's wait for input (display::WaitSource): one thread, and
-// nothing answered from inside a window procedure. While the program waits
-// for the engine it answers no one, as it answers no input.
+// Nothing is loaded at start: in a desktop session (one with a session bus)
+// that does not refuse it with NO_AT_BRIDGE=1, as the desktop's toolkits
+// read that, the first wait for input (after the first frame is shown) loads
+// the module zelvane-access.so with ATK, GLib and the bridge, from beside the
+// program, else from where it is installed or was built. The bridge's
+// traffic is then served from the display's wait for input
+// (display::WaitSource): one thread, and nothing answered from inside a
+// window procedure. While the program waits for the engine it answers no
+// one, as it answers no input.
 #pragma once
 
 namespace accessibility {

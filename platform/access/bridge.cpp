@@ -1,14 +1,11 @@
-// bridge.cpp: the AT-SPI bridge over our ATK objects (access.h). ATK's
+// bridge.cpp: the AT-SPI bridge over our ATK objects, the module that
+// access_loader.cpp loads (see access.h). ATK's
 // global hooks are answered here (the root, the toolkit's name, the event
 // listeners the bridge asks for), the layer's changes are queued as they
 // happen and told to the bridge before the next wait, and the bridge's
 // main context is served from the display's wait for input.
-#include "access.h"
-
 #include <poll.h>
 
-#include <cstdlib>
-#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -227,19 +224,21 @@ void tellAll() {
 
 // ---- The wait -------------------------------------------------------------------------------
 
-// Whether this session has a desktop bus for the bridge to reach, and the
-// user has not turned the bridge off.
-bool wanted() {
-    const char *bus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
-    const char *off = std::getenv("NO_AT_BRIDGE");
-    return bus && *bus && !(off && std::strcmp(off, "1") == 0);
-}
-
 class BridgeWait final : public display::WaitSource {
 public:
+    // ATK's hooks answered, the root made and the bridge registered with the
+    // accessibility bus; false when the bridge cannot start.
+    bool start() {
+        g_set_prgname("ZELVANE");
+        answerAtksHooks();
+        root();
+        if (!g_main_context_acquire(g_main_context_default())) return false;
+        if (atk_bridge_adaptor_init(nullptr, nullptr) != 0) return false;
+        model::setListener(noteChange);
+        return true;
+    }
+
     void watch(std::vector<display::WaitFd> &fds, int &timeoutMs) override {
-        if (!started) start();
-        if (!running) return;
         tellAll();
         GMainContext *context = g_main_context_default();
         g_main_context_prepare(context, &priority);
@@ -267,33 +266,25 @@ public:
         GMainContext *context = g_main_context_default();
         if (!g_main_context_check(context, priority, polls.data(), static_cast<gint>(polls.size()))) return false;
         g_main_context_dispatch(context);
-        // An action may have posted a message; the layer looks.
-        return true;
+        // The layer's loop looks again only for what an action posted: a
+        // loop of its own over the input (a popup menu's) takes an early
+        // return for the end of its input.
+        return model::takePosted();
     }
 
 private:
-    void start() {
-        started = true;
-        if (!wanted()) return;
-        g_set_prgname("ZELVANE");
-        answerAtksHooks();
-        root();
-        if (!g_main_context_acquire(g_main_context_default())) return;
-        if (atk_bridge_adaptor_init(nullptr, nullptr) != 0) return;
-        model::setListener(noteChange);
-        running = true;
-    }
-
-    bool started = false, running = false, prepared = false;
+    bool prepared = false;
     gint priority = 0;
     std::vector<GPollFD> polls;
 };
 
 }  // namespace
 
-void startOnDesktop() {
-    static BridgeWait wait;
-    display::setWaitSource(&wait);
-}
-
 }  // namespace accessibility
+
+// The module's one entry, which the program's loader looks up by name.
+extern "C" display::WaitSource *ZelvaneAccessibilityStart() {
+    static accessibility::BridgeWait wait;
+    static const bool started = wait.start();
+    return started ? &wait : nullptr;
+}

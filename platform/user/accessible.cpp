@@ -18,6 +18,15 @@ void setListener(Listener listener) { detail::listener = listener; }
 
 namespace {
 
+bool posted = false;  // an action posted a message that the loop has not looked for yet
+
+// PostMessageA for an action, remembered for takePosted.
+bool postForAction(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    const bool ok = PostMessageA(hwnd, message, wParam, lParam) != FALSE;
+    posted = posted || ok;
+    return ok;
+}
+
 // ---- Classes --------------------------------------------------------------------------
 
 bool isClass(const Window *w, const char *name) { return w && w->cls && w->cls == findClass(name); }
@@ -90,7 +99,7 @@ const ListMessages *listMessages(HWND list) {
 void postSelectionChange(HWND list) {
     Window *w = lookup(list);
     if (!w || !w->parent) return;
-    PostMessageA(w->parent, WM_COMMAND, MAKEWPARAM(w->id, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+    postForAction(w->parent, WM_COMMAND, MAKEWPARAM(w->id, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
 }
 
 // The lines of a text as CR LF (or a lone LF) ends them: where each begins.
@@ -363,13 +372,19 @@ bool doAction(HWND hwnd, int action) {
     switch (roleOf(hwnd)) {
     case Role::PushButton:
         // What a click on the button ends with.
-        return PostMessageA(w->parent, WM_COMMAND, MAKEWPARAM(w->id, BN_CLICKED), reinterpret_cast<LPARAM>(hwnd)) != FALSE;
-    case Role::ComboBox: return PostMessageA(hwnd, CB_SHOWDROPDOWN, TRUE, 0) != FALSE;
+        return postForAction(w->parent, WM_COMMAND, MAKEWPARAM(w->id, BN_CLICKED), reinterpret_cast<LPARAM>(hwnd));
+    case Role::ComboBox: return postForAction(hwnd, CB_SHOWDROPDOWN, TRUE, 0);
     default: return false;
     }
 }
 
 bool activateItem(HWND list, int index) { return selectItem(list, index); }
+
+bool takePosted() {
+    const bool was = posted;
+    posted = false;
+    return was;
+}
 
 // ---- Changes ------------------------------------------------------------------------------------
 

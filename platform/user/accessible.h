@@ -101,6 +101,9 @@ bool replaceText(HWND hwnd, int start, int end, const std::string &bytes);
 std::vector<std::string> actionsOf(HWND hwnd);
 bool doAction(HWND hwnd, int action);
 bool activateItem(HWND list, int index);
+// Whether an action posted a message since the last call: the wait for
+// input then ends, so that the message loop hears it.
+bool takePosted();
 
 // ---- Changes the assistive technology is told of -----------------------------------------
 enum class Change {
