@@ -4,8 +4,9 @@
 //
 // Nothing is loaded at start: in a desktop session (one with a session bus)
 // that does not refuse it with NO_AT_BRIDGE=1, as the desktop's toolkits
-// read that, the first wait for input (after the first frame is shown) loads
-// the module zelvane-access.so with ATK, GLib and the bridge, from beside the
+// read that, the program loads the module zelvane-access.so with ATK, GLib
+// and the bridge once its first wait for input has lasted 200 ms (the
+// window is up and painted by then), from beside the
 // program, else from where it is installed or was built. The bridge's
 // traffic is then served from the display's wait for input
 // (display::WaitSource): one thread, and nothing answered from inside a

@@ -1,9 +1,11 @@
-// access_loader.cpp: loads the accessibility module at the first wait for
-// input (access.h). Part of the program; no ATK here.
+// access_loader.cpp: loads the accessibility module once the program has
+// waited for input a moment (access.h). Part of the program; no ATK here.
 #include "access.h"
 
 #include <dlfcn.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -69,22 +71,37 @@ display::WaitSource *loadBridge() {
     return nullptr;
 }
 
-// Stands for the bridge until the first wait, then loads it and hands each
-// wait on to it.
+// How long the program has waited for input before the bridge is loaded:
+// the window is up and painted by then, and the reader hears of it at once.
+constexpr auto kQuietBeforeLoading = std::chrono::milliseconds(200);
+
+// Stands for the bridge until the program has been waiting a moment, then
+// loads it and hands each wait on to it.
 class LoadingWait final : public display::WaitSource {
 public:
     void watch(std::vector<display::WaitFd> &fds, int &timeoutMs) override {
-        if (!tried) {
+        if (!tried && std::chrono::steady_clock::now() >= loadAt()) {
             tried = true;
             bridge = loadBridge();
         }
-        if (bridge) bridge->watch(fds, timeoutMs);
+        if (bridge) {
+            bridge->watch(fds, timeoutMs);
+        } else if (!tried) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(loadAt() - std::chrono::steady_clock::now());
+            timeoutMs = static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0)) + 1;
+        }
     }
     bool serve() override { return bridge && bridge->serve(); }
 
 private:
+    std::chrono::steady_clock::time_point loadAt() {
+        if (firstWait == std::chrono::steady_clock::time_point{}) firstWait = std::chrono::steady_clock::now();
+        return firstWait + kQuietBeforeLoading;
+    }
+
     bool tried = false;
     display::WaitSource *bridge = nullptr;
+    std::chrono::steady_clock::time_point firstWait{};
 };
 
 }  // namespace

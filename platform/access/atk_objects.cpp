@@ -175,12 +175,15 @@ bool hasEntries(const Accessible *a) {
 gint getNChildren(AtkObject *object) {
     Accessible *a = self(object);
     if (hasEntries(a)) return model::itemCount(a->hwnd);
-    return static_cast<gint>(windowChildren(a).size());
+    const gint menu = isRoot(a) && menuObject() ? 1 : 0;
+    return static_cast<gint>(windowChildren(a).size()) + menu;
 }
 
 AtkObject *refChild(AtkObject *object, gint i) {
     Accessible *a = self(object);
     if (i < 0) return nullptr;
+    if (isRoot(a) && menuObject() && i == static_cast<gint>(model::topLevels().size()))
+        return ATK_OBJECT(g_object_ref(menuObject()));
     if (hasEntries(a)) return i < model::itemCount(a->hwnd) ? refItem(a->hwnd, i) : nullptr;
     const std::vector<HWND> children = windowChildren(a);
     if (static_cast<std::size_t>(i) >= children.size()) return nullptr;

@@ -46,6 +46,15 @@ void refreshItemStates(HWND list);
 void refreshStates(Accessible *object);
 void refreshText(Accessible *object);
 void notifyName(AtkObject *object);
+
+// ---- The open popup menu (atk_menu.cpp) ----
+// The menu's object while one is open (a child of the application after its
+// windows), else nullptr; its items' objects.
+AtkObject *menuObject();
+AtkObject *menuItemObject(int index);
+// Makes the objects of the menu that has opened (nullptr when none is).
+AtkObject *openMenuObjects();
+void forgetMenuObjects();
 // How many entries' objects exist now (tests).
 std::size_t itemObjects();
 

@@ -96,8 +96,10 @@ std::vector<Pending> &pending() {
 // must hear of a state that is whole.
 void noteChange(Change change, HWND hwnd, int index) {
     std::vector<Pending> &queue = pending();
+    // The same change twice is told once; a menu's highlight is told each
+    // time it moves, since the last move is where it is.
     for (const Pending &p : queue)
-        if (p.change == change && p.hwnd == hwnd && p.index == index) return;
+        if (change != Change::MenuHighlight && p.change == change && p.hwnd == hwnd && p.index == index) return;
     queue.push_back({change, hwnd, index, model::parentOf(hwnd)});
 }
 
@@ -189,6 +191,31 @@ void tellStates(const Pending &p) {
     if (role == Role::List || role == Role::ComboBox) refreshItemStates(p.hwnd);
 }
 
+// A popup menu opened, closed, or its highlight moved: the reader follows
+// the highlighted item as the focus.
+void tellMenu(const Pending &p) {
+    static int focused = -1;
+    if (p.change == Change::MenuOpened) {
+        focused = -1;
+        if (AtkObject *menu = openMenuObjects())
+            g_signal_emit_by_name(root(), "children-changed::add", static_cast<gint>(model::topLevels().size()), menu);
+        return;
+    }
+    if (p.change == Change::MenuClosed) {
+        if (AtkObject *menu = menuObject()) {
+            g_signal_emit_by_name(root(), "children-changed::remove", static_cast<gint>(model::topLevels().size()), menu);
+            forgetMenuObjects();
+        }
+        return;
+    }
+    if (AtkObject *was = menuItemObject(focused)) atk_object_notify_state_change(was, ATK_STATE_FOCUSED, FALSE);
+    focused = p.index;
+    if (AtkObject *now = menuItemObject(focused)) {
+        atk_object_notify_state_change(now, ATK_STATE_SELECTED, TRUE);
+        atk_object_notify_state_change(now, ATK_STATE_FOCUSED, TRUE);
+    }
+}
+
 void tell(const Pending &p) {
     switch (p.change) {
     case Change::Focus:
@@ -212,6 +239,9 @@ void tell(const Pending &p) {
     case Change::Selection: tellSelection(p); return;
     case Change::ItemAdded: tellItems(p, true); return;
     case Change::ItemRemoved: tellItems(p, false); return;
+    case Change::MenuOpened:
+    case Change::MenuClosed:
+    case Change::MenuHighlight: tellMenu(p); return;
     }
 }
 

@@ -380,6 +380,34 @@ bool doAction(HWND hwnd, int action) {
 
 bool activateItem(HWND list, int index) { return selectItem(list, index); }
 
+// ---- The open menu -------------------------------------------------------------------------------
+
+namespace {
+OpenMenu *shownMenu = nullptr;
+}  // namespace
+
+void showMenu(OpenMenu *menu) {
+    const bool opened = menu != nullptr;
+    shownMenu = menu;
+    if (detail::listener) detail::listener(opened ? Change::MenuOpened : Change::MenuClosed, nullptr, -1);
+}
+
+void menuHighlightMoved() {
+    if (detail::listener) detail::listener(Change::MenuHighlight, nullptr, shownMenu ? shownMenu->highlight : -1);
+}
+
+const OpenMenu *openMenu() { return shownMenu; }
+
+bool chooseMenuItem(int index) {
+    if (!shownMenu || index < 0 || index >= static_cast<int>(shownMenu->items.size())) return false;
+    const OpenMenu::Item &item = shownMenu->items[static_cast<std::size_t>(index)];
+    if (item.grayed || item.separator) return false;
+    shownMenu->chosen = index;
+    // The menu's loop waits for input: it must look.
+    posted = true;
+    return true;
+}
+
 bool takePosted() {
     const bool was = posted;
     posted = false;

@@ -105,6 +105,29 @@ bool activateItem(HWND list, int index);
 // input then ends, so that the message loop hears it.
 bool takePosted();
 
+// ---- An open popup menu ---------------------------------------------------------------------
+// A popup menu is no window: its loop (menu.cpp) shows it here while it is
+// open, and takes a choice made here as the user's.
+struct OpenMenu {
+    struct Item {
+        std::string name;  // without the '&'
+        std::string key;   // "C" for "&Copy"; empty for none
+        bool grayed = false, separator = false;
+        display::Rect onScreen;
+    };
+    std::vector<Item> items;
+    display::Rect onScreen;
+    int highlight = -1;
+    int chosen = -1;  // an assistive technology's choice, for the loop to take
+};
+// The loop says when its menu opens (nullptr: closes) and when the
+// highlight moves.
+void showMenu(OpenMenu *menu);
+void menuHighlightMoved();
+const OpenMenu *openMenu();  // nullptr while none is open
+// Chooses an item as the user's click would; false for a greyed one.
+bool chooseMenuItem(int index);
+
 // ---- Changes the assistive technology is told of -----------------------------------------
 enum class Change {
     Focus,        // the window got the keyboard focus
@@ -118,6 +141,9 @@ enum class Change {
     Selection,    // a list's or combo box's selection may have changed
     ItemAdded,    // `index` is the new entry's
     ItemRemoved,  // `index` is the entry's that went, -1: all of them
+    MenuOpened,   // the popup menu (hwnd NULL)
+    MenuClosed,
+    MenuHighlight,
 };
 using Listener = void (*)(Change change, HWND hwnd, int index);
 // One listener (platform/access installs it on the desktop); none by default.

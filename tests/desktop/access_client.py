@@ -284,7 +284,37 @@ def scene_alert(app):
     check("active" in states(main), "the main window is active again")
 
 
-SCENES = {"tree": scene_tree, "focus": scene_focus, "select": scene_select, "post": scene_post,
+def scene_menu(app):
+    main = window(app, TITLE)
+    select_first(main)
+    post = child(main, pyatspi.ROLE_PUSH_BUTTON, "Post")
+    wait_for(lambda: "enabled" in states(post), 10)
+    post.queryAction().doAction(0)
+    messages = children(main)[3]
+    wait_for(lambda: "second line" in text_of(messages), 15)
+    check(messages.queryComponent().grabFocus(), "the messages box takes the focus")
+    window_id = xdotool("search", "--onlyvisible", "--name", "^" + TITLE + "$").split("\n")[0]
+    xdotool("windowfocus", "--sync", window_id)
+    xdotool("key", "--window", window_id, "shift+F10")
+    menu = wait_for(lambda: [t for t in children(app) if t.getRole() == pyatspi.ROLE_MENU], 10)
+    check(bool(menu), "the context menu is a menu of the application")
+    if not menu:
+        return
+    menu = menu[0]
+    print("\n".join(describe(menu)))
+    items = {c.name: c for c in children(menu) if c.getRole() == pyatspi.ROLE_MENU_ITEM}
+    check(sorted(items) == sorted(["Undo", "Cut", "Copy", "Paste", "Delete", "Select All"]), "the menu's items")
+    for name in ("Cut", "Paste", "Delete"):
+        check(name in items and "enabled" not in states(items[name]), name + " is greyed in a read-only box")
+    check("Select All" in items and items["Select All"].queryAction().doAction(0), "Select All is chosen through Action")
+    gone = wait_for(lambda: not [t for t in children(app) if t.getRole() == pyatspi.ROLE_MENU], 10)
+    check(bool(gone), "the menu goes")
+    text = fresh(messages).queryText()
+    selected = wait_for(lambda: fresh(messages).queryText().getNSelections() == 1, 5)
+    check(bool(selected) and text.getSelection(0) == (0, text.characterCount), "the whole text is selected")
+
+
+SCENES = {"menu": scene_menu, "tree": scene_tree, "focus": scene_focus, "select": scene_select, "post": scene_post,
           "add": scene_add, "alert": scene_alert}
 
 

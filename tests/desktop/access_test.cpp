@@ -88,5 +88,7 @@ TEST_F(AccessTest, TheAddDialogsTreeHoldsItsFileList) { play("add"); }
 
 TEST_F(AccessTest, TheMissingEngineBoxIsAnAlertWithItsTextAndOk) { play("alert", false); }
 
+TEST_F(AccessTest, TheMessagesContextMenuIsAMenuWhoseItemIsChosenThroughAction) { play("menu"); }
+
 }  // namespace
 }  // namespace desk

@@ -202,6 +202,7 @@ private:
     double asciiAdvance[128];
     int frameFd = -1;
     int wakeFd = -1;     // watched by FLTK; nextEvent returns when it is readable
+    std::vector<WaitFd> sourceFds;  // the extra wait source's, as FLTK watches them
     bool woken = false;  // it was, since nextEvent last returned
 };
 
@@ -704,7 +705,8 @@ void FltkDisplay::queue(Event event) {
 }
 
 // FLTK's wait for input, which also watches the descriptors of the extra
-// wait source and lets it serve them after.
+// wait source and lets it serve them after. FLTK is told of a change in the
+// descriptors only: they stay the same from one wait to the next.
 void FltkDisplay::waitOnce() {
     WaitSource *source = waitSource();
     if (!source) {
@@ -714,11 +716,15 @@ void FltkDisplay::waitOnce() {
     std::vector<WaitFd> fds;
     int timeoutMs = -1;
     source->watch(fds, timeoutMs);
-    for (const WaitFd &f : fds)
-        Fl::add_fd(f.fd, (f.read ? FL_READ : 0) | (f.write ? FL_WRITE : 0), [](FL_SOCKET, void *) {}, nullptr);
+    const auto same = [](const WaitFd &a, const WaitFd &b) { return a.fd == b.fd && a.read == b.read && a.write == b.write; };
+    if (!std::equal(fds.begin(), fds.end(), sourceFds.begin(), sourceFds.end(), same)) {
+        for (const WaitFd &f : sourceFds) Fl::remove_fd(f.fd);
+        for (const WaitFd &f : fds)
+            Fl::add_fd(f.fd, (f.read ? FL_READ : 0) | (f.write ? FL_WRITE : 0), [](FL_SOCKET, void *) {}, nullptr);
+        sourceFds = fds;
+    }
     // FLTK's "for ever" is a long timeout.
     Fl::wait(timeoutMs < 0 ? 1e20 : timeoutMs / 1000.0);
-    for (const WaitFd &f : fds) Fl::remove_fd(f.fd);
     if (source->serve()) woken = true;
 }
 
