@@ -96,7 +96,8 @@ AtkObject *makeObject(HWND hwnd, int item) {
     a->hwnd = hwnd;
     a->item = item;
     object->role = item >= 0 ? ATK_ROLE_LIST_ITEM : atkRole(model::roleOf(hwnd));
-    a->states = item >= 0 ? model::itemStates(hwnd, item) : model::statesOf(hwnd);
+    // A window's focus is told by the bridge's own account (bridge.cpp).
+    a->states = item >= 0 ? model::itemStates(hwnd, item) : model::statesOf(hwnd) & ~unsigned(model::kFocused);
     // What a client reads from now on, for the text changes it is told.
     if (ATK_IS_TEXT(object)) {
         a->text = new std::string(fromCodePage(model::textOf(hwnd)).utf8);
@@ -717,16 +718,19 @@ void forget(HWND hwnd) {
 
 void refreshStates(Accessible *a) {
     if (gone(a)) return;
-    const unsigned now = currentStates(a), before = a->states;
+    // A window's focus is told by the bridge's own account of it; an
+    // entry's goes with its list's.
+    const unsigned focus = isItem(a) ? 0u : unsigned(model::kFocused);
+    const unsigned now = (currentStates(a) & ~focus) | (a->states & focus), before = a->states;
     a->states = now;
     if (now == before) return;
     static const std::pair<unsigned, AtkStateType> kTold[] = {
         {model::kEnabled, ATK_STATE_ENABLED},     {model::kEnabled, ATK_STATE_SENSITIVE},
-        {model::kFocused, ATK_STATE_FOCUSED},     {model::kSelected, ATK_STATE_SELECTED},
-        {model::kVisible, ATK_STATE_VISIBLE},     {model::kShowing, ATK_STATE_SHOWING},
+        {model::kSelected, ATK_STATE_SELECTED},   {model::kVisible, ATK_STATE_VISIBLE},
+        {model::kShowing, ATK_STATE_SHOWING},
         {model::kDefault, ATK_STATE_DEFAULT},     {model::kActive, ATK_STATE_ACTIVE},
         {model::kExpanded, ATK_STATE_EXPANDED},   {model::kReadOnly, ATK_STATE_READ_ONLY},
-        {model::kEditable, ATK_STATE_EDITABLE},
+        {model::kEditable, ATK_STATE_EDITABLE},   {model::kFocused, ATK_STATE_FOCUSED},
     };
     // Losses before gains, so that a reader hears the old focus go first.
     for (bool gained : {false, true})

@@ -179,16 +179,30 @@ void tellItems(const Pending &p, bool added) {
     if (!added) forgetItems(p.hwnd, p.index);
 }
 
+// The focus as last told, whatever objects clients made meanwhile (a new
+// dialog's controls are made by the bridge as the dialog appears, already
+// focused): the reader follows this.
+HWND toldFocus = nullptr;
+
+void tellFocus() {
+    HWND now = GetFocus();
+    if (now == toldFocus) return;
+    if (Accessible *was = known(toldFocus)) {
+        was->states &= ~model::kFocused;
+        atk_object_notify_state_change(ATK_OBJECT(was), ATK_STATE_FOCUSED, FALSE);
+    }
+    toldFocus = now;
+    if (auto *a = reinterpret_cast<Accessible *>(objectOf(now))) {
+        a->states |= model::kFocused;
+        atk_object_notify_state_change(ATK_OBJECT(a), ATK_STATE_FOCUSED, TRUE);
+    }
+}
+
 void tellStates(const Pending &p) {
-    const bool fresh = !known(p.hwnd);
-    // A window that gets the focus is told of even when no client has
-    // asked for it yet: it is what the reader follows.
-    Accessible *a = p.change == Change::Focus ? reinterpret_cast<Accessible *>(objectOf(p.hwnd)) : known(p.hwnd);
-    if (!a) return;
-    if (fresh) a->states &= ~model::kFocused;
-    refreshStates(a);
+    if (Accessible *a = known(p.hwnd)) refreshStates(a);
     const Role role = model::roleOf(p.hwnd);
     if (role == Role::List || role == Role::ComboBox) refreshItemStates(p.hwnd);
+    if (p.change == Change::Focus) tellFocus();
 }
 
 // A popup menu opened, closed, or its highlight moved: the reader follows
@@ -265,6 +279,10 @@ public:
         if (!g_main_context_acquire(g_main_context_default())) return false;
         if (atk_bridge_adaptor_init(nullptr, nullptr) != 0) return false;
         model::setListener(noteChange);
+        // The window and the focus the reader comes to.
+        for (HWND top : model::topLevels())
+            if (model::statesOf(top) & model::kActive) noteChange(Change::Activated, top, -1);
+        noteChange(Change::Focus, GetFocus(), -1);
         return true;
     }
 

@@ -232,6 +232,10 @@ def scene_post(app):
 def scene_add(app):
     main = window(app, TITLE)
     add = child(main, pyatspi.ROLE_PUSH_BUTTON, "Add")
+    focused = []
+    pyatspi.Registry.registerEventListener(
+        lambda e: e.detail1 and focused.append((e.source.getRole(), e.source.name)), "object:state-changed:focused")
+    pump(0.3)
     check(add.queryAction().doAction(0), "Add is pressed through its action")
     dialog = wait_for(lambda: [t for t in children(app) if t.getRole() == pyatspi.ROLE_DIALOG], 10)
     check(bool(dialog), "the Add dialog is a dialog of the application")
@@ -239,6 +243,9 @@ def scene_add(app):
         return
     dialog = dialog[0]
     print("\n".join(describe(dialog)))
+    wait_for(lambda: focused, 5)
+    print("focus events: %r" % focused)
+    check(bool(focused) and focused[-1] == (pyatspi.ROLE_TEXT, "File name:"), "the file name's edit is heard taking the focus")
     check({"active", "modal"} <= states(dialog), "the dialog is active and modal")
     check("enabled" not in states(main.getChildAtIndex(4)), "the main window's controls are disabled meanwhile")
     name = [c for c in children(dialog) if c.getRole() == pyatspi.ROLE_TEXT]
