@@ -6,6 +6,8 @@
 // main context is served from the display's wait for input.
 #include <poll.h>
 
+#include <algorithm>
+#include <chrono>
 #include <map>
 #include <string>
 #include <vector>
@@ -279,14 +281,12 @@ public:
         if (!g_main_context_acquire(g_main_context_default())) return false;
         if (atk_bridge_adaptor_init(nullptr, nullptr) != 0) return false;
         model::setListener(noteChange);
-        // The window and the focus the reader comes to.
-        for (HWND top : model::topLevels())
-            if (model::statesOf(top) & model::kActive) noteChange(Change::Activated, top, -1);
-        noteChange(Change::Focus, GetFocus(), -1);
+        started = std::chrono::steady_clock::now();
         return true;
     }
 
     void watch(std::vector<display::WaitFd> &fds, int &timeoutMs) override {
+        if (!greeted && std::chrono::steady_clock::now() - started > kGreetingDelay) greet();
         tellAll();
         GMainContext *context = g_main_context_default();
         g_main_context_prepare(context, &priority);
@@ -300,6 +300,13 @@ public:
         for (const GPollFD &p : polls)
             fds.push_back({p.fd, (p.events & (G_IO_IN | G_IO_HUP | G_IO_ERR)) != 0, (p.events & G_IO_OUT) != 0});
         timeoutMs = timeout;
+        if (!greeted) {
+            // Woken for the greeting, should nothing else come first.
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                started + kGreetingDelay - std::chrono::steady_clock::now());
+            const int wait = static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0)) + 1;
+            timeoutMs = timeoutMs < 0 ? wait : std::min(timeoutMs, wait);
+        }
         prepared = true;
     }
 
@@ -321,6 +328,19 @@ public:
     }
 
 private:
+    // The window and the focus the reader comes to, told once the bridge
+    // has heard from the registry which events are listened to (it asks as
+    // it starts): those told before would go nowhere.
+    static constexpr auto kGreetingDelay = std::chrono::milliseconds(300);
+    void greet() {
+        greeted = true;
+        for (HWND top : model::topLevels())
+            if (model::statesOf(top) & model::kActive) noteChange(Change::Activated, top, -1);
+        noteChange(Change::Focus, GetFocus(), -1);
+    }
+
+    bool greeted = false;
+    std::chrono::steady_clock::time_point started;
     bool prepared = false;
     gint priority = 0;
     std::vector<GPollFD> polls;
