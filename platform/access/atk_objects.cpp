@@ -214,6 +214,24 @@ AtkStateSet *refStateSet(AtkObject *object) {
     return set;
 }
 
+// A control and the label that names it point at each other.
+AtkRelationSet *refRelationSet(AtkObject *object) {
+    AtkRelationSet *set = atk_relation_set_new();
+    Accessible *a = self(object);
+    if (isRoot(a) || isItem(a) || gone(a)) return set;
+    std::vector<HWND> targets;
+    AtkRelationType type = ATK_RELATION_LABELLED_BY;
+    if (HWND label = model::labelOf(a->hwnd)) {
+        targets.push_back(label);
+    } else {
+        targets = model::labelledBy(a->hwnd);
+        type = ATK_RELATION_LABEL_FOR;
+    }
+    for (HWND target : targets)
+        if (AtkObject *t = objectOf(target)) atk_relation_set_add_relation_by_type(set, type, t);
+    return set;
+}
+
 AtkAttributeSet *getAttributes(AtkObject *object) {
     Accessible *a = self(object);
     if (isRoot(a) || isItem(a) || gone(a)) return nullptr;
@@ -620,6 +638,7 @@ void classInit(gpointer klass, gpointer) {
     c->get_index_in_parent = getIndexInParent;
     c->ref_state_set = refStateSet;
     c->get_attributes = getAttributes;
+    c->ref_relation_set = refRelationSet;
 }
 
 GType baseType() {

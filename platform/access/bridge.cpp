@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "atk_objects.h"
+#include "code_page_text.h"
 #include <atk-bridge.h>
 #include "display/display.h"
 #include "user/accessible.h"
@@ -68,6 +69,46 @@ void removeGlobalEventListener(guint id) {
     eventHooks().erase(it);
 }
 
+// ---- Keys, which a screen reader hears first ---------------------------------------------------
+
+struct KeyListener {
+    AtkKeySnoopFunc listener;
+    gpointer data;
+};
+std::map<guint, KeyListener> &keyListeners() {
+    static std::map<guint, KeyListener> listeners;
+    return listeners;
+}
+
+guint addKeyEventListener(AtkKeySnoopFunc listener, gpointer data) {
+    static guint lastId = 0;
+    keyListeners()[++lastId] = {listener, data};
+    return lastId;
+}
+
+void removeKeyEventListener(guint id) { keyListeners().erase(id); }
+
+// The key as the desktop's toolkits tell it: X's keysym and key code, and
+// its modifiers in X's bits (Shift 1, Control 4, Mod1 8).
+bool keptByListeners(const display::Event &e) {
+    if (keyListeners().empty()) return false;
+    char typed[2] = {static_cast<char>(e.ch >= 0x20 && e.ch != 0x7F ? e.ch : 0), 0};
+    const std::string text = fromCodePage(typed).utf8;
+    AtkKeyEventStruct key{};
+    key.type = e.kind == display::Event::Kind::KeyDown ? ATK_KEY_EVENT_PRESS : ATK_KEY_EVENT_RELEASE;
+    key.state = (e.shift ? 1u : 0u) | (e.ctrl ? 4u : 0u) | (e.alt ? 8u : 0u);
+    key.keyval = e.keysym;
+    key.length = static_cast<gint>(text.size());
+    key.string = const_cast<gchar *>(text.c_str());
+    key.keycode = static_cast<guint16>(e.keycode);
+    key.timestamp = e.time;
+    bool kept = false;
+    // A copy: a listener may go while it hears.
+    const std::map<guint, KeyListener> listeners = keyListeners();
+    for (const auto &[id, l] : listeners) kept = l.listener(&key, l.data) || kept;
+    return kept;
+}
+
 AtkObject *getRoot() { return root(); }
 const gchar *toolkitName() { return "ZELVANE"; }
 const gchar *toolkitVersion() { return "3.0"; }
@@ -76,6 +117,8 @@ void answerAtksHooks() {
     auto *util = ATK_UTIL_CLASS(g_type_class_ref(ATK_TYPE_UTIL));
     util->add_global_event_listener = addGlobalEventListener;
     util->remove_global_event_listener = removeGlobalEventListener;
+    util->add_key_event_listener = addKeyEventListener;
+    util->remove_key_event_listener = removeKeyEventListener;
     util->get_root = getRoot;
     util->get_toolkit_name = toolkitName;
     util->get_toolkit_version = toolkitVersion;
@@ -281,6 +324,7 @@ public:
         if (!g_main_context_acquire(g_main_context_default())) return false;
         if (atk_bridge_adaptor_init(nullptr, nullptr) != 0) return false;
         model::setListener(noteChange);
+        model::setKeyFilter(keptByListeners);
         started = std::chrono::steady_clock::now();
         return true;
     }

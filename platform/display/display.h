@@ -155,6 +155,9 @@ struct Event {
     int vk = 0;
     unsigned char ch = 0;
     bool shift = false, ctrl = false, alt = false;
+    // The desktop's own names for the key (an X keysym and key code), for a
+    // screen reader that hears the keys first; 0 where the display has none.
+    unsigned keysym = 0, keycode = 0;
 
     // Mouse: client pixels of `surface`.
     enum class Button { Left, Right };

@@ -213,6 +213,24 @@ std::vector<HWND> childrenOf(HWND hwnd) {
     return shown;
 }
 
+HWND labelOf(HWND control) {
+    Window *w = lookup(control);
+    if (!w || isTopLevel(*w) || !namedByLabel(w)) return nullptr;
+    if (!isComboBox(w) && !isEdit(w) && !shownText(w).empty()) return nullptr;
+    Window *label = labelBefore(w);
+    return label ? label->handle : nullptr;
+}
+
+std::vector<HWND> labelledBy(HWND label) {
+    std::vector<HWND> named;
+    Window *w = lookup(label);
+    Window *parent = w && isStatic(w) ? lookup(w->parent) : nullptr;
+    if (!parent) return named;
+    for (HWND sibling : parent->children)
+        if (labelOf(sibling) == label) named.push_back(sibling);
+    return named;
+}
+
 HWND parentOf(HWND hwnd) {
     Window *w = lookup(hwnd);
     return (w && !isTopLevel(*w)) ? w->parent : nullptr;
@@ -406,6 +424,20 @@ bool chooseMenuItem(int index) {
     // The menu's loop waits for input: it must look.
     posted = true;
     return true;
+}
+
+// ---- Keys --------------------------------------------------------------------------------------
+
+namespace {
+KeyFilter keyFilter = nullptr;
+}  // namespace
+
+void setKeyFilter(KeyFilter filter) { keyFilter = filter; }
+
+bool keptByReader(const display::Event &e) {
+    if (!keyFilter) return false;
+    const bool key = e.kind == display::Event::Kind::KeyDown || e.kind == display::Event::Kind::KeyUp;
+    return key && keyFilter(e);
 }
 
 bool takePosted() {

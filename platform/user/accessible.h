@@ -65,6 +65,10 @@ display::Rect extentsOf(HWND hwnd);
 // ---- The tree ---------------------------------------------------------------------
 // The top-level windows that are shown, oldest first.
 std::vector<HWND> topLevels();
+// The label that names a list, edit or combo box of no text of its own, or
+// NULL; the controls a label names.
+HWND labelOf(HWND control);
+std::vector<HWND> labelledBy(HWND label);
 // A window's shown children in tab order (the dialog's creation order).
 std::vector<HWND> childrenOf(HWND hwnd);
 // The window that holds it in the tree: the parent of a control, NULL for a
@@ -127,6 +131,14 @@ void menuHighlightMoved();
 const OpenMenu *openMenu();  // nullptr while none is open
 // Chooses an item as the user's click would; false for a greyed one.
 bool chooseMenuItem(int index);
+
+// ---- Keys ---------------------------------------------------------------------------------------
+// A screen reader hears each key before the program and may keep it for a
+// command of its own (read everything, where am I).
+using KeyFilter = bool (*)(const display::Event &key);  // true: the reader keeps the key
+void setKeyFilter(KeyFilter filter);
+// Whether the reader keeps an input event: never while none listens.
+bool keptByReader(const display::Event &e);
 
 // ---- Changes the assistive technology is told of -----------------------------------------
 enum class Change {

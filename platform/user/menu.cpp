@@ -284,7 +284,7 @@ UINT trackMenu(const Menu &menu, int x, int y, HWND owner) {
         const display::Event e = screen.nextEvent();
         if (view.chosen != kNone)
             t.choose(std::exchange(view.chosen, kNone));  // a screen reader's choice
-        else
+        else if (!access::keptByReader(e))
             onMenuEvent(t, e);
         if (view.highlight != t.highlight) {
             view.highlight = t.highlight;

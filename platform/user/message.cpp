@@ -594,6 +594,7 @@ BOOL WINAPI GetMessageA(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFil
             return TRUE;
         }
         display::Event e = display::current().nextEvent();
+        if (access::keptByReader(e)) continue;
         if (translateEvent(e, *lpMsg)) return TRUE;
     }
 }

@@ -84,6 +84,15 @@ TEST_F(AtkObjectsTest, TheApplicationHoldsTheWindowAndItsControlsInTabOrder) {
     EXPECT_FALSE(ATK_IS_SELECTION(button));
     EXPECT_FALSE(ATK_IS_TEXT(button));
     EXPECT_TRUE(ATK_IS_TEXT(objectOf(label)));
+    // The list and its label point at each other.
+    AtkRelationSet *relations = atk_object_ref_relation_set(objectOf(list));
+    AtkRelation *labelled = atk_relation_set_get_relation_by_type(relations, ATK_RELATION_LABELLED_BY);
+    ASSERT_NE(labelled, nullptr);
+    EXPECT_EQ(g_ptr_array_index(atk_relation_get_target(labelled), 0), objectOf(label));
+    g_object_unref(relations);
+    relations = atk_object_ref_relation_set(objectOf(label));
+    EXPECT_TRUE(atk_relation_set_contains(relations, ATK_RELATION_LABEL_FOR));
+    g_object_unref(relations);
     gint x = 0, y = 0, w = 0, h = 0;
     atk_component_get_extents(ATK_COMPONENT(button), &x, &y, &w, &h, ATK_XY_WINDOW);
     EXPECT_EQ(x, 10);

@@ -333,6 +333,10 @@ int SurfaceWindow::handle(int event) {
         const bool down = event != FL_KEYUP;
         out.kind = down ? Event::Kind::KeyDown : Event::Kind::KeyUp;
         out.vk = VirtualKeyOf(Fl::event_key());
+        // FLTK's key numbers are the X keysyms (letters as small ones).
+        out.keysym = static_cast<unsigned>(Fl::event_key());
+        if (fl_xevent && (fl_xevent->type == KeyPress || fl_xevent->type == KeyRelease))
+            out.keycode = fl_xevent->xkey.keycode;
         // The state FLTK reports is the one before this key; a modifier's own
         // press or release changes it.
         if (out.vk == 0x10) out.shift = down;
