@@ -439,6 +439,7 @@ void resetLayer() {
     // Handles keep counting up, so that one from an earlier test stays stale.
     resetMessageState();
     resetPaintState();
+    resetSessionEndState();
     resetIconState();
 }
 
