@@ -245,6 +245,10 @@ void tellFocus() {
 
 void tellStates(const Pending &p) {
     if (Accessible *a = known(p.hwnd)) refreshStates(a);
+    // A window disabled by a modal box takes its controls with it.
+    if (p.change == Change::State && !model::parentOf(p.hwnd))
+        for (HWND child : model::childrenOf(p.hwnd))
+            if (Accessible *c = known(child)) refreshStates(c);
     const Role role = model::roleOf(p.hwnd);
     if (role == Role::List || role == Role::ComboBox) refreshItemStates(p.hwnd);
     if (p.change == Change::Focus) tellFocus();

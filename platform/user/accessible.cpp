@@ -134,8 +134,8 @@ std::string nameOf(HWND hwnd) {
     if (!w) return {};
     if (isTopLevel(*w)) return w->text;
     if (namedByLabel(w)) {
-        // A combo box's text is its entry, not its name.
-        std::string own = isComboBox(w) ? std::string() : (isEdit(w) ? std::string() : shownText(w));
+        // An edit's and a combo box's text is what they hold, not their name.
+        const std::string own = isListBox(w) ? shownText(w) : std::string();
         if (!own.empty()) return own;
         Window *label = labelBefore(w);
         return label ? shownText(label) : std::string();
@@ -216,7 +216,7 @@ std::vector<HWND> childrenOf(HWND hwnd) {
 HWND labelOf(HWND control) {
     Window *w = lookup(control);
     if (!w || isTopLevel(*w) || !namedByLabel(w)) return nullptr;
-    if (!isComboBox(w) && !isEdit(w) && !shownText(w).empty()) return nullptr;
+    if (isListBox(w) && !shownText(w).empty()) return nullptr;
     Window *label = labelBefore(w);
     return label ? label->handle : nullptr;
 }

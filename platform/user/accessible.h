@@ -29,7 +29,6 @@ enum class Role {
     List,        // a list box
     ListItem,    // an entry of a list or a combo box (never a window)
     ComboBox,
-    Icon,        // a message box's icon
 };
 
 // States, as bits.
