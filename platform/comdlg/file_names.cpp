@@ -3,17 +3,13 @@
 
 #include <algorithm>
 
+#include "user/text_order.h"
+
 namespace comdlg {
 
 namespace {
 
-// ASCII letters folded to small ones, as the list box folds them when it
-// sorts: '_' and the other bytes between the two runs of letters go before
-// every letter.
-unsigned char fold(char c) {
-    auto u = static_cast<unsigned char>(c);
-    return u >= 'A' && u <= 'Z' ? static_cast<unsigned char>(u + 32) : u;
-}
+using user::text_order::fold;
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -181,11 +177,8 @@ std::vector<std::pair<std::string, std::string>> ParseFilterList(const char *fil
 // ---- Lists -----------------------------------------------------------------------------------
 
 bool ListsBefore(const std::string &a, const std::string &b) {
-    std::size_t n = std::min(a.size(), b.size());
-    for (std::size_t i = 0; i < n; ++i)
-        if (fold(a[i]) != fold(b[i])) return fold(a[i]) < fold(b[i]);
-    if (a.size() != b.size()) return a.size() < b.size();
-    return a < b;
+    const int order = user::text_order::compare(a, b);
+    return order != 0 ? order < 0 : a < b;
 }
 
 std::string FitPathToWidth(const std::string &path, int width,

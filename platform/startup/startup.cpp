@@ -12,6 +12,7 @@
 #include "access.h"
 #include "display/display.h"
 #include "fltk_display.h"
+#include "user/layer_start.h"
 
 // The program's entry, defined by the program.
 int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine, int nCmdShow);
@@ -50,7 +51,8 @@ int main(int argc, char **argv) {
         return 1;
     }
     display::install(desktop.get());
-    // Screen readers can read the windows from the first wait for input on.
+    user::startLayer();
+    // Screen readers can read the windows once the program waits for input.
     accessibility::startOnDesktop();
 
     std::string commandTail = CommandTail(argc, argv);

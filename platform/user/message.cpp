@@ -13,7 +13,7 @@
 #include <deque>
 
 #include "user/accessible.h"
-#include "user/control.h"
+#include "user/controls/control.h"
 #include "user/layer.h"
 
 namespace user {

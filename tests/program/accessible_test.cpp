@@ -10,7 +10,7 @@
 #include <map>
 #include <utility>
 
-#include "ui/resource.h"
+#include "resource.h"
 #include "user/accessible.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include <cstring>
 
 #include "comdlg/file_names.h"
-#include "ui/resource.h"
+#include "resource.h"
 #include "user/layer.h"
 
 namespace {
