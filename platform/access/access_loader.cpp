@@ -87,7 +87,8 @@ public:
         if (bridge) {
             bridge->watch(fds, timeoutMs);
         } else if (!tried) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(loadAt() - std::chrono::steady_clock::now());
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(loadAt() - std::chrono::steady_clock::now());
             timeoutMs = static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0)) + 1;
         }
     }

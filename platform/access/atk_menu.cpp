@@ -47,9 +47,7 @@ const gchar *getName(AtkObject *object) {
 
 AtkObject *getParent(AtkObject *object) { return self(object)->index < 0 ? root() : objects().menu; }
 
-gint getNChildren(AtkObject *object) {
-    return self(object)->index < 0 ? static_cast<gint>(objects().items.size()) : 0;
-}
+gint getNChildren(AtkObject *object) { return self(object)->index < 0 ? static_cast<gint>(objects().items.size()) : 0; }
 
 AtkObject *refChild(AtkObject *object, gint i) {
     if (self(object)->index >= 0 || i < 0 || i >= static_cast<gint>(objects().items.size())) return nullptr;
@@ -78,7 +76,8 @@ AtkStateSet *refStateSet(AtkObject *object) {
         atk_state_set_add_state(set, ATK_STATE_SELECTABLE);
         atk_state_set_add_state(set, ATK_STATE_FOCUSABLE);
         if (menu->highlight == a->index) {
-            for (AtkStateType s : {ATK_STATE_FOCUSED, ATK_STATE_SELECTED, ATK_STATE_ARMED}) atk_state_set_add_state(set, s);
+            for (AtkStateType s : {ATK_STATE_FOCUSED, ATK_STATE_SELECTED, ATK_STATE_ARMED})
+                atk_state_set_add_state(set, s);
         }
     }
     return set;
@@ -91,9 +90,11 @@ void getExtents(AtkComponent *component, gint *x, gint *y, gint *width, gint *he
     const model::OpenMenu *menu = model::openMenu();
     const model::OpenMenu::Item *item = itemOf(a);
     display::Rect r = item ? item->onScreen : (menu && !a->defunct ? menu->onScreen : display::Rect{});
-    if (coords != ATK_XY_SCREEN && menu && item) r = {r.left - menu->onScreen.left, r.top - menu->onScreen.top,
-                                                      r.right - menu->onScreen.left, r.bottom - menu->onScreen.top};
-    else if (coords != ATK_XY_SCREEN) r = {0, 0, r.width(), r.height()};
+    if (coords != ATK_XY_SCREEN && menu && item)
+        r = {r.left - menu->onScreen.left, r.top - menu->onScreen.top, r.right - menu->onScreen.left,
+             r.bottom - menu->onScreen.top};
+    else if (coords != ATK_XY_SCREEN)
+        r = {0, 0, r.width(), r.height()};
     *x = r.left;
     *y = r.top;
     *width = r.width();
@@ -193,8 +194,8 @@ AtkObject *openMenuObjects() {
     OpenMenuObjects &o = objects();
     o.menu = makeMenuObject(-1, ATK_ROLE_MENU);
     for (int i = 0; i < static_cast<int>(menu->items.size()); ++i)
-        o.items.push_back(makeMenuObject(i, menu->items[static_cast<std::size_t>(i)].separator ? ATK_ROLE_SEPARATOR
-                                                                                              : ATK_ROLE_MENU_ITEM));
+        o.items.push_back(makeMenuObject(
+            i, menu->items[static_cast<std::size_t>(i)].separator ? ATK_ROLE_SEPARATOR : ATK_ROLE_MENU_ITEM));
     return o.menu;
 }
 

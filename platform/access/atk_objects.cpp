@@ -48,8 +48,8 @@ bool utf8CodePage() {
 // ---- Objects ----------------------------------------------------------------------------
 
 struct Tables {
-    std::unordered_map<HWND, AtkObject *> windows;             // one reference each
-    std::map<std::pair<HWND, int>, AtkObject *> items;         // no reference: dropped on finalize
+    std::unordered_map<HWND, AtkObject *> windows;      // one reference each
+    std::map<std::pair<HWND, int>, AtkObject *> items;  // no reference: dropped on finalize
     AtkObject *root = nullptr;
 };
 Tables &tables() {
@@ -68,7 +68,8 @@ unsigned interfacesOf(HWND hwnd, int item) {
     case Role::Alert: return kComponent | kWindow;
     case Role::PushButton: return kComponent | kAction;
     case Role::Label: return kComponent | kText;
-    case Role::Text: return kComponent | kText | ((model::statesOf(hwnd) & model::kEditable) ? unsigned(kEditable) : 0u);
+    case Role::Text:
+        return kComponent | kText | ((model::statesOf(hwnd) & model::kEditable) ? unsigned(kEditable) : 0u);
     case Role::List: return kComponent | kSelection;
     case Role::ComboBox: return kComponent | kAction | kSelection;
     default: return kComponent;
@@ -121,14 +122,22 @@ AtkStateSet *stateSet(unsigned states, bool defunct) {
         return set;
     }
     static const std::pair<unsigned, AtkStateType> kMap[] = {
-        {model::kEnabled, ATK_STATE_ENABLED},       {model::kEnabled, ATK_STATE_SENSITIVE},
-        {model::kFocusable, ATK_STATE_FOCUSABLE},   {model::kFocused, ATK_STATE_FOCUSED},
-        {model::kSelectable, ATK_STATE_SELECTABLE}, {model::kSelected, ATK_STATE_SELECTED},
-        {model::kVisible, ATK_STATE_VISIBLE},       {model::kShowing, ATK_STATE_SHOWING},
-        {model::kReadOnly, ATK_STATE_READ_ONLY},    {model::kMultiLine, ATK_STATE_MULTI_LINE},
-        {model::kSingleLine, ATK_STATE_SINGLE_LINE}, {model::kEditable, ATK_STATE_EDITABLE},
-        {model::kDefault, ATK_STATE_DEFAULT},       {model::kActive, ATK_STATE_ACTIVE},
-        {model::kModal, ATK_STATE_MODAL},           {model::kExpandable, ATK_STATE_EXPANDABLE},
+        {model::kEnabled, ATK_STATE_ENABLED},
+        {model::kEnabled, ATK_STATE_SENSITIVE},
+        {model::kFocusable, ATK_STATE_FOCUSABLE},
+        {model::kFocused, ATK_STATE_FOCUSED},
+        {model::kSelectable, ATK_STATE_SELECTABLE},
+        {model::kSelected, ATK_STATE_SELECTED},
+        {model::kVisible, ATK_STATE_VISIBLE},
+        {model::kShowing, ATK_STATE_SHOWING},
+        {model::kReadOnly, ATK_STATE_READ_ONLY},
+        {model::kMultiLine, ATK_STATE_MULTI_LINE},
+        {model::kSingleLine, ATK_STATE_SINGLE_LINE},
+        {model::kEditable, ATK_STATE_EDITABLE},
+        {model::kDefault, ATK_STATE_DEFAULT},
+        {model::kActive, ATK_STATE_ACTIVE},
+        {model::kModal, ATK_STATE_MODAL},
+        {model::kExpandable, ATK_STATE_EXPANDABLE},
         {model::kExpanded, ATK_STATE_EXPANDED},
     };
     for (const auto &[bit, state] : kMap)
@@ -148,8 +157,10 @@ Utf8Text textOf(const Accessible *a) { return fromCodePage(gone(a) ? std::string
 const gchar *getName(AtkObject *object) {
     Accessible *a = self(object);
     std::string bytes;
-    if (isRoot(a)) bytes = "ZELVANE";
-    else if (!gone(a)) bytes = isItem(a) ? model::itemText(a->hwnd, a->item) : model::nameOf(a->hwnd);
+    if (isRoot(a))
+        bytes = "ZELVANE";
+    else if (!gone(a))
+        bytes = isItem(a) ? model::itemText(a->hwnd, a->item) : model::nameOf(a->hwnd);
     *a->name = fromCodePage(bytes).utf8;
     return a->name->c_str();
 }
@@ -396,9 +407,7 @@ void initSelection(gpointer iface, gpointer) {
 
 // ---- AtkText --------------------------------------------------------------------------------
 
-gchar *getText(AtkText *text, gint start, gint end) {
-    return g_strdup(textOf(self(text)).slice(start, end).c_str());
-}
+gchar *getText(AtkText *text, gint start, gint end) { return g_strdup(textOf(self(text)).slice(start, end).c_str()); }
 
 gint getCharacterCount(AtkText *text) { return textOf(self(text)).characters(); }
 
@@ -582,12 +591,15 @@ void initText(gpointer iface, gpointer) {
 void replaceCharacters(Accessible *a, int start, int end, const char *utf8, int length) {
     if (gone(a)) return;
     const Utf8Text t = textOf(a);
-    const std::string_view inserted = utf8 ? std::string_view(utf8, length < 0 ? std::strlen(utf8) : static_cast<std::size_t>(length))
-                                           : std::string_view();
+    const std::string_view inserted =
+        utf8 ? std::string_view(utf8, length < 0 ? std::strlen(utf8) : static_cast<std::size_t>(length))
+             : std::string_view();
     model::replaceText(a->hwnd, t.byteAt(start), t.byteAt(end), toCodePage(inserted, utf8CodePage()));
 }
 
-void setTextContents(AtkEditableText *text, const gchar *string) { replaceCharacters(self(text), 0, G_MAXINT, string, -1); }
+void setTextContents(AtkEditableText *text, const gchar *string) {
+    replaceCharacters(self(text), 0, G_MAXINT, string, -1);
+}
 
 void insertText(AtkEditableText *text, const gchar *string, gint length, gint *position) {
     replaceCharacters(self(text), *position, *position, string, length);
@@ -664,8 +676,8 @@ GType typeWith(unsigned interfaces) {
     const std::string name = "ZelvaneAccessible" + std::to_string(interfaces);
     GType type = g_type_register_static(baseType(), name.c_str(), &info, GTypeFlags(0));
     const std::pair<unsigned, std::pair<GType, GInterfaceInitFunc>> kInterfaces[] = {
-        {kComponent, {ATK_TYPE_COMPONENT, initComponent}}, {kAction, {ATK_TYPE_ACTION, initAction}},
-        {kSelection, {ATK_TYPE_SELECTION, initSelection}}, {kText, {ATK_TYPE_TEXT, initText}},
+        {kComponent, {ATK_TYPE_COMPONENT, initComponent}},   {kAction, {ATK_TYPE_ACTION, initAction}},
+        {kSelection, {ATK_TYPE_SELECTION, initSelection}},   {kText, {ATK_TYPE_TEXT, initText}},
         {kEditable, {ATK_TYPE_EDITABLE_TEXT, initEditable}}, {kWindow, {ATK_TYPE_WINDOW, nullptr}},
     };
     for (const auto &[bit, iface] : kInterfaces) {
@@ -744,12 +756,12 @@ void refreshStates(Accessible *a) {
     a->states = now;
     if (now == before) return;
     static const std::pair<unsigned, AtkStateType> kTold[] = {
-        {model::kEnabled, ATK_STATE_ENABLED},     {model::kEnabled, ATK_STATE_SENSITIVE},
-        {model::kSelected, ATK_STATE_SELECTED},   {model::kVisible, ATK_STATE_VISIBLE},
-        {model::kShowing, ATK_STATE_SHOWING},
-        {model::kDefault, ATK_STATE_DEFAULT},     {model::kActive, ATK_STATE_ACTIVE},
-        {model::kExpanded, ATK_STATE_EXPANDED},   {model::kReadOnly, ATK_STATE_READ_ONLY},
-        {model::kEditable, ATK_STATE_EDITABLE},   {model::kFocused, ATK_STATE_FOCUSED},
+        {model::kEnabled, ATK_STATE_ENABLED},    {model::kEnabled, ATK_STATE_SENSITIVE},
+        {model::kSelected, ATK_STATE_SELECTED},  {model::kVisible, ATK_STATE_VISIBLE},
+        {model::kShowing, ATK_STATE_SHOWING},    {model::kDefault, ATK_STATE_DEFAULT},
+        {model::kActive, ATK_STATE_ACTIVE},      {model::kExpanded, ATK_STATE_EXPANDED},
+        {model::kReadOnly, ATK_STATE_READ_ONLY}, {model::kEditable, ATK_STATE_EDITABLE},
+        {model::kFocused, ATK_STATE_FOCUSED},
     };
     // Losses before gains, so that a reader hears the old focus go first.
     for (bool gained : {false, true})
@@ -787,9 +799,11 @@ void refreshText(Accessible *a) {
         const std::string inserted = now.substr(head, now.size() - head - tail);
         *a->text = now;
         if (!removed.empty())
-            g_signal_emit_by_name(a, "text-remove", at, static_cast<gint>(g_utf8_strlen(removed.c_str(), -1)), removed.c_str());
+            g_signal_emit_by_name(a, "text-remove", at, static_cast<gint>(g_utf8_strlen(removed.c_str(), -1)),
+                                  removed.c_str());
         if (!inserted.empty())
-            g_signal_emit_by_name(a, "text-insert", at, static_cast<gint>(g_utf8_strlen(inserted.c_str(), -1)), inserted.c_str());
+            g_signal_emit_by_name(a, "text-insert", at, static_cast<gint>(g_utf8_strlen(inserted.c_str(), -1)),
+                                  inserted.c_str());
     }
     const gint caret = getCaretOffset(ATK_TEXT(a));
     if (caret != a->caret) {

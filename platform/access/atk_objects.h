@@ -16,10 +16,10 @@ namespace accessibility {
 
 struct Accessible {
     AtkObject parent;
-    HWND hwnd;       // the window, or the list the entry is of; NULL for the application
-    int item;        // the entry's index, or -1 for the window itself
-    bool defunct;    // the window has gone, or the entry moved
-    unsigned states; // as last told (user::access::State bits)
+    HWND hwnd;          // the window, or the list the entry is of; NULL for the application
+    int item;           // the entry's index, or -1 for the window itself
+    bool defunct;       // the window has gone, or the entry moved
+    unsigned states;    // as last told (user::access::State bits)
     std::string *name;  // get_name's answer, kept until the next
     std::string *text;  // the text as last told (UTF-8), for text changes
     int caret;

@@ -266,7 +266,8 @@ void tellMenu(const Pending &p) {
     }
     if (p.change == Change::MenuClosed) {
         if (AtkObject *menu = menuObject()) {
-            g_signal_emit_by_name(root(), "children-changed::remove", static_cast<gint>(model::topLevels().size()), menu);
+            g_signal_emit_by_name(root(), "children-changed::remove", static_cast<gint>(model::topLevels().size()),
+                                  menu);
             forgetMenuObjects();
         }
         return;
@@ -350,8 +351,8 @@ public:
         timeoutMs = timeout;
         if (!greeted) {
             // Woken for the greeting, should nothing else come first.
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                started + kGreetingDelay - std::chrono::steady_clock::now());
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(started + kGreetingDelay -
+                                                                                    std::chrono::steady_clock::now());
             const int wait = static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0)) + 1;
             timeoutMs = timeoutMs < 0 ? wait : std::min(timeoutMs, wait);
         }

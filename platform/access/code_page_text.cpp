@@ -8,10 +8,10 @@ namespace accessibility {
 namespace {
 
 // Windows-1252's characters for 0x80 to 0x9F (0: none, shown as U+FFFD).
-constexpr char32_t kCp1252High[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+constexpr char32_t kCp1252High[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                      0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                      0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
 // The length of the UTF-8 sequence that starts at `i`, or 0 when none does.
 std::size_t sequenceAt(std::string_view s, std::size_t i) {
@@ -92,7 +92,8 @@ Utf8Text fromCodePage(std::string_view bytes) {
     t.byteOfChar.reserve(bytes.size() + 1);
     if (validUtf8(bytes)) {
         t.utf8 = std::string(bytes);
-        for (std::size_t i = 0; i < bytes.size(); i += sequenceAt(bytes, i)) t.byteOfChar.push_back(static_cast<int>(i));
+        for (std::size_t i = 0; i < bytes.size(); i += sequenceAt(bytes, i))
+            t.byteOfChar.push_back(static_cast<int>(i));
     } else {
         for (std::size_t i = 0; i < bytes.size(); ++i) {
             appendUtf8(t.utf8, fromCp1252(static_cast<unsigned char>(bytes[i])));
@@ -104,7 +105,8 @@ Utf8Text fromCodePage(std::string_view bytes) {
 }
 
 std::string toCodePage(std::string_view utf8, bool utf8CodePage) {
-    if (utf8CodePage || std::all_of(utf8.begin(), utf8.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+    if (utf8CodePage ||
+        std::all_of(utf8.begin(), utf8.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
         return std::string(utf8);
     std::string out;
     for (std::size_t i = 0; i < utf8.size();) {

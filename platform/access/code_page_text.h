@@ -15,8 +15,8 @@ struct Utf8Text {
     std::vector<int> byteOfChar;
 
     int characters() const { return static_cast<int>(byteOfChar.size()) - 1; }
-    int byteAt(int character) const;   // clamped to the text
-    int characterAt(int byte) const;   // the character that holds the byte
+    int byteAt(int character) const;  // clamped to the text
+    int characterAt(int byte) const;  // the character that holds the byte
     // The UTF-8 bytes of characters [start, end), clamped; end -1: to the end.
     std::string slice(int start, int end) const;
 };

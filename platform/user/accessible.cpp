@@ -250,7 +250,8 @@ std::string itemText(HWND list, int index) {
     const LRESULT length = SendMessageA(list, m->getTextLength, static_cast<WPARAM>(index), 0);
     if (length < 0) return {};
     std::string text(static_cast<std::size_t>(length) + 1, '\0');
-    const LRESULT got = SendMessageA(list, m->getText, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.data()));
+    const LRESULT got =
+        SendMessageA(list, m->getText, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.data()));
     text.resize(static_cast<std::size_t>(std::clamp<LRESULT>(got, 0, length)));
     return text;
 }
@@ -351,7 +352,8 @@ display::Rect characterExtents(HWND hwnd, int offset) {
     int left = box.left, top = box.top;
     if (isEdit(w)) {
         const int edge = GetSystemMetrics(SM_CXEDGE);
-        const int first = (w->style & ES_MULTILINE) ? static_cast<int>(SendMessageA(hwnd, EM_GETFIRSTVISIBLELINE, 0, 0)) : 0;
+        const int first =
+            (w->style & ES_MULTILINE) ? static_cast<int>(SendMessageA(hwnd, EM_GETFIRSTVISIBLELINE, 0, 0)) : 0;
         left += edge + 1;
         top += edge + (line - first) * height;
     } else {

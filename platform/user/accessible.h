@@ -19,36 +19,36 @@ namespace user::access {
 
 // ---- What a window is ------------------------------------------------------------
 enum class Role {
-    None,        // a window no assistive technology needs (gone, or a private one)
-    Frame,       // a top-level window of its own: the main window
-    Dialog,      // a dialog owned by another window: the Add dialog
-    Alert,       // a message box
+    None,    // a window no assistive technology needs (gone, or a private one)
+    Frame,   // a top-level window of its own: the main window
+    Dialog,  // a dialog owned by another window: the Add dialog
+    Alert,   // a message box
     PushButton,
-    Label,       // a static text
-    Text,        // an edit
-    List,        // a list box
-    ListItem,    // an entry of a list or a combo box (never a window)
+    Label,     // a static text
+    Text,      // an edit
+    List,      // a list box
+    ListItem,  // an entry of a list or a combo box (never a window)
     ComboBox,
 };
 
 // States, as bits.
 enum State : unsigned {
-    kEnabled = 1u << 0,     // it and its top-level window take input
+    kEnabled = 1u << 0,  // it and its top-level window take input
     kFocusable = 1u << 1,
     kFocused = 1u << 2,
     kSelectable = 1u << 3,  // an entry
     kSelected = 1u << 4,
-    kVisible = 1u << 5,     // it and its parents are shown
-    kShowing = 1u << 6,     // visible, and its top-level window is not minimised
+    kVisible = 1u << 5,  // it and its parents are shown
+    kShowing = 1u << 6,  // visible, and its top-level window is not minimised
     kReadOnly = 1u << 7,
     kMultiLine = 1u << 8,
     kSingleLine = 1u << 9,
     kEditable = 1u << 10,
-    kDefault = 1u << 11,    // the push button Enter presses
-    kActive = 1u << 12,     // the active top-level window
-    kModal = 1u << 13,      // a box whose owner it has disabled
-    kExpandable = 1u << 14, // a combo box
-    kExpanded = 1u << 15,   // a combo box with its list dropped
+    kDefault = 1u << 11,     // the push button Enter presses
+    kActive = 1u << 12,      // the active top-level window
+    kModal = 1u << 13,       // a box whose owner it has disabled
+    kExpandable = 1u << 14,  // a combo box
+    kExpanded = 1u << 15,    // a combo box with its list dropped
 };
 
 Role roleOf(HWND hwnd);
@@ -141,10 +141,10 @@ bool keptByReader(const display::Event &e);
 
 // ---- Changes the assistive technology is told of -----------------------------------------
 enum class Change {
-    Focus,        // the window got the keyboard focus
+    Focus,  // the window got the keyboard focus
     Shown,
     Hidden,
-    Activated,    // a top-level window
+    Activated,  // a top-level window
     Deactivated,
     Destroyed,    // about to go: the window still answers
     Text,         // its text (or an edit's caret) may have changed

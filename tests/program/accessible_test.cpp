@@ -237,4 +237,48 @@ TEST_F(AccessibleTest, AnEditsTextCaretSelectionAndCharactersAreReadAndAnEditabl
     EXPECT_EQ(run(), 0);
 }
 
+TEST_F(AccessibleTest, TheMessagesMenuIsShownWhileOpenAndAnItemChosenThereIsTheUsersChoice) {
+    const std::string journal = makeFile("a.jnl", "write-text first\\r\\nsecond\\r\\n\n");
+    writeConfig(configBytes("", {journal}));
+    setenv("PATH", ZELVANE_TEST_ENGINE_DIR, 1);
+    act([&] { access::selectItem(item(IDC_JOURNAL_LIST), 0); });
+    act([&] { access::doAction(item(IDC_RUN), 0); });
+    then([&] {
+        EXPECT_EQ(access::textOf(item(IDC_MESSAGES)), "first\r\nsecond\r\n");
+        EXPECT_EQ(access::openMenu(), nullptr);
+        SetFocus(item(IDC_MESSAGES));
+        heard.clear();
+    });
+    key(VK_F10, 0, {true, false, false});
+    then([&] {
+        const access::OpenMenu *menu = access::openMenu();
+        ASSERT_NE(menu, nullptr);
+        EXPECT_TRUE(heardOf(Change::MenuOpened, nullptr));
+        std::vector<std::string> names;
+        int selectAll = -1;
+        for (const access::OpenMenu::Item &i : menu->items) {
+            if (i.name == "Select All") selectAll = static_cast<int>(names.size());
+            names.push_back(i.separator ? "-" : i.name + (i.grayed ? " (grey)" : ""));
+        }
+        // Nothing is selected yet: Copy is grey too.
+        const std::vector<std::string> expected = {"Undo (grey)",   "Cut (grey)", "Copy (grey)", "Paste (grey)",
+                                                   "Delete (grey)", "-",          "Select All"};
+        EXPECT_EQ(names, expected);
+        EXPECT_EQ(menu->items[2].key, "C");
+        EXPECT_TRUE(menu->onScreen.contains(menu->items[2].onScreen.left, menu->items[2].onScreen.top));
+        EXPECT_FALSE(access::chooseMenuItem(1));  // greyed
+        EXPECT_TRUE(access::chooseMenuItem(selectAll));
+    });
+    act([] {});
+    then([&] {
+        EXPECT_EQ(access::openMenu(), nullptr);
+        EXPECT_TRUE(heardOf(Change::MenuClosed, nullptr));
+        int start = 0, end = 0;
+        EXPECT_TRUE(access::selectionOf(item(IDC_MESSAGES), start, end));
+        EXPECT_EQ(std::make_pair(start, end), std::make_pair(0, 15));
+    });
+    clickControl(IDC_CLOSE);
+    EXPECT_EQ(run(), 0);
+}
+
 }  // namespace
