@@ -151,6 +151,8 @@ public:
     void endPaint(SurfaceId surface) override;
 
     Event nextEvent() override;
+    // One wait of FLTK's, at most `limit` seconds (negative: no limit).
+    void waitOnce(double limit = -1);
     bool pendingEvent(Event &out) override;
     void wakeOn(int fd) override;
     void wakeAfter(int milliseconds) override;
@@ -204,6 +206,7 @@ private:
     // plain ASCII text is measured without asking the font again.
     double asciiAdvance[128];
     int wakeFd = -1;     // watched by FLTK; nextEvent returns when it is readable
+    std::vector<WaitFd> sourceFds;  // the extra wait source's, as FLTK watches them
     bool woken = false;  // it was, since nextEvent last returned
     // When the alarm of wakeAfter rings, if one is set.
     std::optional<std::chrono::steady_clock::time_point> alarm;
@@ -351,6 +354,10 @@ int SurfaceWindow::handle(int event) {
         const bool down = event != FL_KEYUP;
         out.kind = down ? Event::Kind::KeyDown : Event::Kind::KeyUp;
         out.vk = VirtualKeyOf(Fl::event_key());
+        // FLTK's key numbers are the X keysyms (letters as small ones).
+        out.keysym = static_cast<unsigned>(Fl::event_key());
+        if (fl_xevent && (fl_xevent->type == KeyPress || fl_xevent->type == KeyRelease))
+            out.keycode = fl_xevent->xkey.keycode;
         // The state FLTK reports is the one before this key; a modifier's own
         // press or release changes it.
         if (out.vk == 0x10) out.shift = down;
@@ -713,21 +720,48 @@ void FltkDisplay::queue(Event event) {
     events.push_back(event);
 }
 
+// FLTK's wait for input, which also watches the descriptors of the extra
+// wait source and lets it serve them after. FLTK is told of a change in the
+// descriptors only: they stay the same from one wait to the next.
+void FltkDisplay::waitOnce(double limit) {
+    WaitSource *source = waitSource();
+    if (!source) {
+        if (limit < 0) Fl::wait();
+        else Fl::wait(limit);
+        return;
+    }
+    std::vector<WaitFd> fds;
+    int timeoutMs = -1;
+    source->watch(fds, timeoutMs);
+    const auto same = [](const WaitFd &a, const WaitFd &b) { return a.fd == b.fd && a.read == b.read && a.write == b.write; };
+    if (!std::equal(fds.begin(), fds.end(), sourceFds.begin(), sourceFds.end(), same)) {
+        for (const WaitFd &f : sourceFds) Fl::remove_fd(f.fd);
+        for (const WaitFd &f : fds)
+            Fl::add_fd(f.fd, (f.read ? FL_READ : 0) | (f.write ? FL_WRITE : 0), [](FL_SOCKET, void *) {}, nullptr);
+        sourceFds = fds;
+    }
+    // FLTK's "for ever" is a long timeout; the alarm's limit may be shorter.
+    double wait = timeoutMs < 0 ? 1e20 : timeoutMs / 1000.0;
+    if (limit >= 0 && limit < wait) wait = limit;
+    Fl::wait(wait);
+    if (source->serve()) woken = true;
+}
+
 Event FltkDisplay::nextEvent() {
     while (events.empty() && !woken) {
-        if (!alarm) {
-            Fl::wait();
-            continue;
+        double limit = -1;  // seconds; none without an alarm
+        if (alarm) {
+            const auto left = *alarm - std::chrono::steady_clock::now();
+            if (left <= std::chrono::steady_clock::duration::zero()) {
+                alarm.reset();
+                Event rang;
+                rang.kind = Event::Kind::Timeout;
+                rang.time = static_cast<unsigned>(fl_event_time);
+                return rang;
+            }
+            limit = std::chrono::duration<double>(left).count();
         }
-        const auto left = *alarm - std::chrono::steady_clock::now();
-        if (left <= std::chrono::steady_clock::duration::zero()) {
-            alarm.reset();
-            Event rang;
-            rang.kind = Event::Kind::Timeout;
-            rang.time = static_cast<unsigned>(fl_event_time);
-            return rang;
-        }
-        Fl::wait(std::chrono::duration<double>(left).count());
+        waitOnce(limit);
     }
     if (events.empty()) {
         woken = false;
