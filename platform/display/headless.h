@@ -7,7 +7,8 @@
 //
 // Input comes from a script that the test fills before (or while) the
 // program runs: key presses, clicks, double clicks, wheel turns, the close
-// box, and callbacks that run at that point of the script. It offers no
+// box, rests (time passing with no input, in which the alarm of wakeAfter
+// may ring), and callbacks that run at that point of the script. It offers no
 // file chooser of its own: the layer's open dialog is driven by input too.
 // While a popup surface shows, it takes every key and click, as the
 // desktop's grab gives them: input scripted for another surface comes to
@@ -18,7 +19,7 @@
 //
 // It records what a test needs to see: each surface (title, size, position,
 // show states, icon), the texts painted in its last finished frame, the
-// clipboard, and which surfaces the layer raised. The screen is
+// clipboard and the primary selection, and which surfaces the layer raised. The screen is
 // kScreenWidth x kScreenHeight pixels, all of it free for windows.
 #pragma once
 

@@ -464,4 +464,28 @@ TEST_F(ListBoxTest, AnEntryCutAtTheRightEdgeShowsWholeInATooltip) {
     play();
 }
 
+// At the screen's bottom right corner the tooltip stays on the work area:
+// above the pointer, and moved left as far as its width needs.
+TEST_F(ListBoxTest, ATooltipNearTheScreensCornerStaysOnTheScreen) {
+    constexpr int kScreenW = display::Headless::kScreenWidth, kScreenH = display::Headless::kScreenHeight;
+    HWND low = user::createWindow(user::findClass("ControlTestParent"), "low", WS_POPUP | WS_VISIBLE, 0,
+                                  {kScreenW - 220, kScreenH - 40, kScreenW, kScreenH}, nullptr, 0);
+    HWND box = user::createWindow(user::findClass("LISTBOX"), "", WS_CHILD | WS_VISIBLE | WS_BORDER, 0,
+                                  {10, 10, 210, 40}, low, 103);
+    const std::string cut(60, 'x');
+    SendMessageA(box, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(cut.c_str()));
+    screen.mouse(display::Event::Kind::MouseMove, 100, 18, display::Event::Button::Left, surfaceOf(low));
+    screen.rest(600);
+    screen.call([&] {
+        const display::Headless::Surface *tip = nullptr;
+        for (display::SurfaceId id : screen.liveSurfaces())
+            if (screen.surface(id)->tooltip) tip = screen.surface(id);
+        ASSERT_NE(tip, nullptr);
+        EXPECT_EQ(tip->x + tip->clientWidth, kScreenW);
+        EXPECT_EQ(tip->y + tip->clientHeight, kScreenH - 40 + 18);  // its bottom at the pointer
+    });
+    LayerTest::play(low);
+    DestroyWindow(low);
+}
+
 }  // namespace
