@@ -265,7 +265,8 @@ std::vector<std::string> RemovableMounts(std::string_view mounts, std::string_vi
         std::size_t start = line.find(' ');
         if (start == std::string_view::npos) continue;
         std::size_t end = line.find(' ', start + 1);
-        std::string point = decodeMountField(line.substr(start + 1, end == std::string_view::npos ? end : end - start - 1));
+        const std::size_t length = end == std::string_view::npos ? end : end - start - 1;
+        std::string point = decodeMountField(line.substr(start + 1, length));
         const bool removable = point == "/mnt" || std::any_of(under.begin(), under.end(), [&](const std::string &u) {
             return point.size() > u.size() + 1 && point.compare(0, u.size() + 1, u + "/") == 0 &&
                    point.find('/', u.size() + 1) == std::string::npos;

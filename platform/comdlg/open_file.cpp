@@ -523,7 +523,8 @@ void onFileType(HWND dlg, OpenDialog &state, int code) {
 // key on the closed field) opens; keys on the open list only move in it.
 void onPlaces(HWND dlg, OpenDialog &state, int code) {
     HWND places = GetDlgItem(dlg, IDC_OPEN_PLACES);
-    const bool picked = code == CBN_SELENDOK || (code == CBN_SELCHANGE && !SendMessageA(places, CB_GETDROPPEDSTATE, 0, 0));
+    const bool closed = !SendMessageA(places, CB_GETDROPPEDSTATE, 0, 0);
+    const bool picked = code == CBN_SELENDOK || (code == CBN_SELCHANGE && closed);
     if (!picked) return;
     const int index = static_cast<int>(SendMessageA(places, CB_GETCURSEL, 0, 0));
     if (index < 0 || index >= static_cast<int>(state.places.size())) return;
@@ -575,7 +576,8 @@ BOOL onInitDialog(HWND dlg, OpenDialog *state) {
     selectFilter(*state, filter);
 
     chooseStart(*state);
-    state->places = findPlaces(std::string(state->ofn->lpstrFile, strnlen(state->ofn->lpstrFile, state->ofn->nMaxFile - 1)));
+    const OPENFILENAMEA &ofn = *state->ofn;
+    state->places = findPlaces(std::string(ofn.lpstrFile, strnlen(ofn.lpstrFile, ofn.nMaxFile - 1)));
     for (const Place &place : state->places)
         SendDlgItemMessageA(dlg, IDC_OPEN_PLACES, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(place.label.c_str()));
     state->startWarning = showFolder(dlg, *state, state->folder);

@@ -654,8 +654,9 @@ TEST_F(ProgramUnderOpenbox, AMiddleClickPastesThePrimarySelectionIntoTheAddDialo
     Process holder;  // xclip holds the selection until it is ended
     ASSERT_TRUE(holder.start({"xclip", "-quiet", "-selection", "primary", (folder.path() / "selected.txt").string()},
                              displayEnv()));
-    ASSERT_TRUE(WaitFor([&] { return Capture({"xclip", "-o", "-selection", "primary"}, displayEnv()) == added.string(); },
-                        std::chrono::seconds(10)));
+    ASSERT_TRUE(WaitFor(
+        [&] { return Capture({"xclip", "-o", "-selection", "primary"}, displayEnv()) == added.string(); },
+        std::chrono::seconds(10)));
     keys(window, {"alt+a"});
     const std::string dialog = waitForWindow("Journal File");
     ASSERT_FALSE(dialog.empty());

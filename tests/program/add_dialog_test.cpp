@@ -447,10 +447,12 @@ TEST_F(AddDialogTest, ACutEntryShowsWholeInATooltipInTheWindowAndTheDialog) {
         EXPECT_EQ(tooltip(), std::vector<std::string>{});
     });
     // The dialog's files: a.txt, the long one, b.jnl, ZELVANE.CFG.
-    display().mouseWhere(display::Event::Kind::MouseMove, [this] { return rowPoint(openDialog(), IDC_OPEN_FILE_LIST, 1); });
+    display().mouseWhere(display::Event::Kind::MouseMove,
+                         [this] { return rowPoint(openDialog(), IDC_OPEN_FILE_LIST, 1); });
     display().rest(600);
     then([&] { EXPECT_EQ(tooltip(), std::vector<std::string>{name}); });
-    display().mouseWhere(display::Event::Kind::MouseMove, [this] { return rowPoint(openDialog(), IDC_OPEN_FILE_LIST, 0); });
+    display().mouseWhere(display::Event::Kind::MouseMove,
+                         [this] { return rowPoint(openDialog(), IDC_OPEN_FILE_LIST, 0); });
     display().rest(600);
     then([&] { EXPECT_EQ(tooltip(), std::vector<std::string>{}); });
     cancelChooser();
@@ -465,8 +467,8 @@ TEST_F(AddDialogTest, TheWheelScrollsTheFolderListUnderThePointerWhileTheFilesHa
     }
     clickControl(IDC_ADD);
     clickOpenListEntry(IDC_OPEN_FILE_LIST, 0);
-    display().mouseWhere(display::Event::Kind::Wheel, [this] { return rowPoint(openDialog(), IDC_OPEN_FOLDER_LIST, 1); },
-                         -WHEEL_DELTA);
+    display().mouseWhere(
+        display::Event::Kind::Wheel, [this] { return rowPoint(openDialog(), IDC_OPEN_FOLDER_LIST, 1); }, -WHEEL_DELTA);
     then([&] {
         EXPECT_EQ(openDialogFocusId(), IDC_OPEN_FILE_LIST);
         EXPECT_EQ(SendDlgItemMessageA(openDialog(), IDC_OPEN_FOLDER_LIST, LB_GETTOPINDEX, 0, 0), 3);
