@@ -5,9 +5,10 @@
 // moves over it; once the pointer has rested there kTooltipDelayMs (the
 // display's alarm says when), the tooltip shows under the pointer, on a
 // surface of its own kept on the work area, in the classic look: pale
-// yellow, black text, a one-pixel black border. It goes when the pointer
-// leaves the area or the surface, and on a click, a key or the wheel; after
-// those it comes back only once the pointer has left the area.
+// yellow, black text, a black border one ring of an edge wide (a pixel at
+// 96 DPI). It goes when the pointer leaves the area or the surface, and on
+// a click, a key or the wheel; after those it comes back only once the
+// pointer has left the area.
 #include <algorithm>
 #include <string>
 
@@ -18,7 +19,7 @@ namespace user {
 
 namespace {
 
-constexpr int kTooltipDelayMs = 500;      // the desktop toolkits' usual wait
+constexpr int kTooltipDelayMs = 500;     // the desktop toolkits' usual wait
 constexpr display::Color kTooltipFace{255, 255, 225};
 constexpr int kPointerAllowance96 = 20;  // the pointer's height, which the tooltip stays clear of
 constexpr int kPaddingX96 = 3;           // text from the border, at 96 DPI
@@ -45,7 +46,7 @@ POINT &lastPointer() {
 
 void hide() {
     Tooltip &t = tip();
-    if (t.surface != display::kNoSurface) display::current().destroySurface(t.surface);
+    if (t.surface != display::kNoSurface && display::installed()) display::current().destroySurface(t.surface);
     t.surface = display::kNoSurface;
 }
 
