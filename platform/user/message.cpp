@@ -12,6 +12,7 @@
 #include <array>
 #include <deque>
 
+#include "user/accessible.h"
 #include "user/controls/control.h"
 #include "user/layer.h"
 
@@ -21,6 +22,7 @@ namespace {
 
 constexpr int kVkLButton = 0x01;
 constexpr int kVkRButton = 0x02;
+constexpr int kVkMButton = 0x04;
 constexpr SHORT kKeyDown = static_cast<SHORT>(0x8000);
 constexpr SHORT kKeyToggled = 0x0001;
 // lParam bits of a key message.
@@ -77,6 +79,7 @@ LPARAM pointParam(int x, int y) {
 WPARAM mouseKeys(const display::Event &e, bool buttonDown) {
     WPARAM keys = buttonDown ? MK_LBUTTON : 0;
     if (state().down[kVkRButton]) keys |= MK_RBUTTON;
+    if (state().down[kVkMButton]) keys |= MK_MBUTTON;
     if (e.shift) keys |= MK_SHIFT;
     if (e.ctrl) keys |= MK_CONTROL;
     return keys;
@@ -152,7 +155,30 @@ bool translateRightButton(const display::Event &e, Window *top, MSG &out) {
 
 // The virtual key of the event's mouse button, whose state `down` keeps.
 int buttonKey(const display::Event &e) {
-    return e.button == display::Event::Button::Right ? kVkRButton : kVkLButton;
+    switch (e.button) {
+    case display::Event::Button::Right: return kVkRButton;
+    case display::Event::Button::Middle: return kVkMButton;
+    default: return kVkLButton;
+    }
+}
+
+// The middle button: WM_MBUTTONDOWN and WM_MBUTTONUP to the window under the
+// pointer (an edit control pastes the primary selection there). It takes no
+// capture.
+bool translateMiddleButton(const display::Event &e, Window *top, MSG &out) {
+    MessageState &s = state();
+    const bool down = e.kind == display::Event::Kind::MouseDown;
+    s.down[kVkMButton] = down;
+    Window *target = windowAt(top, e.x, e.y);
+    if (!acceptsInput(target->handle)) return false;
+    if (down && activeWindow() != top->handle) {
+        activate(top->handle);
+        if (!lookup(target->handle)) return false;
+    }
+    POINT p = toClient(target, e.x, e.y);
+    out = message(target->handle, down ? WM_MBUTTONDOWN : WM_MBUTTONUP, mouseKeys(e, s.down[kVkLButton]),
+                  pointParam(p.x, p.y), e);
+    return true;
 }
 
 // WM_MOUSEWHEEL for `target`: the keys and the turn, and the pointer on the screen.
@@ -169,15 +195,17 @@ bool translateMouse(const display::Event &e, Window *top, MSG &out) {
     noteModifiers(e);
     if (!top) return false;
     if (e.kind == display::Event::Kind::Wheel) {
-        // The wheel turns what has the focus, as in Windows.
-        HWND target = GetFocus();
-        if (!target || topLevelOf(lookup(target)) != top) target = windowAt(top, e.x, e.y)->handle;
+        // The wheel turns what is under the pointer, focused or not; what
+        // does not scroll passes the turn up to its parent.
+        HWND target = windowAt(top, e.x, e.y)->handle;
         if (!acceptsInput(target)) return false;
         out = wheelMessage(target, e);
         return true;
     }
     if (e.button == display::Event::Button::Right && e.kind != display::Event::Kind::MouseMove)
         return translateRightButton(e, top, out);
+    if (e.button == display::Event::Button::Middle && e.kind != display::Event::Kind::MouseMove)
+        return translateMiddleButton(e, top, out);
     Window *target = nullptr;
     Window *captured = lookup(s.capture);
     if (captured && topLevelOf(captured) == top) {
@@ -260,6 +288,11 @@ bool translatePopupEvent(const display::Event &e, Window *control, MSG &out) {
     POINT origin = screenOrigin(control);
     LPARAM point = pointParam(s.lastPoint.x - origin.x, s.lastPoint.y - origin.y);
     const bool right = e.button == display::Event::Button::Right;
+    if (e.button == display::Event::Button::Middle && e.kind != Kind::MouseMove) {
+        // Nothing on an open list takes the middle button.
+        s.down[kVkMButton] = e.kind == Kind::MouseDown;
+        return false;
+    }
     UINT msg = WM_MOUSEMOVE;
     switch (e.kind) {
     case Kind::MouseDown:
@@ -287,6 +320,7 @@ bool translatePopupEvent(const display::Event &e, Window *control, MSG &out) {
 // The messages an input event makes, or false when it is dropped.
 bool translateEvent(const display::Event &e, MSG &out) {
     MessageState &s = state();
+    tooltipSeesInput(e);
     if (Window *control = popupInputOwner(e.surface)) return translatePopupEvent(e, control, out);
     Window *top = windowOfSurface(e.surface);
     if (!top && e.kind == display::Event::Kind::MouseUp) {
@@ -326,6 +360,8 @@ bool translateEvent(const display::Event &e, MSG &out) {
         // windows has made that one active already, and changes nothing.
         if (top) deactivateIfActive(top->handle);
         return false;
+    case display::Event::Kind::Leave:
+    case display::Event::Kind::Timeout:
     case display::Event::Kind::None:
         break;
     }
@@ -419,9 +455,13 @@ void noteInputState(const display::Event &e) {
 
 void forgetCapture(HWND hwnd) {
     if (state().capture == hwnd) state().capture = nullptr;
+    forgetTooltip(hwnd);
 }
 
-void resetMessageState() { state() = MessageState{}; }
+void resetMessageState() {
+    state() = MessageState{};
+    resetTooltipState();
+}
 
 }  // namespace user
 
@@ -433,7 +473,9 @@ LRESULT WINAPI SendMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
         SetLastError(kErrorInvalidWindowHandle);
         return 0;
     }
-    return w->proc(hWnd, Msg, wParam, lParam);
+    const LRESULT result = w->proc(hWnd, Msg, wParam, lParam);
+    access::noteDelivered(hWnd, Msg, wParam, lParam, result);
+    return result;
 }
 
 BOOL WINAPI PostMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
@@ -492,6 +534,7 @@ BOOL WINAPI GetMessageA(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFil
         }
         if (takeFrom(s.input, lpMsg, hWnd, wMsgFilterMin, wMsgFilterMax, true)) return TRUE;
         display::Event e = display::current().nextEvent();
+        if (access::keptByReader(e)) continue;
         MSG m;
         if (!translateEvent(e, m)) continue;
         if (passes(m, hWnd, wMsgFilterMin, wMsgFilterMax)) {
@@ -537,7 +580,9 @@ LRESULT WINAPI DispatchMessageA(const MSG *lpMsg) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
-    return w->proc(lpMsg->hwnd, lpMsg->message, lpMsg->wParam, lpMsg->lParam);
+    const LRESULT result = w->proc(lpMsg->hwnd, lpMsg->message, lpMsg->wParam, lpMsg->lParam);
+    access::noteDelivered(lpMsg->hwnd, lpMsg->message, lpMsg->wParam, lpMsg->lParam, result);
+    return result;
 }
 
 SHORT WINAPI GetKeyState(int nVirtKey) {

@@ -18,6 +18,7 @@
 #include <cstring>
 #include <deque>
 #include <map>
+#include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -35,6 +36,7 @@
 #include <FL/Fl_Window.H>
 #include <FL/fl_draw.H>
 #include <FL/x.H>
+#include <X11/Xatom.h>
 #include <X11/cursorfont.h>
 // X11's None would clash with Event::Kind::None.
 #undef None
@@ -88,6 +90,7 @@ public:
     const bool closeBox;
     const bool minimiseBox;
     const bool popup;
+    const bool tooltip;
     Fl_Offscreen buffer = 0;
     bool painted = false;  // the layer has painted the buffer at least once
     // The part of the buffer painted since the screen last got a copy, when
@@ -152,14 +155,18 @@ public:
     void endPaint(SurfaceId surface) override;
 
     Event nextEvent() override;
+    // One wait of FLTK's, at most `limit` seconds (negative: no limit).
+    void waitOnce(double limit = -1);
     bool pendingEvent(Event &out) override;
     void wakeOn(int fd) override;
+    void wakeAfter(int milliseconds) override;
     bool waitWhileBusy(int ready) override;
     void whenLost(LostHandler handler) override;
 
     void setClipboard(std::string_view bytes) override;
     bool getClipboard(std::string &bytes) override;
     void setPrimarySelection(std::string_view bytes) override;
+    bool getPrimarySelection(std::string &bytes) override;
     Rect workArea() override;
     Answer chooseFile(const FileChoice &choice, std::string &picked, std::size_t &type) override;
 
@@ -211,7 +218,11 @@ private:
     double asciiAdvance[128];
     std::map<int, std::pair<Pixmap, Pixmap>> stipples;  // by the dot's side; freed with the connection
     int wakeFd = -1;     // watched by FLTK; nextEvent returns when it is readable
+    std::vector<WaitFd> sourceFds;  // the extra wait source's, as FLTK watches them
     bool woken = false;  // it was, since nextEvent last returned
+    // When the alarm of wakeAfter rings, if one is set.
+    std::optional<std::chrono::steady_clock::time_point> alarm;
+    bool readClipboardText(int source, std::string &bytes);
 };
 
 // ---- A lost connection ----------------------------------------------------------------
@@ -267,13 +278,16 @@ SurfaceWindow::SurfaceWindow(FltkDisplay &owner, SurfaceId surfaceId, const Surf
     : Fl_Window(request.x, request.y, request.clientWidth > 0 ? request.clientWidth : 1,
                 request.clientHeight > 0 ? request.clientHeight : 1),
       display(owner), id(surfaceId), ownerId(request.owner), closeBox(request.closeBox),
-      minimiseBox(request.minimiseBox), popup(request.popup), titleBytes(request.title) {
+      minimiseBox(request.minimiseBox), popup(request.popup), tooltip(request.tooltip), titleBytes(request.title) {
     end();
-    if (popup) {
-        // A menu: no frame, and the window manager does not place it.
+    if (popup || tooltip) {
+        // A menu or a tooltip: no frame, and the window manager does not place it.
         clear_border();
         set_override();
-        set_menu_window();
+        if (tooltip)
+            set_tooltip_window();
+        else
+            set_menu_window();
     }
     copy_label(BytesToUtf8(request.title).c_str());
     xclass("zelvane");
@@ -312,6 +326,11 @@ SurfaceWindow::~SurfaceWindow() {
     if (buffer) fl_delete_offscreen(buffer);
 }
 
+Event::Button ButtonOf(int flButton) {
+    if (flButton == FL_RIGHT_MOUSE) return Event::Button::Right;
+    return flButton == FL_MIDDLE_MOUSE ? Event::Button::Middle : Event::Button::Left;
+}
+
 int SurfaceWindow::handle(int event) {
     Event out;
     out.surface = id;
@@ -335,8 +354,11 @@ int SurfaceWindow::handle(int event) {
         display.queue(out);
         return 1;
     case FL_ENTER:
-    case FL_LEAVE:
         return 1;  // asked for, so that keys and mouse moves come here
+    case FL_LEAVE:
+        out.kind = Event::Kind::Leave;
+        display.queue(out);
+        return 1;
 
     case FL_KEYDOWN:
     case FL_SHORTCUT:  // a key no widget had the focus for
@@ -344,6 +366,10 @@ int SurfaceWindow::handle(int event) {
         const bool down = event != FL_KEYUP;
         out.kind = down ? Event::Kind::KeyDown : Event::Kind::KeyUp;
         out.vk = VirtualKeyOf(Fl::event_key());
+        // FLTK's key numbers are the X keysyms (letters as small ones).
+        out.keysym = static_cast<unsigned>(Fl::event_key());
+        if (fl_xevent && (fl_xevent->type == KeyPress || fl_xevent->type == KeyRelease))
+            out.keycode = fl_xevent->xkey.keycode;
         // The state FLTK reports is the one before this key; a modifier's own
         // press or release changes it.
         if (out.vk == 0x10) out.shift = down;
@@ -362,9 +388,9 @@ int SurfaceWindow::handle(int event) {
     }
 
     case FL_PUSH:
-        if (Fl::event_button() == FL_LEFT_MOUSE || Fl::event_button() == FL_RIGHT_MOUSE) {
+        if (Fl::event_button() >= FL_LEFT_MOUSE && Fl::event_button() <= FL_RIGHT_MOUSE) {
             out.kind = Event::Kind::MouseDown;
-            out.button = Fl::event_button() == FL_RIGHT_MOUSE ? Event::Button::Right : Event::Button::Left;
+            out.button = ButtonOf(Fl::event_button());
             // FLTK counts the presses after the first; Windows makes every
             // second one a double click and starts again with the third.
             out.clicks = (Fl::event_clicks() % 2 == 1) ? 2 : 1;
@@ -372,9 +398,9 @@ int SurfaceWindow::handle(int event) {
         }
         return 1;
     case FL_RELEASE:
-        if (Fl::event_button() == FL_LEFT_MOUSE || Fl::event_button() == FL_RIGHT_MOUSE) {
+        if (Fl::event_button() >= FL_LEFT_MOUSE && Fl::event_button() <= FL_RIGHT_MOUSE) {
             out.kind = Event::Kind::MouseUp;
-            out.button = Fl::event_button() == FL_RIGHT_MOUSE ? Event::Button::Right : Event::Button::Left;
+            out.button = ButtonOf(Fl::event_button());
             display.queue(out);
         }
         return 1;
@@ -620,7 +646,7 @@ constexpr long kFunctionMove = 4, kFunctionMinimise = 8, kFunctionClose = 32;
 constexpr long kDecorBorder = 2, kDecorTitle = 8, kDecorMenu = 16, kDecorMinimise = 32;
 
 void FltkDisplay::applyWindowHints(SurfaceWindow &window, bool minimising) {
-    if (!window.shown() || window.popup) return;
+    if (!window.shown() || window.popup || window.tooltip) return;
     const Window xid = fl_xid(&window);
     // A surface always moves and never resizes or maximises; the close box
     // and the window menu come with the window menu's style, the minimise box
@@ -771,10 +797,49 @@ void FltkDisplay::queue(Event event) {
     events.push_back(event);
 }
 
+// FLTK's wait for input, which also watches the descriptors of the extra
+// wait source and lets it serve them after. FLTK is told of a change in the
+// descriptors only: they stay the same from one wait to the next.
+void FltkDisplay::waitOnce(double limit) {
+    WaitSource *source = waitSource();
+    if (!source) {
+        if (limit < 0) Fl::wait();
+        else Fl::wait(limit);
+        return;
+    }
+    std::vector<WaitFd> fds;
+    int timeoutMs = -1;
+    source->watch(fds, timeoutMs);
+    const auto same = [](const WaitFd &a, const WaitFd &b) { return a.fd == b.fd && a.read == b.read && a.write == b.write; };
+    if (!std::equal(fds.begin(), fds.end(), sourceFds.begin(), sourceFds.end(), same)) {
+        for (const WaitFd &f : sourceFds) Fl::remove_fd(f.fd);
+        for (const WaitFd &f : fds)
+            Fl::add_fd(f.fd, (f.read ? FL_READ : 0) | (f.write ? FL_WRITE : 0), [](FL_SOCKET, void *) {}, nullptr);
+        sourceFds = fds;
+    }
+    // FLTK's "for ever" is a long timeout; the alarm's limit may be shorter.
+    double wait = timeoutMs < 0 ? 1e20 : timeoutMs / 1000.0;
+    if (limit >= 0 && limit < wait) wait = limit;
+    Fl::wait(wait);
+    if (source->serve()) woken = true;
+}
+
 Event FltkDisplay::nextEvent() {
     while (events.empty() && !woken) {
         doIdleWork();
-        Fl::wait();
+        double limit = -1;  // seconds; none without an alarm
+        if (alarm) {
+            const auto left = *alarm - std::chrono::steady_clock::now();
+            if (left <= std::chrono::steady_clock::duration::zero()) {
+                alarm.reset();
+                Event rang;
+                rang.kind = Event::Kind::Timeout;
+                rang.time = static_cast<unsigned>(fl_event_time);
+                return rang;
+            }
+            limit = std::chrono::duration<double>(left).count();
+        }
+        waitOnce(limit);
     }
     if (events.empty()) {
         woken = false;
@@ -811,6 +876,11 @@ void FltkDisplay::doIdleWork() {
     // now, the first Post does not wait for it.
     if (!busyCursor) busyCursor = XCreateFontCursor(fl_display, XC_watch);
     if (!plainCursor) plainCursor = XCreateFontCursor(fl_display, XC_left_ptr);
+}
+
+void FltkDisplay::wakeAfter(int milliseconds) {
+    if (milliseconds < 0) alarm.reset();
+    else alarm = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
 }
 
 void FltkDisplay::showCursor(bool busy) {
@@ -886,11 +956,22 @@ public:
 bool FltkDisplay::getClipboard(std::string &bytes) {
     // The request needs a window of ours, and a clipboard that holds text.
     if (!Fl::first_window() || !Fl::clipboard_contains(Fl::clipboard_plain_text)) return false;
+    return readClipboardText(1, bytes);
+}
+
+bool FltkDisplay::getPrimarySelection(std::string &bytes) {
+    // The request needs a window of ours, and someone who owns the selection.
+    if (!Fl::first_window() || XGetSelectionOwner(fl_display, XA_PRIMARY) == 0) return false;
+    return readClipboardText(0, bytes);
+}
+
+// The text of the primary selection (source 0) or the clipboard (1).
+bool FltkDisplay::readClipboardText(int source, std::string &bytes) {
     Fl_Group *current = Fl_Group::current();
     Fl_Group::current(nullptr);
     PasteReceiver receiver;
     Fl_Group::current(current);
-    Fl::paste(receiver, 1, Fl::clipboard_plain_text);
+    Fl::paste(receiver, source, Fl::clipboard_plain_text);
     // An owner that never answers must not hang the program: two seconds.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
     while (!receiver.received && std::chrono::steady_clock::now() < deadline) Fl::wait(0.05);
