@@ -850,9 +850,18 @@ Event FltkDisplay::nextEvent() {
     return event;
 }
 
+// Whether anything from the server may wait to be read: events Xlib has
+// read already, or bytes on the connection. Where neither, a look for input
+// costs this one poll instead of FLTK's turn (a flush, a read, a select).
+bool ServerSentSomething() {
+    if (XQLength(fl_display) > 0) return true;
+    struct pollfd p{ConnectionNumber(fl_display), POLLIN, 0};
+    return poll(&p, 1, 0) != 0;
+}
+
 bool FltkDisplay::pendingEvent(Event &out) {
     // What has arrived is read once the events read before are handed out.
-    if (events.empty()) Fl::check();
+    if (events.empty() && ServerSentSomething()) Fl::check();
     if (events.empty()) return false;
     out = events.front();
     events.pop_front();
