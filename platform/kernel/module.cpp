@@ -31,9 +31,13 @@ std::string readExecutableLink() {
 
 }  // namespace
 
+// Read once: the module's path is where it was started from, as Windows
+// keeps it, and every program search (each Post) asks for it.
 std::string ModulePath() {
     if (ModulePathOverride()) return *ModulePathOverride();
-    return readExecutableLink();
+    static std::string path;
+    if (path.empty()) path = readExecutableLink();
+    return path;
 }
 
 }  // namespace platform::kernel
