@@ -124,10 +124,16 @@ public:
 private:
     // What the clip leaves of `area`: what the dump takes as painted.
     Rect shown(const Rect &area) const;
+    // The clip asked for goes to the server only when something is drawn
+    // under it: a window that paints nothing of a frame, or a clip given up
+    // before anything was drawn, costs no request.
+    void applyClip();
     FltkDisplay &display;
     SurfaceWindow *target = nullptr;
-    bool clipped = false;
-    Rect clipArea;  // while clipped
+    bool clipped = false;  // the clip the server has
+    Rect clipArea;         // while clipped
+    bool wantClipped = false;  // the clip asked for
+    Rect wantedArea;
     Window savedWindow = 0;
     Fl_Surface_Device *savedSurface = nullptr;
 };
@@ -455,7 +461,7 @@ void OffscreenCanvas::begin(SurfaceWindow &window) {
     Fl_Display_Device::display_device()->set_current();
     fl_push_no_clip();
     target = &window;
-    clipped = false;
+    clipped = wantClipped = false;
 }
 
 void OffscreenCanvas::end() {
@@ -467,6 +473,15 @@ void OffscreenCanvas::end() {
     target = nullptr;
 }
 
+void OffscreenCanvas::applyClip() {
+    if (wantClipped == clipped && (!clipped || wantedArea == clipArea)) return;
+    if (clipped) fl_pop_clip();
+    if (wantClipped)
+        fl_push_clip(wantedArea.left, wantedArea.top, std::max(wantedArea.width(), 0), std::max(wantedArea.height(), 0));
+    clipped = wantClipped;
+    clipArea = wantedArea;
+}
+
 Rect OffscreenCanvas::shown(const Rect &area) const {
     if (!clipped) return area;
     const Rect r{std::max(area.left, clipArea.left), std::max(area.top, clipArea.top),
@@ -476,12 +491,14 @@ Rect OffscreenCanvas::shown(const Rect &area) const {
 
 void OffscreenCanvas::fill(const Rect &area, Color color) {
     if (area.empty()) return;
+    applyClip();
     SetColor(color);
     fl_rectf(area.left, area.top, area.width(), area.height());
     if (display.dumping()) target->texts.coverWith(shown(area));
 }
 
 void OffscreenCanvas::line(int x0, int y0, int x1, int y1, Color color) {
+    applyClip();
     SetColor(color);
     // Up to but not including (x1, y1), in either direction; drawn as a
     // one-pixel rectangle so that the end pixels are exact.
@@ -499,6 +516,7 @@ void OffscreenCanvas::line(int x0, int y0, int x1, int y1, Color color) {
 
 void OffscreenCanvas::text(int x, int y, std::string_view bytes, Color color) {
     if (bytes.empty()) return;
+    applyClip();
     const std::string utf8 = BytesToUtf8(bytes);
     display.useFont();
     SetColor(color);
@@ -510,16 +528,11 @@ void OffscreenCanvas::text(int x, int y, std::string_view bytes, Color color) {
 }
 
 void OffscreenCanvas::clip(const Rect &area) {
-    if (clipped) fl_pop_clip();
-    fl_push_clip(area.left, area.top, area.width() > 0 ? area.width() : 0, area.height() > 0 ? area.height() : 0);
-    clipped = true;
-    clipArea = area;
+    wantClipped = true;
+    wantedArea = area;
 }
 
-void OffscreenCanvas::unclip() {
-    if (clipped) fl_pop_clip();
-    clipped = false;
-}
+void OffscreenCanvas::unclip() { wantClipped = false; }
 
 // The same dots as the fill for each dot that Canvas::focusRect makes, in
 // two stippled fills: the top and bottom rows with the row's pattern, the
@@ -528,6 +541,7 @@ void OffscreenCanvas::focusRect(const Rect &area, Color ink, int dot) {
     if (area.width() <= 0) return;
     const auto [across, down] = display.dotStipples(dot);
     if (!across || !down) return Canvas::focusRect(area, ink, dot);
+    applyClip();
     SetColor(ink);
     auto box = [](int left, int top, int right, int bottom) {
         return XRectangle{static_cast<short>(left), static_cast<short>(top),
