@@ -10,6 +10,7 @@
 #include <win32.h>
 
 #include "display/display.h"
+#include "kernel/code_page.h"
 #include "fltk_display.h"
 
 // The program's entry, defined by the program.
@@ -40,6 +41,9 @@ int StartupShowCommand() {
 }  // namespace
 
 int main(int argc, char **argv) {
+    // The texts' code page follows the user's locale, before the display
+    // opens: its input method and compose sequences follow the locale too.
+    platform::SetCodePage(platform::CodePageOfLocale());
     std::string whyNot;
     // The display lives until the process ends: windows may be shown to the
     // last moment, and exit processing must not run into a closed display.
