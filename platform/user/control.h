@@ -94,8 +94,9 @@ void closePopup(display::SurfaceId popup);
 // message until WM_LBUTTONUP, wherever the pointer is.
 
 // Keys: WM_KEYDOWN and WM_SYSKEYDOWN carry, in lParam's bits 16 to 23 (where
-// Windows keeps the scan code), the character byte the key types, or 0. The
-// dialog manager makes WM_CHAR / WM_SYSCHAR from it; a control reads
-// characters only from those.
+// Windows keeps the scan code), the character byte the key types, or 0, and
+// in bits 32 to 55 the bytes after it of a UTF-8 character. The dialog
+// manager makes WM_CHAR / WM_SYSCHAR from them, one for each byte; a control
+// reads characters only from those.
 
 }  // namespace user

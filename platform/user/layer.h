@@ -158,6 +158,12 @@ Window *windowNeedingPaint();
 
 // ---- Messages ------------------------------------------------------------------------
 void purgePostedMessagesFor(HWND hwnd);
+// A key message's lParam: `bits` (repeat count, flags) with the character
+// the key types, its first byte in bits 16 to 23 (where Windows keeps the
+// scan code) and the bytes after it of a UTF-8 character in bits 32 to 55;
+// and the character back.
+LPARAM keyParam(DWORD bits, std::string_view typed);
+std::string typedCharacter(LPARAM lParam);
 // The key and button state an input event leaves, for a loop of the layer's
 // own (a popup menu's) that reads the display without making messages.
 void noteInputState(const display::Event &e);
@@ -168,12 +174,18 @@ void noteInputState(const display::Event &e);
 Window *popupInputOwner(display::SurfaceId surface);
 
 // ---- Mnemonics -----------------------------------------------------------------------------
-// A character folded to upper case as mnemonics compare: ASCII and Latin-1
-// letters.
-unsigned char foldCase(unsigned char c);
-// The character that '&' marks in a control's text, folded to upper case, or
-// 0. "&&" is a literal '&'.
-unsigned char mnemonicOf(std::string_view text);
+// A character (its bytes in the code page) folded to its capital as
+// mnemonics compare: under Windows-1252 the ASCII and Latin-1 letters,
+// under UTF-8 every letter platform::CapitalLetter knows (a byte that is no
+// UTF-8 stands for itself, apart from every character). 0 for none.
+char32_t foldCase(std::string_view character);
+// The character that '&' marks in a control's text, folded, or 0. "&&" is a
+// literal '&'.
+char32_t mnemonicOf(std::string_view text);
+// The dialog manager and the menus get a character of several bytes one
+// WM_CHAR at a time: `pending` keeps the bytes so far. The whole character
+// once `byte` ends one (the byte itself when it is one), else empty.
+std::string_view characterEndingWith(std::string &pending, unsigned char byte);
 // Draws `text` with its mnemonic underlined; returns the width drawn.
 void drawMnemonicText(display::Canvas &canvas, int x, int y, std::string_view text,
                       display::Color color, bool prefix);

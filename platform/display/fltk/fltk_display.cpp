@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "debug_dump.h"
+#include "kernel/code_page.h"
 #include "keymap.h"
 #include "png_writer.h"
 #include "text_codec.h"
@@ -323,13 +324,26 @@ int SurfaceWindow::handle(int event) {
         if (out.vk == 0x10) out.shift = down;
         if (out.vk == 0x11) out.ctrl = down;
         if (out.vk == 0x12) out.alt = down;
+        std::string typed;
         if (down) {
-            out.ch = TypedCharToByte(std::string_view(Fl::event_text(), Fl::event_length()));
+            typed = TypedText(std::string_view(Fl::event_text(), static_cast<std::size_t>(std::max(Fl::event_length(), 0))));
             // Keys whose characters are control codes type them on Windows.
-            if (out.ch == 0 && (out.vk == 0x08 || out.vk == 0x09 || out.vk == 0x0D || out.vk == 0x1B))
-                out.ch = static_cast<unsigned char>(out.vk);
+            if (typed.empty() && (out.vk == 0x08 || out.vk == 0x09 || out.vk == 0x0D || out.vk == 0x1B))
+                typed.assign(1, static_cast<char>(out.vk));
         }
-        if (out.vk != 0 || out.ch != 0) display.queue(out);
+        // The key brings its first character; what an input method commits
+        // beyond it comes as characters of their own.
+        std::size_t at = typed.empty() ? 0 : platform::CharacterLength(typed, 0);
+        out.setTyped(std::string_view(typed).substr(0, at));
+        if (out.vk != 0 || out.charLength != 0) display.queue(out);
+        while (at < typed.size()) {
+            const std::size_t length = platform::CharacterLength(typed, at);
+            Event more = out;
+            more.vk = 0;
+            more.setTyped(std::string_view(typed).substr(at, length));
+            display.queue(more);
+            at += length;
+        }
         // Every key is ours: FLTK's defaults (Esc closing the window, Tab
         // moving among widgets) must not act.
         return 1;
