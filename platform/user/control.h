@@ -15,6 +15,7 @@
 #include <win32.h>
 
 #include "display/display.h"
+#include "kernel/code_page.h"  // the characters of the code page the texts are in
 
 namespace user {
 
@@ -92,6 +93,11 @@ void closePopup(display::SurfaceId popup);
 
 // The mouse: the window that received WM_LBUTTONDOWN receives every mouse
 // message until WM_LBUTTONUP, wherever the pointer is.
+
+// A character of several bytes (UTF-8) reaches a window one WM_CHAR per
+// byte: `pending` keeps the bytes so far. The whole character once `byte`
+// ends one (the byte itself when it is a character of its own), else empty.
+std::string_view characterEndingWith(std::string &pending, unsigned char byte);
 
 // Keys: WM_KEYDOWN and WM_SYSKEYDOWN carry, in lParam's bits 16 to 23 (where
 // Windows keeps the scan code), the character byte the key types, or 0, and

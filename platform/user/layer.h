@@ -182,10 +182,7 @@ char32_t foldCase(std::string_view character);
 // The character that '&' marks in a control's text, folded, or 0. "&&" is a
 // literal '&'.
 char32_t mnemonicOf(std::string_view text);
-// The dialog manager and the menus get a character of several bytes one
-// WM_CHAR at a time: `pending` keeps the bytes so far. The whole character
-// once `byte` ends one (the byte itself when it is one), else empty.
-std::string_view characterEndingWith(std::string &pending, unsigned char byte);
+
 // Draws `text` with its mnemonic underlined; returns the width drawn.
 void drawMnemonicText(display::Canvas &canvas, int x, int y, std::string_view text,
                       display::Color color, bool prefix);
