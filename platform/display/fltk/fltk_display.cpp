@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "debug_dump.h"
+#include "font_fallback.h"
 #include "kernel/code_page.h"
 #include "keymap.h"
 #include "png_writer.h"
@@ -158,6 +159,7 @@ public:
     void frameShown();
     void useFont() const { fl_font(FL_HELVETICA, fontPixels); }
     bool dumping() const { return !dumpFolder.empty(); }
+    FontFallback &fonts() { return fallback; }
 
 private:
     SurfaceWindow *find(SurfaceId surface) const;
@@ -169,6 +171,7 @@ private:
     SurfaceId lastId = kNoSurface;
     std::deque<Event> events;
     OffscreenCanvas canvas{*this};
+    FontFallback fallback;
     int screenDpi = kClassicDpi;
     int fontPixels = 11;
     // While the desktop's modal chooser runs, input meant for our windows is
@@ -192,6 +195,9 @@ private:
     // advances (the font's text extents add them up, with no kerning), so a
     // plain ASCII text is measured without asking the font again.
     double asciiAdvance[128];
+    // The program's last copy to the clipboard, as its bytes and as the UTF-8
+    // the desktop got.
+    std::string copiedBytes, copiedUtf8;
     int frameFd = -1;
     int wakeFd = -1;     // watched by FLTK; nextEvent returns when it is readable
     bool woken = false;  // it was, since nextEvent last returned
@@ -446,11 +452,8 @@ void OffscreenCanvas::text(int x, int y, std::string_view bytes, Color color) {
     const std::string utf8 = BytesToUtf8(bytes);
     display.useFont();
     SetColor(color);
-    fl_draw(utf8.data(), static_cast<int>(utf8.size()), x, y + fl_height() - fl_descent());
-    if (display.dumping()) {
-        const int width = static_cast<int>(fl_width(utf8.data(), static_cast<int>(utf8.size())) + 0.5);
-        target->texts.put(x, y, width, fl_height(), color, bytes);
-    }
+    display.fonts().draw(target->buffer, utf8, x, y + fl_height() - fl_descent());
+    if (display.dumping()) target->texts.put(x, y, display.textWidth(bytes), fl_height(), color, bytes);
 }
 
 void OffscreenCanvas::clip(const Rect &area) {
@@ -518,7 +521,7 @@ int FltkDisplay::textWidth(std::string_view bytes) {
     if (plain) return static_cast<int>(sum + 0.5);
     const std::string utf8 = BytesToUtf8(bytes);
     useFont();
-    return static_cast<int>(fl_width(utf8.data(), static_cast<int>(utf8.size())) + 0.5);
+    return static_cast<int>(fallback.width(utf8) + 0.5);
 }
 
 FontMetrics FltkDisplay::fontMetrics() {
@@ -789,6 +792,8 @@ void FltkDisplay::frameShown() {
 void FltkDisplay::setClipboard(std::string_view bytes) {
     const std::string utf8 = BytesToUtf8(bytes);
     Fl::copy(utf8.data(), static_cast<int>(utf8.size()), 1);
+    copiedBytes.assign(bytes);
+    copiedUtf8 = utf8;
 }
 
 void FltkDisplay::setPrimarySelection(std::string_view bytes) {
@@ -826,8 +831,9 @@ bool FltkDisplay::getClipboard(std::string &bytes) {
     while (!receiver.received && std::chrono::steady_clock::now() < deadline) Fl::wait(0.05);
     if (!receiver.received) return false;
     // UTF-8 from the desktop is kept as it is: the program shows valid UTF-8
-    // as such.
-    bytes = receiver.text;
+    // as such. What the program copied itself comes back as the bytes it
+    // copied, also those that went out as Windows-1252 characters.
+    bytes = receiver.text == copiedUtf8 ? copiedBytes : receiver.text;
     return true;
 }
 
