@@ -57,8 +57,9 @@ protected:
         return books / name;
     }
 
-    void start() {
+    void start(const Env &extra = {}) {
         Env env = displayEnv();
+        for (const auto &[name, value] : extra) env[name] = value;
         env["HOME"] = home.string();
         env["TMPDIR"] = tmp.string();
         env["ZELVANE_PLATFORM_DUMP"] = dumpFolder.string();
@@ -262,6 +263,29 @@ TEST_F(ProgramTest, AddTakesANameTypedIntoTheOpenDialogAndAltF4Saves) {
     EXPECT_EQ(config(), added.string() + "\r\n" + added.string() + "\r\n");
     // The dialog keeps nothing of its own in the user's home.
     EXPECT_TRUE(fs::is_empty(home));
+}
+
+TEST_F(ProgramTest, UnderAUtf8LocaleAnAccentedNameTypedOnTheKeyboardAddsItsFile) {
+    const fs::path last = journal("a.jnl", "");
+    const fs::path added = journal("b\xC3\xBC" "cher.jnl", "");
+    writeConfig({last.string()});
+    start({{"LC_ALL", "C.UTF-8"}});
+    keys(window, {"alt+a"});
+    const std::string dialog = waitForWindow("Journal File");
+    ASSERT_FALSE(dialog.empty());
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            const auto dump = ReadDump(dumpFolder);
+            const Surface *s = dump ? dump->byTitle("Journal File") : nullptr;
+            return s && s->text(added.filename().string());
+        },
+        std::chrono::seconds(10)));
+    typeText(dialog, "b\xC3\xBC" "cher.jnl");
+    keys(dialog, {"Return"});
+    EXPECT_TRUE(waitMain([&](const Surface &s) { return s.text(added.string()) != nullptr; })) << mainTexts();
+    keys(window, {"alt+c"});
+    EXPECT_EQ(exitCode(), 0);
+    EXPECT_EQ(config(), added.string() + "\r\n" + added.string() + "\r\n");
 }
 
 TEST_F(ProgramTest, PostShowsTheEnginesMessagesAndTheCloseBoxSaves) {
