@@ -265,27 +265,38 @@ TEST_F(ProgramTest, AddTakesANameTypedIntoTheOpenDialogAndAltF4Saves) {
     EXPECT_TRUE(fs::is_empty(home));
 }
 
-TEST_F(ProgramTest, UnderAUtf8LocaleAnAccentedNameTypedOnTheKeyboardAddsItsFile) {
+TEST_F(ProgramTest, UnderAUtf8LocaleAccentedNamesTypedOnTheKeyboardAddTheirFiles) {
     const fs::path last = journal("a.jnl", "");
-    const fs::path added = journal("b\xC3\xBC" "cher.jnl", "");
+    const fs::path books = journal("b\xC3\xBC" "cher.jnl", "");
+    const fs::path miller = journal("m\xC3\xBC" "ller.jnl", "");
     writeConfig({last.string()});
     start({{"LC_ALL", "C.UTF-8"}});
-    keys(window, {"alt+a"});
-    const std::string dialog = waitForWindow("Journal File");
-    ASSERT_FALSE(dialog.empty());
-    EXPECT_TRUE(WaitFor(
-        [&] {
-            const auto dump = ReadDump(dumpFolder);
-            const Surface *s = dump ? dump->byTitle("Journal File") : nullptr;
-            return s && s->text(added.filename().string());
+    // Each way of typing "ü": a key that types it, and a dead key before "u".
+    const std::function<void(const std::string &)> ways[] = {
+        [&](const std::string &dialog) { typeText(dialog, "b\xC3\xBC" "cher.jnl"); },
+        [&](const std::string &dialog) {
+            keys(dialog, {"m", "dead_diaeresis", "u", "l", "l", "e", "r", "period", "j", "n", "l"});
         },
-        std::chrono::seconds(10)));
-    typeText(dialog, "b\xC3\xBC" "cher.jnl");
-    keys(dialog, {"Return"});
-    EXPECT_TRUE(waitMain([&](const Surface &s) { return s.text(added.string()) != nullptr; })) << mainTexts();
+    };
+    for (const fs::path &added : {books, miller}) {
+        keys(window, {"alt+a"});
+        const std::string dialog = waitForWindow("Journal File");
+        ASSERT_FALSE(dialog.empty());
+        EXPECT_TRUE(WaitFor(
+            [&] {
+                const auto dump = ReadDump(dumpFolder);
+                const Surface *s = dump ? dump->byTitle("Journal File") : nullptr;
+                return s && s->text(added.filename().string());
+            },
+            std::chrono::seconds(10)));
+        ways[added == books ? 0 : 1](dialog);
+        keys(dialog, {"Return"});
+        EXPECT_TRUE(waitMain([&](const Surface &s) { return s.text(added.string()) != nullptr; })) << mainTexts();
+        EXPECT_TRUE(windowGone("Journal File"));
+    }
     keys(window, {"alt+c"});
     EXPECT_EQ(exitCode(), 0);
-    EXPECT_EQ(config(), added.string() + "\r\n" + added.string() + "\r\n");
+    EXPECT_EQ(config(), miller.string() + "\r\n" + books.string() + "\r\n" + miller.string() + "\r\n");
 }
 
 TEST_F(ProgramTest, PostShowsTheEnginesMessagesAndTheCloseBoxSaves) {
