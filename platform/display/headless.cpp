@@ -204,11 +204,11 @@ void Headless::typeText(std::string_view bytes) {
     }
 }
 
-void Headless::typeCharacter(std::string_view character) {
+void Headless::typeCharacter(std::string_view character, Modifiers mods) {
     const std::string bytes(character);
     pushEvents([=, this] {
         SurfaceId target = resolve(kNoSurface);
-        Event down = keyEvent(Event::Kind::KeyDown, target, 0, 0, {});
+        Event down = keyEvent(Event::Kind::KeyDown, target, 0, 0, mods);
         down.setTyped(bytes);
         return std::vector<Event>{down};
     });

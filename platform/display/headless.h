@@ -106,7 +106,7 @@ public:
     // character of several bytes comes as one key of vk 0 that types them
     // all, as a key of a keyboard layout or an input method's commit does.
     void typeText(std::string_view bytes);
-    void typeCharacter(std::string_view character);
+    void typeCharacter(std::string_view character, Modifiers mods = {});
     // Mouse: a press and release at a point of a surface's client area.
     void click(int x, int y, SurfaceId surface = kNoSurface);
     void doubleClick(int x, int y, SurfaceId surface = kNoSurface);
