@@ -299,6 +299,29 @@ TEST_F(ProgramTest, UnderAUtf8LocaleAccentedNamesTypedOnTheKeyboardAddTheirFiles
     EXPECT_EQ(config(), miller.string() + "\r\n" + books.string() + "\r\n" + miller.string() + "\r\n");
 }
 
+TEST_F(ProgramTest, CharactersTheDialogFontLacksShowInAFontThatHasThem) {
+    // "一", one horizontal stroke, which the dialog font lacks: drawn by a
+    // font that has it, its ink lies in a few rows; the box of a missing
+    // glyph would have ink in most rows of the line.
+    const std::string one = "\xE4\xB8\x80";
+    writeConfig({"", one});
+    start({{"LC_ALL", "C.UTF-8"}});
+    ASSERT_TRUE(waitMain([&](const Surface &s) { return s.text(one); })) << mainTexts();
+    const Surface *main = last.byTitle(kTitle);
+    const Text *shown = main->text(one);
+    Picture picture;
+    ASSERT_TRUE(picture.read(dumpFolder / ("surface-" + std::to_string(main->id) + ".ppm")));
+    EXPECT_GT(shown->width, 4);
+    int inkedRows = 0;
+    for (int y = 0; y < last.fontHeight; ++y) {
+        bool ink = false;
+        for (int x = 0; x < shown->width; ++x) ink = ink || picture.at(shown->x + x, shown->y + y) != kWhite;
+        inkedRows += ink;
+    }
+    EXPECT_GE(inkedRows, 1);
+    EXPECT_LE(inkedRows, 3);
+}
+
 TEST_F(ProgramTest, PostShowsTheEnginesMessagesAndTheCloseBoxSaves) {
     installEngine(Engine::Test);
     const fs::path books1 = journal("c.jnl", "write-text first line\\r\\nsecond line\\r\\n\n");
