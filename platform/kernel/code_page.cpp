@@ -112,22 +112,33 @@ std::size_t DecodeUtf8Sequence(std::string_view s, char32_t &ch) {
     return length;
 }
 
-void AppendUtf8(std::string &out, char32_t ch) {
+std::size_t EncodeUtf8(char32_t ch, char out[4]) {
+    const auto byte = [](char32_t value) { return static_cast<char>(value); };
     if (ch < 0x80) {
-        out += static_cast<char>(ch);
-    } else if (ch < 0x800) {
-        out += static_cast<char>(0xC0 | (ch >> 6));
-        out += static_cast<char>(0x80 | (ch & 0x3F));
-    } else if (ch < 0x10000) {
-        out += static_cast<char>(0xE0 | (ch >> 12));
-        out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (ch & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (ch >> 18));
-        out += static_cast<char>(0x80 | ((ch >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (ch & 0x3F));
+        out[0] = byte(ch);
+        return 1;
     }
+    if (ch < 0x800) {
+        out[0] = byte(0xC0 | (ch >> 6));
+        out[1] = byte(0x80 | (ch & 0x3F));
+        return 2;
+    }
+    if (ch < 0x10000) {
+        out[0] = byte(0xE0 | (ch >> 12));
+        out[1] = byte(0x80 | ((ch >> 6) & 0x3F));
+        out[2] = byte(0x80 | (ch & 0x3F));
+        return 3;
+    }
+    out[0] = byte(0xF0 | (ch >> 18));
+    out[1] = byte(0x80 | ((ch >> 12) & 0x3F));
+    out[2] = byte(0x80 | ((ch >> 6) & 0x3F));
+    out[3] = byte(0x80 | (ch & 0x3F));
+    return 4;
+}
+
+void AppendUtf8(std::string &out, char32_t ch) {
+    char bytes[4];
+    out.append(bytes, EncodeUtf8(ch, bytes));
 }
 
 // ---- Characters of the code page ----------------------------------------------------
@@ -183,6 +194,40 @@ char32_t CapitalLetter(char32_t ch) {
     for (const CasePair &pair : kCasePairs)
         if (pair.small == ch) return pair.capital;
     return ch;
+}
+
+// ---- Case-blind comparison ---------------------------------------------------------------
+
+std::size_t FoldCharacter(std::string_view text, std::size_t at, char folded[4]) {
+    const unsigned char lead = static_cast<unsigned char>(text[at]);
+    if (lead < 0x80 || !CodePageIsUtf8()) {
+        folded[0] = static_cast<char>(lead >= 'A' && lead <= 'Z' ? lead + 32 : lead);
+        return 1;
+    }
+    char32_t ch = 0;
+    const std::size_t length = DecodeUtf8Sequence(text.substr(at), ch);
+    if (length == 0) {
+        folded[0] = static_cast<char>(lead);
+        return 1;
+    }
+    // The table keeps a small letter as long as its capital; the check is
+    // the safeguard that a fold never changes a text's length.
+    char small[4];
+    if (EncodeUtf8(SmallLetter(ch), small) != length) {
+        for (std::size_t i = 0; i < length; ++i) folded[i] = text[at + i];
+        return length;
+    }
+    for (std::size_t i = 0; i < length; ++i) folded[i] = small[i];
+    return length;
+}
+
+unsigned char FoldedByteAt(std::string_view text, std::size_t at) {
+    const unsigned char byte = static_cast<unsigned char>(text[at]);
+    if (byte < 0x80 || !CodePageIsUtf8()) return byte >= 'A' && byte <= 'Z' ? byte + 32 : byte;
+    const std::size_t start = BoundaryAtOrBefore(text, at);
+    char folded[4];
+    FoldCharacter(text, start, folded);
+    return static_cast<unsigned char>(folded[at - start]);
 }
 
 }  // namespace platform

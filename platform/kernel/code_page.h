@@ -34,6 +34,8 @@ unsigned CodePageOfLocale();
 // The length of the well-formed sequence of two or more bytes at the start of
 // `s`, with its character; 0 when there is none.
 std::size_t DecodeUtf8Sequence(std::string_view s, char32_t &ch);
+// A character's UTF-8 bytes into `out`; returns how many.
+std::size_t EncodeUtf8(char32_t ch, char out[4]);
 void AppendUtf8(std::string &out, char32_t ch);
 
 // ---- Characters of the code page -------------------------------------------------
@@ -52,5 +54,15 @@ std::size_t BoundaryAtOrBefore(std::string_view text, std::size_t at);
 char32_t SmallLetter(char32_t ch);
 // The capital for a small letter, over the same ranges.
 char32_t CapitalLetter(char32_t ch);
+
+// ---- Case-blind comparison ------------------------------------------------------------
+// The character that starts at `at` folded as case-blind comparisons fold it:
+// ASCII letters to small ones under any code page; under UTF-8 also every
+// letter SmallLetter knows, in as many bytes as the character has (a byte
+// that is no UTF-8 stays as it is). Writes `folded`; returns the length.
+std::size_t FoldCharacter(std::string_view text, std::size_t at, char folded[4]);
+// The byte at `at` of the whole text folded so: a byte of a character of
+// several is folded with the rest of its character.
+unsigned char FoldedByteAt(std::string_view text, std::size_t at);
 
 }  // namespace platform
