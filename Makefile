@@ -8,16 +8,26 @@ JOBS ?= $(shell nproc)
 # CI builds with warnings as errors.
 WERROR := $(if $(CI),ON,OFF)
 
-.PHONY: run test build bench
+.PHONY: run test build build-run bench
 
 build:
 	cmake -S . -B $(BUILD) -DZELVANE_WERROR=$(WERROR)
 	cmake --build $(BUILD) -j$(JOBS)
 
+# Only what running needs: the program (with its resources and icon) and the
+# sample engine with the sample journals; the tests and the benchmarks wait
+# for make test and make bench.
+build-run:
+	cmake -S . -B $(BUILD) -DZELVANE_WERROR=$(WERROR)
+	cmake --build $(BUILD) -j$(JOBS) --target zelvane vurn
+
+# With no display to show the window on, scripts/run says what to do and
+# exits with 3; that is where make run ends, with its words the last ones
+# printed, not followed by make's own error line.
 run:
 	scripts/install-deps run
-	$(MAKE) --no-print-directory build
-	scripts/run $(BUILD)
+	$(MAKE) --no-print-directory build-run
+	@scripts/run $(BUILD) || [ $$? -eq 3 ]
 
 test:
 	scripts/install-deps test

@@ -26,6 +26,9 @@ if(TARGET zelvane)
       install(FILES ${ZELVANE_ICON_PNG_DIR}/quillfen-${size}.png
               DESTINATION share/icons/hicolor/${size}x${size}/apps RENAME zelvane.png)
     endforeach()
+    if(DEFINED ZELVANE_ICON_SVG)
+      install(FILES ${ZELVANE_ICON_SVG} DESTINATION share/icons/hicolor/scalable/apps RENAME zelvane.svg)
+    endif()
   endif()
 endif()
 

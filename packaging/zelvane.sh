@@ -8,8 +8,8 @@
 # executables in the user's own data folder, so that the list is kept.
 #
 # On the first start, when there is no ZELVANE.CFG yet, one is written whose
-# first line (the last pick of the Add dialog) names a sample journal, so
-# that Add opens in the sample books. Posting writes the ledger beside the
+# first line (the last pick of the Add dialog) names the sample journal
+# january.jnl, so that Add opens in the sample books with it chosen. Posting writes the ledger beside the
 # journal, so where the installed samples cannot be written the user gets a
 # copy of them in the own data folder.
 set -eu
@@ -36,14 +36,10 @@ seed_config() {
             cp -R "$samples" "$offered.part" && mv "$offered.part" "$offered" || return 0
         fi
     fi
-    first=
-    for journal in "$offered"/*.jnl; do
-        if [ -f "$journal" ]; then
-            first=$journal
-            break
-        fi
-    done
-    [ -n "$first" ] || return 0
+    # january.jnl, the sample that posts cleanly, as scripts/run offers
+    # from a build.
+    first="$offered/january.jnl"
+    [ -f "$first" ] || return 0
     # A name with a line break in it cannot be a line of the file.
     case "$first" in *"
 "* | *"$(printf '\r')"*) return 0 ;; esac

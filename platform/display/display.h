@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace display {
 
@@ -102,12 +103,19 @@ inline constexpr SurfaceId kNoSurface = 0;
 
 enum class ShowState { Hidden, Normal, Minimised };
 
+// One size of a window's icon: size x size pixels, 0xAARRGGBB, top row first.
+struct IconPixels {
+    int size = 0;
+    const std::uint32_t *argb = nullptr;
+};
+
 struct SurfaceSpec {
     int x = 0, y = 0;                       // client area's top-left on the screen
     int clientWidth = 0, clientHeight = 0;  // fixed size: never resizable
     std::string title;
-    const std::uint32_t *iconArgb = nullptr;  // iconSize x iconSize pixels, 0xAARRGGBB, top row first
-    int iconSize = 0;
+    // The window's icon at each size the window manager is offered, smallest
+    // first; none when empty.
+    std::vector<IconPixels> icons;
     SurfaceId owner = kNoSurface;  // a modal box names the window it belongs to
     // What the title bar offers, from the window's style: the close box
     // (WS_SYSMENU) and the minimise box (WS_MINIMIZEBOX). A surface has a

@@ -273,9 +273,13 @@ SurfaceId Headless::createSurface(const SurfaceSpec &request) {
     s.minimiseBox = request.minimiseBox;
     s.popup = request.popup;
     s.stackOrder = nextStackOrder_++;
-    if (request.iconArgb && request.iconSize > 0) {
-        s.iconSize = request.iconSize;
-        s.icon.assign(request.iconArgb, request.iconArgb + request.iconSize * request.iconSize);
+    for (const IconPixels &icon : request.icons) {
+        if (!icon.argb || icon.size <= 0) continue;
+        s.icons.push_back({icon.size, std::vector<std::uint32_t>(icon.argb, icon.argb + icon.size * icon.size)});
+        if (s.iconSize == 0 || icon.size == 32) {
+            s.iconSize = icon.size;
+            s.icon = s.icons.back().second;
+        }
     }
     surfaces_[s.id] = s;
     return s.id;

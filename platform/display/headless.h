@@ -27,6 +27,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -74,7 +75,10 @@ public:
         bool closeBox = true;
         bool minimiseBox = false;
         bool popup = false;
-        std::vector<std::uint32_t> icon;  // iconSize x iconSize, empty when none
+        // Each size of the icon offered, smallest first, and the one of 32
+        // pixels (else the first): iconSize x iconSize, empty when none.
+        std::vector<std::pair<int, std::vector<std::uint32_t>>> icons;
+        std::vector<std::uint32_t> icon;
         int iconSize = 0;
         ShowState state = ShowState::Hidden;
         std::vector<ShowState> shows;  // every show() in order

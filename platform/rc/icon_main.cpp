@@ -3,10 +3,10 @@
 //
 //   zelvane-icon drawing.txt small-drawing.txt icon.ico png-stem
 //
-// writes icon.ico from the 32 x 32 drawing and png-stem-N.png for each size
-// of the desktop: 16 from the 16 x 16 drawing, 32, and every larger size as
-// whole multiples of one of the two drawings, so that no size is blurred by
-// scaling.
+// writes icon.ico from the 32 x 32 drawing, and png-stem-16.png and
+// png-stem-32.png from the two drawings, each pixel for pixel. The larger
+// sizes of the desktop are drawn from the scalable picture of the same design
+// (src/ui/quillfen-icon.svg), which the build renders.
 #include "icon_image.h"
 #include "write_whole.h"
 
@@ -28,9 +28,7 @@ struct DesktopSize {
     bool fromSmall;
     int factor;
 };
-constexpr DesktopSize kDesktopSizes[] = {
-    {16, true, 1}, {32, false, 1}, {48, true, 3}, {64, false, 2}, {128, false, 4},
-};
+constexpr DesktopSize kDesktopSizes[] = {{16, true, 1}, {32, false, 1}};
 
 bool ReadText(const char *path, std::string &text) {
     std::ifstream in(path, std::ios::binary);

@@ -1,5 +1,6 @@
 // icon.cpp: icons from the module's RT_GROUP_ICON / RT_ICON resources,
 // decoded to ARGB for the display, and the one cursor the layer knows.
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <utility>
@@ -89,6 +90,44 @@ std::unique_ptr<IconImage> decodeIconImage(const BYTE *p, std::size_t size) {
     return image;
 }
 
+// Works in units of 1/side of a source pixel: destination pixel d covers
+// [d * from, (d + 1) * from) and source pixel s covers [s * side, (s + 1) * side).
+std::unique_ptr<IconImage> stretchIcon(const IconImage &image, int side) {
+    auto out = std::make_unique<IconImage>();
+    out->size = side;
+    const int from = image.size;
+    if (side <= 0 || from <= 0) return out;
+    out->argb.assign(static_cast<std::size_t>(side) * static_cast<std::size_t>(side), 0);
+    const auto overlap = [&](int d, int s) {
+        const int low = std::max(d * from, s * side), high = std::min((d + 1) * from, (s + 1) * side);
+        return high > low ? high - low : 0;
+    };
+    for (int dy = 0; dy < side; ++dy) {
+        for (int dx = 0; dx < side; ++dx) {
+            std::uint64_t alpha = 0, red = 0, green = 0, blue = 0;
+            for (int sy = dy * from / side; sy < from && sy * side < (dy + 1) * from; ++sy) {
+                for (int sx = dx * from / side; sx < from && sx * side < (dx + 1) * from; ++sx) {
+                    const std::uint64_t weight = static_cast<std::uint64_t>(overlap(dx, sx)) * overlap(dy, sy);
+                    const std::uint32_t p = image.argb[static_cast<std::size_t>(sy * from + sx)];
+                    const std::uint64_t a = weight * (p >> 24);
+                    alpha += a;
+                    red += a * ((p >> 16) & 0xFF);
+                    green += a * ((p >> 8) & 0xFF);
+                    blue += a * (p & 0xFF);
+                }
+            }
+            if (alpha == 0) continue;
+            // The weights of one destination pixel add up to from x from.
+            const std::uint64_t area = static_cast<std::uint64_t>(from) * static_cast<std::uint64_t>(from);
+            const auto mean = [&](std::uint64_t sum) { return static_cast<std::uint32_t>((sum + alpha / 2) / alpha); };
+            const auto a = static_cast<std::uint32_t>((alpha + area / 2) / area);
+            out->argb[static_cast<std::size_t>(dy * side + dx)] =
+                (a << 24) | (mean(red) << 16) | (mean(green) << 8) | mean(blue);
+        }
+    }
+    return out;
+}
+
 // An icon group: the 6-byte header (0, 1, count) and 14-byte entries whose
 // last WORD is the id of the RT_ICON resource that holds the image.
 bool iconImageIdInGroup(const BYTE *group, std::size_t groupSize, WORD &imageId) {
@@ -120,7 +159,16 @@ std::unique_ptr<IconImage> loadIcon(HINSTANCE instance, LPCSTR name) {
     const BYTE *bytes;
     std::size_t size;
     if (!loadResource(instance, MAKEINTRESOURCEA(imageId), RT_ICON, bytes, size)) return nullptr;
-    return decodeIconImage(bytes, size);
+    std::unique_ptr<IconImage> image = decodeIconImage(bytes, size);
+    if (!image) return nullptr;
+    // The group holds one image; the sizes it lacks are stretched from it,
+    // as the system does for a missing size.
+    for (int side : kDesktopIconSizes) {
+        std::unique_ptr<IconImage> sized = stretchIcon(*image, side);
+        if (side == image->size) sized->argb = image->argb;
+        image->desktopSizes.push_back(std::move(sized));
+    }
+    return image;
 }
 
 }  // namespace

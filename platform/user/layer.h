@@ -206,7 +206,18 @@ void forgetCapture(HWND hwnd);
 struct IconImage {
     int size = 0;
     std::vector<std::uint32_t> argb;  // size x size, 0xAARRGGBB, top row first
+    // The icon at each size the desktop shows a window's (kDesktopIconSizes),
+    // smallest first: this image where it has the size, else stretched from it.
+    std::vector<std::unique_ptr<IconImage>> desktopSizes;
 };
+// The sides of a window's icon on the desktop: its title bar and task list
+// (16), the window switcher (32 and 48).
+inline constexpr int kDesktopIconSizes[] = {16, 32, 48};
+// `image` at `side` pixels, each new pixel the area-weighted mean of the
+// pixels it covers (colours weighted by their opacity), so that a smaller
+// icon keeps thin lines as softer ones and a larger one has no blocks of
+// uneven size.
+std::unique_ptr<IconImage> stretchIcon(const IconImage &image, int side);
 const IconImage *iconImage(HICON icon);  // nullptr for NULL or a foreign handle
 // LoadIconA's work on resource bytes already found: the group's choice of
 // image (the 32 x 32, 16-colour one, else the first), and the image decoded

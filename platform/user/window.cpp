@@ -276,10 +276,8 @@ HWND createWindow(const WindowClass *cls, std::string_view text, DWORD style, DW
         request.clientWidth = rect.width();
         request.clientHeight = rect.height();
         request.title = w->text;
-        if (const IconImage *icon = iconImage(cls->icon)) {
-            request.iconArgb = icon->argb.data();
-            request.iconSize = icon->size;
-        }
+        if (const IconImage *icon = iconImage(cls->icon))
+            for (const auto &sized : icon->desktopSizes) request.icons.push_back({sized->size, sized->argb.data()});
         request.owner = owner ? owner->surface : display::kNoSurface;
         request.closeBox = (style & WS_SYSMENU) != 0;
         request.minimiseBox = (style & WS_MINIMIZEBOX) != 0;

@@ -1,7 +1,7 @@
 # Installs the build into a fresh prefix and checks what a desktop needs:
 # the program with its engine beside it, the launcher, the desktop entry
 # naming the window's title, that launcher and the icon, the icon as PNGs of
-# each size, and the launcher's first start.
+# each size and as a scalable picture, and the launcher's first start.
 #   cmake -DBUILD_DIR=<build> -DSOURCE_DIR=<source> -DPREFIX=<fresh folder> -P check_install.cmake
 cmake_minimum_required(VERSION 3.25)
 
@@ -40,7 +40,7 @@ else()
   endforeach()
 endif()
 
-foreach(side 16 32 48 64 128)
+foreach(side 16 32 48 64 128 256)
   set(icon share/icons/hicolor/${side}x${side}/apps/zelvane.png)
   if(NOT EXISTS ${PREFIX}/${icon})
     string(APPEND failures "missing: ${icon}\n")
@@ -60,9 +60,20 @@ foreach(side 16 32 48 64 128)
   endif()
 endforeach()
 
+# The scalable picture, for any size the desktop asks for.
+set(scalable share/icons/hicolor/scalable/apps/zelvane.svg)
+if(NOT EXISTS ${PREFIX}/${scalable})
+  string(APPEND failures "missing: ${scalable}\n")
+else()
+  file(READ ${PREFIX}/${scalable} svg)
+  if(NOT svg MATCHES "<svg ")
+    string(APPEND failures "${scalable} is no SVG picture\n")
+  endif()
+endif()
+
 # The first start from the launcher: with no ZELVANE.CFG yet, the launcher
-# writes one whose first line, the Add dialog's starting point, is a sample
-# journal; a later start leaves the file as the program wrote it. Without a
+# writes one whose first line, the Add dialog's starting point, is the sample
+# that posts cleanly, january.jnl, as scripts/run seeds it from a build; a later start leaves the file as the program wrote it. Without a
 # display the program ends at once, after the launcher has done its part.
 set(config ${PREFIX}/lib/zelvane/ZELVANE.CFG)
 set(launch env -u DISPLAY -u WAYLAND_DISPLAY HOME=${PREFIX}/home XDG_DATA_HOME=${PREFIX}/home/data
@@ -73,7 +84,7 @@ if(NOT EXISTS ${config})
 else()
   # Compared as hex: file(READ) would drop the CR of each line end.
   file(READ ${config} seeded HEX)
-  set(journal ${PREFIX}/share/zelvane/samples/february.jnl)
+  set(journal ${PREFIX}/share/zelvane/samples/january.jnl)
   string(HEX "${journal}" wanted)
   if(NOT seeded STREQUAL "${wanted}0d0a")
     string(APPEND failures "the first start's ZELVANE.CFG is ${seeded}, not ${journal} and CR LF\n")

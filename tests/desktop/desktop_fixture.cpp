@@ -11,7 +11,7 @@ namespace desk {
 std::unique_ptr<XServer> DesktopTest::server;
 std::string DesktopTest::skipReason;
 
-void DesktopTest::SetUpTestSuite() {
+void DesktopTest::StartServer(bool windowManager) {
     skipReason.clear();
     if (FindOnPath("xdotool").empty()) {
         skipReason = "xdotool is not installed";
@@ -19,7 +19,7 @@ void DesktopTest::SetUpTestSuite() {
     }
     server = std::make_unique<XServer>();
     std::string why;
-    if (!server->start(why)) {
+    if (!server->start(why) || (windowManager && !server->startWindowManager(why))) {
         skipReason = why;
         server.reset();
     }

@@ -14,8 +14,10 @@ namespace desk {
 
 class DesktopTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite();
+    static void SetUpTestSuite() { StartServer(false); }
     static void TearDownTestSuite();
+    // The suite's Xvfb, with openbox managing it when asked.
+    static void StartServer(bool windowManager);
     void SetUp() override;
 
     // xdotool on our server; returns its output with the last newline cut.
@@ -39,6 +41,15 @@ protected:
 
     static std::unique_ptr<XServer> server;
     static std::string skipReason;
+};
+
+// The tests of `Fixture` on a server that openbox manages, as a user's
+// desktop would: for what a window manager takes part in (focus,
+// activation, modal boxes, title bars).
+template <class Fixture>
+class UnderWindowManager : public Fixture {
+public:
+    static void SetUpTestSuite() { DesktopTest::StartServer(true); }
 };
 
 }  // namespace desk

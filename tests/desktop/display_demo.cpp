@@ -65,8 +65,7 @@ int main(int argc, char **argv) {
     request.clientWidth = 320;
     request.clientHeight = 120;
     request.title = "Display Demo";
-    request.iconArgb = icon;
-    request.iconSize = 16;
+    request.icons = {{16, icon}};
     const display::SurfaceId surface = screen->createSurface(request);
     const display::FontMetrics metrics = screen->fontMetrics();
     std::printf("font height=%d ascent=%d letters=%d\n", metrics.height, metrics.ascent,

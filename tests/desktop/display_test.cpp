@@ -76,6 +76,9 @@ protected:
     std::string window;
 };
 
+// What openbox takes part in: the close box, the keyboard's coming and going.
+using DisplayUnderOpenbox = UnderWindowManager<DisplayTest>;
+
 TEST_F(DisplayTest, WindowHasItsPlaceSizeAndTitle) {
     const std::string geometry = xdo({"getwindowgeometry", window});
     EXPECT_NE(geometry.find("Position: 40,30"), std::string::npos) << geometry;
@@ -171,7 +174,7 @@ TEST_F(DisplayTest, ASocketInTheFrameSettingHearsOfEveryFrameAndMayGoAway) {
     EXPECT_TRUE(withFrames.running());
 }
 
-TEST_F(DisplayTest, CloseBoxBecomesACloseEvent) {
+TEST_F(DisplayUnderOpenbox, CloseBoxBecomesACloseEvent) {
     ASSERT_EQ(Capture({WM_CLOSE_TOOL, window}, displayEnv()), "");
     EXPECT_FALSE(waitForLine("close surface=1").empty()) << ReadFile(output);
     // The demo ends on the close event.
@@ -180,7 +183,7 @@ TEST_F(DisplayTest, CloseBoxBecomesACloseEvent) {
 
 // The keyboard's coming and going are both told: the layer shows a focus and
 // a caret only while one of its windows has the keyboard.
-TEST_F(DisplayTest, TheKeyboardArrivingAndLeavingBecomesActivateAndDeactivate) {
+TEST_F(DisplayUnderOpenbox, TheKeyboardArrivingAndLeavingBecomesActivateAndDeactivate) {
     keys(window, {"Tab"});
     EXPECT_FALSE(waitForLine("activate surface=1").empty()) << ReadFile(output);
     // The root window, found by a search that looks at nothing below it.

@@ -120,9 +120,14 @@ std::string Capture(const std::vector<std::string> &argv, const Env &extra, int 
 
 // ---- XServer -------------------------------------------------------------------------
 
-XServer::~XServer() { server_.kill(); }
+XServer::~XServer() {
+    windowManager_.kill();
+    server_.kill();
+    std::error_code ignored;
+    if (!wmConfig_.empty()) fs::remove_all(wmConfig_, ignored);
+}
 
-bool XServer::start(std::string &why) {
+bool XServer::start(std::string &why, const std::vector<std::string> &options) {
     const std::string xvfb = FindOnPath("Xvfb");
     if (xvfb.empty()) {
         why = "Xvfb is not installed";
@@ -135,9 +140,10 @@ bool XServer::start(std::string &why) {
         why = "no pipe";
         return false;
     }
-    const bool started = server_.start({xvfb, "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x1024x24",
-                                        "-nolisten", "tcp", "-noreset"},
-                                       {});
+    std::vector<std::string> argv = {xvfb, "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x1024x24",
+                                     "-nolisten", "tcp", "-noreset"};
+    argv.insert(argv.end(), options.begin(), options.end());
+    const bool started = server_.start(argv, {});
     close(fds[1]);
     std::string number;
     if (started) {
@@ -161,6 +167,34 @@ bool XServer::start(std::string &why) {
     }
     display_ = ":" + number;
     return true;
+}
+
+bool XServer::startWindowManager(std::string &why) {
+    if (FindOnPath("openbox").empty() || FindOnPath("xprop").empty()) {
+        why = "openbox or xprop is not installed";
+        return false;
+    }
+    std::string pattern = (fs::temp_directory_path() / "zelvane-openbox-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) {
+        why = "no folder for openbox's settings";
+        return false;
+    }
+    wmConfig_ = pattern;
+    const Env env = {{"DISPLAY", display_}, {"XDG_CONFIG_HOME", wmConfig_}, {"HOME", wmConfig_}};
+    if (!windowManager_.start({"openbox", "--sm-disable"}, env)) {
+        why = "openbox did not start";
+        return false;
+    }
+    // A window manager that has taken the screen names its check window on
+    // the root window.
+    const bool managing = WaitFor(
+        [&] {
+            const std::string out = Capture({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}, {{"DISPLAY", display_}});
+            return out.find("window id #") != std::string::npos;
+        },
+        std::chrono::seconds(10));
+    if (!managing) why = "openbox did not take the screen";
+    return managing;
 }
 
 // ---- TempFolder ---------------------------------------------------------------------------

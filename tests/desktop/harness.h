@@ -51,16 +51,23 @@ private:
 std::string Capture(const std::vector<std::string> &argv, const Env &extra, int *code = nullptr,
                     std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
-// A private X server: Xvfb on a display number it picks itself.
+// A private X server: Xvfb on a display number it picks itself, with
+// `options` added to its command line (as "-dpi", "96").
 class XServer {
 public:
     ~XServer();
-    bool start(std::string &why);
+    bool start(std::string &why, const std::vector<std::string> &options = {});
+    // Starts openbox on the server, with its stock settings, and waits until
+    // it manages the screen: for tests that must see the windows as a
+    // user's desktop shows them (focus, activation, title bars).
+    bool startWindowManager(std::string &why);
     const std::string &display() const { return display_; }
 
 private:
+    Process windowManager_;
     Process server_;
     std::string display_;
+    std::string wmConfig_;  // an empty settings folder, so that no user's openbox settings count
 };
 
 // A fresh folder under the system's temporary folder, removed with its content.

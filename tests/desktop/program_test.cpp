@@ -3,6 +3,7 @@
 // desktop display's debug dump and the files it leaves.
 #include <csignal>
 #include <memory>
+#include <sstream>
 #include <thread>
 
 #include "desktop_fixture.h"
@@ -113,6 +114,10 @@ protected:
     Dump last;
 };
 
+// What openbox takes part in: the keyboard's way to a modal box or the Add
+// dialog and back, activation, Alt+F4 (openbox's own close), the title bars.
+using ProgramUnderOpenbox = UnderWindowManager<ProgramTest>;
+
 TEST_F(ProgramTest, WindowShowsTheTemplateInTheDesktopFont) {
     writeConfig({""});
     start();
@@ -157,6 +162,80 @@ TEST_F(ProgramTest, WindowShowsTheTemplateInTheDesktopFont) {
     }
     EXPECT_EQ(picture.at(MulDiv(5, bx, 4), MulDiv(60, by, 8)), "C0C0C0");
     EXPECT_EQ(picture.at(MulDiv(10, bx, 4), MulDiv(60, by, 8)), kGray) << "the list's sunken border";
+}
+
+// The usual HiDPI set-up: the server says 96 DPI and the desktop's Xft.dpi
+// says 192. The window, its font and its dialog units follow the setting.
+TEST_F(ProgramTest, TheDesktopsXftDpiSettingSizesTheWindow) {
+    if (FindOnPath("xrdb").empty()) GTEST_SKIP() << "xrdb is not installed";
+    XServer own;
+    std::string why;
+    ASSERT_TRUE(own.start(why, {"-dpi", "96"})) << why;
+    ownDisplay = own.display();
+    const auto runOnce = [&] {
+        fs::remove_all(dumpFolder);
+        fs::create_directory(dumpFolder);
+        writeConfig({""});
+        start();
+        const Surface main = *last.byTitle(kTitle);
+        const int fontHeight = last.fontHeight;
+        keys(window, {"alt+c"});
+        EXPECT_EQ(exitCode(), 0);
+        return std::pair{main, fontHeight};
+    };
+    const auto [at96, font96] = runOnce();
+
+    WriteFile(folder.path() / "resources", "Xft.dpi: 192\n");
+    int code = -1;
+    Capture({"xrdb", "-nocpp", "-merge", (folder.path() / "resources").string()}, displayEnv(), &code);
+    ASSERT_EQ(code, 0);
+    const std::string resolution = Capture({"xdpyinfo"}, displayEnv());
+    ASSERT_NE(resolution.find("96x96 dots per inch"), std::string::npos) << "the server's own figure stays";
+    const auto [at192, font192] = runOnce();
+
+    // 8 points: 11 pixels at 96 DPI, 21 at 192; the line box and the dialog
+    // units grow with them, about twice (the font's rounding makes it less).
+    EXPECT_GE(font192, 2 * font96 - 3) << font96 << " " << font192;
+    EXPECT_LE(font192, 2 * font96 + 1) << font96 << " " << font192;
+    for (const auto &[small, large] : {std::pair{at96.width, at192.width}, std::pair{at96.height, at192.height}}) {
+        EXPECT_GE(large * 10, small * 17) << small << " " << large;
+        EXPECT_LE(large * 10, small * 23) << small << " " << large;
+    }
+    const auto dump = ReadDump(dumpFolder);
+    ASSERT_TRUE(dump);
+    EXPECT_EQ(at192.width, MulDiv(212, dump->baseX(), 4));
+    EXPECT_EQ(at192.height, MulDiv(234, dump->baseY(), 8));
+}
+
+// _NET_WM_ICON holds every size offered, each as width, height and that
+// many pixels; the window manager picks the nearest to what it shows.
+TEST_F(ProgramTest, TheWindowOffersItsIconAt16_32And48Pixels) {
+    if (FindOnPath("xprop").empty()) GTEST_SKIP() << "xprop is not installed";
+    writeConfig({""});
+    start();
+    // Numbers, not xprop's picture of each icon.
+    const std::string out = Capture({"xprop", "-id", window, "-f", "_NET_WM_ICON", "32c", "_NET_WM_ICON"}, displayEnv());
+    const std::size_t equals = out.find(" = ");
+    ASSERT_NE(equals, std::string::npos) << out;
+    std::vector<unsigned long> numbers;
+    std::istringstream items(out.substr(equals + 3));
+    for (std::string item; std::getline(items, item, ',');) numbers.push_back(std::strtoul(item.c_str(), nullptr, 0));
+    std::vector<int> sides;
+    bool opaqueInEach = true;
+    for (std::size_t at = 0; at + 2 <= numbers.size();) {
+        const auto width = numbers[at], height = numbers[at + 1];
+        ASSERT_EQ(width, height) << "at " << at;
+        ASSERT_LE(at + 2 + width * height, numbers.size());
+        sides.push_back(static_cast<int>(width));
+        bool opaque = false;
+        for (std::size_t i = 0; i < width * height; ++i) opaque = opaque || (numbers[at + 2 + i] >> 24) == 0xFF;
+        opaqueInEach = opaqueInEach && opaque;
+        at += 2 + width * height;
+    }
+    EXPECT_EQ(sides, (std::vector<int>{16, 32, 48}));
+    EXPECT_TRUE(opaqueInEach) << "a size with nothing drawn";
+    keys(window, {"alt+c"});
+    EXPECT_EQ(exitCode(), 0);
 }
 
 TEST_F(ProgramTest, KeyboardAloneSelectsPostsRemovesAndCloses) {
@@ -207,7 +286,7 @@ std::vector<std::string> KeysOf(const std::string &text) {
     return names;
 }
 
-TEST_F(ProgramTest, AddTakesANameTypedIntoTheOpenDialogAndAltF4Saves) {
+TEST_F(ProgramUnderOpenbox, AddTakesANameTypedIntoTheOpenDialogAndAltF4Saves) {
     const fs::path last = journal("a.jnl", "");
     const fs::path added = journal("march.jnl", "");
     // The dialog starts at the path picked last, in its folder.
@@ -430,7 +509,7 @@ TEST_F(ProgramTest, LosingTheDisplayEndsTheProgramWithTheListSaved) {
     }
 }
 
-TEST_F(ProgramTest, MissingEngineShowsTheErrorBoxWhichEnterCloses) {
+TEST_F(ProgramUnderOpenbox, MissingEngineShowsTheErrorBoxWhichEnterCloses) {
     const fs::path books1 = journal("d.jnl", "");
     writeConfig({"", books1.string()});
     start();
@@ -453,16 +532,16 @@ TEST_F(ProgramTest, MissingEngineShowsTheErrorBoxWhichEnterCloses) {
     EXPECT_EQ(exitCode(), 0);
 }
 
-TEST_F(ProgramTest, AClickOnTheMainWindowHandsTheKeyboardToTheBox) {
+TEST_F(ProgramUnderOpenbox, AClickOnTheMainWindowHandsTheKeyboardToTheBox) {
     const fs::path books1 = journal("e.jnl", "");
     writeConfig({"", books1.string()});
     start();
     keys(window, {"Home", "alt+p"});
     const std::string box = waitForWindow("Quillfen 3.0");
     ASSERT_FALSE(box.empty());
-    // The keyboard goes to the main window, as a window manager hands it on
-    // a click there; the click in its list then brings the box forward with
-    // the keyboard (no window manager runs here, so the program gives it).
+    // The keyboard goes to the main window, as the window manager hands it
+    // on a click there; the click in its list then brings the box forward
+    // with the keyboard.
     xdo({"windowfocus", "--sync", window});
     xdo({"mousemove", "--window", window, "60", "60", "click", "1"});
     EXPECT_TRUE(WaitFor([&] { return xdo({"getwindowfocus"}) == box; }, std::chrono::seconds(10)))
@@ -475,7 +554,7 @@ TEST_F(ProgramTest, AClickOnTheMainWindowHandsTheKeyboardToTheBox) {
     EXPECT_EQ(exitCode(), 0);
 }
 
-TEST_F(ProgramTest, TitleBarsOfferOnlyMovingTheWindowMenuAndClosing) {
+TEST_F(ProgramUnderOpenbox, TitleBarsOfferOnlyMovingTheWindowMenuAndClosing) {
     if (FindOnPath("xprop").empty()) GTEST_SKIP() << "xprop is not installed";
     // The window manager's Motif hints: flags (functions 1, decorations 2),
     // then functions (move 4, close 32) and decorations (border 2, title 8,
@@ -497,6 +576,9 @@ TEST_F(ProgramTest, TitleBarsOfferOnlyMovingTheWindowMenuAndClosing) {
     const fs::path books1 = journal("f.jnl", "");
     writeConfig({"", books1.string()});
     start();
+    // openbox framed the window: it has a title bar to offer these in.
+    EXPECT_TRUE(WaitFor([&] { return propertyNumbers(window, "_NET_FRAME_EXTENTS").size() == 4; },
+                        std::chrono::seconds(5)));
     expectHints("main window", window);
 
     keys(window, {"Home", "alt+p"});
@@ -595,7 +677,7 @@ TEST_F(ProgramTest, MessageBoxMenuCopiesToTheDesktopWithLfLineEnds) {
 // Text another program holds on the desktop's clipboard (a path a file
 // manager copied, ending with LF) pastes into the Add dialog's file name, as
 // its first line.
-TEST_F(ProgramTest, APathOnTheDesktopsClipboardPastesIntoTheAddDialog) {
+TEST_F(ProgramUnderOpenbox, APathOnTheDesktopsClipboardPastesIntoTheAddDialog) {
     if (FindOnPath("xclip").empty()) GTEST_SKIP() << "xclip is missing";
     const fs::path added = journal("pasted books.jnl", "");
     WriteFile(folder.path() / "copied.txt", added.string() + "\n");

@@ -383,6 +383,37 @@ TEST_F(DialogTest, TheClassIconIsDecodedForTheSurface) {
     EXPECT_EQ(s->icon[0], 0u);               // the mask's transparent top-left pixel
     EXPECT_EQ(s->icon[1], 0xFF0000FFu);      // palette 12: blue
     EXPECT_EQ(s->icon[32 * 32 - 1], 0xFF0000FFu);
+
+    // The window manager is offered 16, 32 and 48 pixels: the image itself,
+    // and the others stretched from it, each pixel the mean of what it covers.
+    ASSERT_EQ(s->icons.size(), 3u);
+    EXPECT_EQ(s->icons[0].first, 16);
+    EXPECT_EQ(s->icons[1].first, 32);
+    EXPECT_EQ(s->icons[2].first, 48);
+    EXPECT_EQ(s->icons[1].second, s->icon);
+    const std::vector<std::uint32_t> &small = s->icons[0].second, &large = s->icons[2].second;
+    EXPECT_EQ(small[0], 0xBF0000FFu);  // three of its four pixels opaque
+    EXPECT_EQ(small[1], 0xFF0000FFu);
+    EXPECT_EQ(large[0], 0u);            // within the transparent pixel
+    EXPECT_EQ(large[1], 0x800000FFu);   // half over it
+    EXPECT_EQ(large[48 * 48 - 1], 0xFF0000FFu);
+}
+
+// A stretched pixel's colour is the mean of the opaque colours it covers:
+// a transparent pixel adds no black.
+TEST(IconStretch, ColoursAreWeightedByTheirOpacity) {
+    user::IconImage image;
+    image.size = 2;
+    image.argb = {0xFFFF0000u, 0xFF0000FFu, 0x00000000u, 0x00000000u};
+    const auto one = user::stretchIcon(image, 1);
+    ASSERT_EQ(one->argb.size(), 1u);
+    EXPECT_EQ(one->argb[0], 0x80800080u);
+    const auto three = user::stretchIcon(image, 3);
+    ASSERT_EQ(three->argb.size(), 9u);
+    EXPECT_EQ(three->argb[0], 0xFFFF0000u);  // within the red pixel
+    EXPECT_EQ(three->argb[1], 0xFF800080u);  // half red, half blue
+    EXPECT_EQ(three->argb[4], 0x80800080u);  // over all four
+    EXPECT_EQ(three->argb[8], 0u);
 }
 
 TEST_F(DialogTest, TheTitleBarOffersTheBoxesOfTheStyle) {

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "debug_dump.h"
+#include "desktop_dpi.h"
 #include "font_fallback.h"
 #include "kernel/code_page.h"
 #include "keymap.h"
@@ -53,14 +54,21 @@ class FltkDisplay;
 // points give at the screen's resolution (11 pixels at 96 DPI, as on Windows).
 constexpr int kFontPoints = 8;
 
+// The desktop's Xft.dpi, else the server's figure (desktop_dpi.h): the
+// screen's own resources first, then those of every screen, as the server
+// held them when the connection opened.
 int ScreenDpi() {
     float h = 96, v = 96;
-    Fl::screen_dpi(h, v);
-    int dpi = static_cast<int>(v + 0.5f);
-    // A server that reports nonsense (0, or a wild figure from a missing
-    // monitor size) gets the classic 96.
-    if (dpi < 72 || dpi > 288) dpi = kClassicDpi;
-    return dpi;
+    Fl::screen_dpi(h, v);  // opens the connection
+    int setting = 0;
+    if (fl_display) {
+        if (char *screenResources = XScreenResourceString(DefaultScreenOfDisplay(fl_display))) {
+            setting = XftDpiSetting(screenResources);
+            XFree(screenResources);
+        }
+        if (setting == 0) setting = XftDpiSetting(XResourceManagerString(fl_display));
+    }
+    return ChooseDpi(setting, v);
 }
 
 int DialogFontPixels(int dpi) { return (kFontPoints * dpi + 36) / 72; }
@@ -90,8 +98,8 @@ public:
     Rect fresh;
     ShowState state = ShowState::Hidden;
     std::string titleBytes;
-    std::vector<unsigned char> iconPixels;  // RGBA, kept alive for the image
-    std::unique_ptr<Fl_RGB_Image> iconImage;
+    std::deque<std::vector<unsigned char>> iconPixels;  // RGBA of each size, kept alive for its image
+    std::vector<std::unique_ptr<Fl_RGB_Image>> iconImages;
     DumpTexts texts;  // what the debug dump reports as on screen
 };
 
@@ -266,19 +274,24 @@ SurfaceWindow::SurfaceWindow(FltkDisplay &owner, SurfaceId surfaceId, const Surf
     // Fixed size: minimum and maximum are the same, so no resize and no maximise.
     size_range(w(), h(), w(), h());
     callback(OnWindowCallback);
-    if (request.iconArgb && request.iconSize > 0) {
-        const int count = request.iconSize * request.iconSize;
-        iconPixels.resize(static_cast<std::size_t>(count) * 4);
+    // Every size goes to the window manager (_NET_WM_ICON holds them all),
+    // which picks the one nearest to what it shows.
+    std::vector<const Fl_RGB_Image *> sizes;
+    for (const IconPixels &offered : request.icons) {
+        if (!offered.argb || offered.size <= 0) continue;
+        const int count = offered.size * offered.size;
+        std::vector<unsigned char> &rgba = iconPixels.emplace_back(static_cast<std::size_t>(count) * 4);
         for (int i = 0; i < count; ++i) {
-            const std::uint32_t argb = request.iconArgb[i];
-            iconPixels[i * 4 + 0] = static_cast<unsigned char>(argb >> 16);
-            iconPixels[i * 4 + 1] = static_cast<unsigned char>(argb >> 8);
-            iconPixels[i * 4 + 2] = static_cast<unsigned char>(argb);
-            iconPixels[i * 4 + 3] = static_cast<unsigned char>(argb >> 24);
+            const std::uint32_t argb = offered.argb[i];
+            rgba[i * 4 + 0] = static_cast<unsigned char>(argb >> 16);
+            rgba[i * 4 + 1] = static_cast<unsigned char>(argb >> 8);
+            rgba[i * 4 + 2] = static_cast<unsigned char>(argb);
+            rgba[i * 4 + 3] = static_cast<unsigned char>(argb >> 24);
         }
-        iconImage = std::make_unique<Fl_RGB_Image>(iconPixels.data(), request.iconSize, request.iconSize, 4);
-        icon(iconImage.get());
+        iconImages.push_back(std::make_unique<Fl_RGB_Image>(rgba.data(), offered.size, offered.size, 4));
+        sizes.push_back(iconImages.back().get());
     }
+    if (!sizes.empty()) icons(sizes.data(), static_cast<int>(sizes.size()));
     buffer = fl_create_offscreen(w(), h());
     // Until the layer paints, the surface shows the dialog face, not garbage.
     fl_begin_offscreen(buffer);
