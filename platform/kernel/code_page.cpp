@@ -66,6 +66,15 @@ constexpr CasePair kCasePairs[] = {
     {0x04C0, 0x04CF},  // palochka
 };
 
+// The plain letter of each small letter U+00E0..U+017F that is one with
+// accents ('.': none, as for æ, ø, ß and the capitals).
+constexpr char kPlainLetters[] =
+    "aaaaaa.ceeeeiiii.nooooo..uuuuy.y"  // U+00E0..U+00FF
+    ".a.a.a.c.c.c.c.d...e.e.e.e.e.g.g"  // U+0100..U+011F
+    ".g.g.h...i.i.i.i.....j.k..l.l.l."  // U+0120..U+013F
+    "....n.n.n....o.o.o...r.r.r.s.s.s"  // U+0140..U+015F
+    ".s.t.t...u.u.u.u.u.u.w.y..z.z.z.";  // U+0160..U+017F
+
 bool inRun(const CaseRun &run, char32_t ch) {
     return ch >= run.first && ch <= run.last && (run.step == 1 || (ch - run.first) % 2 == 0);
 }
@@ -194,6 +203,13 @@ char32_t CapitalLetter(char32_t ch) {
     for (const CasePair &pair : kCasePairs)
         if (pair.small == ch) return pair.capital;
     return ch;
+}
+
+char32_t PlainLetter(char32_t ch) {
+    const char32_t small = SmallLetter(ch);
+    if (small < 0xE0 || small > 0x17F) return small;
+    const char plain = kPlainLetters[small - 0xE0];
+    return plain == '.' ? small : static_cast<char32_t>(plain);
 }
 
 // ---- Case-blind comparison ---------------------------------------------------------------

@@ -54,6 +54,10 @@ std::size_t BoundaryAtOrBefore(std::string_view text, std::size_t at);
 char32_t SmallLetter(char32_t ch);
 // The capital for a small letter, over the same ranges.
 char32_t CapitalLetter(char32_t ch);
+// The small letter without its accents, for the Latin letters with accents
+// of Latin-1 Supplement and Latin Extended-A (Ü and ü give u); any other
+// character as SmallLetter gives it.
+char32_t PlainLetter(char32_t ch);
 
 // ---- Case-blind comparison ------------------------------------------------------------
 // The character that starts at `at` folded as case-blind comparisons fold it:

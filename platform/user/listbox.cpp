@@ -169,34 +169,63 @@ uint64_t foldWord(uint64_t word) {
     return word | (fromA & ~pastZ & ~word & kHigh) >> 2;
 }
 
+// Under UTF-8, from `p` (where both texts start a character) on: a
+// character of several bytes folds as a whole. Where the two split into
+// characters differently (bytes that are no UTF-8), byte by byte, each
+// folded with the rest of its own character.
+std::size_t alikeCharacters(std::string_view a, std::string_view b, std::size_t p, std::size_t n) {
+    while (p < n) {
+        if (static_cast<unsigned char>(a[p]) < 0x80 && static_cast<unsigned char>(b[p]) < 0x80) {
+            if (foldByte(a[p]) != foldByte(b[p])) return p;
+            ++p;
+            continue;
+        }
+        char fa[4], fb[4];
+        const std::size_t la = platform::FoldCharacter(a, p, fa), lb = platform::FoldCharacter(b, p, fb);
+        if (la != lb) break;
+        for (std::size_t j = 0; j < la; ++j)
+            if (p + j >= n || fa[j] != fb[j]) return std::min(p + j, n);
+        p += la;
+    }
+    while (p < n && platform::FoldedByteAt(a, p) == platform::FoldedByteAt(b, p)) ++p;
+    return p;
+}
+
 // How many of the first `n` bytes of `a` and `b` (both at least that long)
 // are alike, folded. Eight bytes at a time: equal bytes are equal folded,
-// and entries of one folder share long beginnings.
-std::size_t alikeFolded(const char *a, const char *b, std::size_t n) {
+// and entries of one folder share long beginnings. Under UTF-8 only while
+// they are ASCII: a byte of a character of several folds with the rest of it.
+std::size_t alikeFolded(std::string_view a, std::string_view b, std::size_t n) {
+    constexpr uint64_t kHigh = 0x8080808080808080ull;
+    const bool utf8 = platform::CodePageIsUtf8();
     std::size_t i = 0;
     for (; i + 8 <= n; i += 8) {
-        uint64_t x = bigEndian(a + i), y = bigEndian(b + i);
+        uint64_t x = bigEndian(a.data() + i), y = bigEndian(b.data() + i);
+        if (utf8 && ((x | y) & kHigh)) return alikeCharacters(a, b, i, n);
         if (x == y) continue;
         uint64_t differ = foldWord(x) ^ foldWord(y);
         // The first byte that differs is the highest one set.
         if (differ) return i + static_cast<std::size_t>(__builtin_clzll(differ)) / 8;
     }
+    if (utf8) return alikeCharacters(a, b, i, n);
     while (i < n && foldByte(a[i]) == foldByte(b[i])) ++i;
     return i;
 }
 
-// How many leading bytes `a` and `b` have alike, folded, counting no further than `limit`.
+// How many leading bytes `a` and `b` have alike, folded, counting no further
+// than `limit`; never ending inside a character, so that the texts' rests
+// past it fold as the whole texts do.
 uint32_t sharedLength(std::string_view a, std::string_view b, uint32_t limit) {
-    return static_cast<uint32_t>(
-        alikeFolded(a.data(), b.data(), std::min({a.size(), b.size(), static_cast<std::size_t>(limit)})));
+    const std::size_t alike = alikeFolded(a, b, std::min({a.size(), b.size(), static_cast<std::size_t>(limit)}));
+    return static_cast<uint32_t>(platform::BoundaryAtOrBefore(a, alike));
 }
 
 }  // namespace
 
 int EntryList::compare(std::string_view a, std::string_view b) {
     const std::size_t n = std::min(a.size(), b.size());
-    const std::size_t i = alikeFolded(a.data(), b.data(), n);
-    if (i < n) return foldByte(a[i]) < foldByte(b[i]) ? -1 : 1;
+    const std::size_t i = alikeFolded(a, b, n);
+    if (i < n) return platform::FoldedByteAt(a, i) < platform::FoldedByteAt(b, i) ? -1 : 1;
     return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
@@ -204,12 +233,16 @@ int EntryList::compare(std::string_view a, std::string_view b) {
 // zeros past the entry's end: a key below another's belongs to an entry
 // that sorts before, whatever bytes follow; equal keys tell nothing.
 uint64_t EntryList::keyOf(std::string_view entry, uint32_t shared) {
-    if (entry.size() >= static_cast<std::size_t>(shared) + 8) return foldWord(bigEndian(entry.data() + shared));
+    constexpr uint64_t kHigh = 0x8080808080808080ull;
+    if (entry.size() >= static_cast<std::size_t>(shared) + 8) {
+        const uint64_t word = bigEndian(entry.data() + shared);
+        if (!(word & kHigh) || !platform::CodePageIsUtf8()) return foldWord(word);
+    }
+    // Bytes of characters of several are folded with their whole character.
     std::size_t n = entry.size() > shared ? entry.size() - shared : 0;
     uint64_t key = 0;
-    for (std::size_t i = 0; i < 8; ++i)
-        key = key << 8 | (i < n ? static_cast<unsigned char>(entry[shared + i]) : 0);
-    return foldWord(key);
+    for (std::size_t i = 0; i < 8; ++i) key = key << 8 | (i < n ? platform::FoldedByteAt(entry, shared + i) : 0);
+    return key;
 }
 
 uint64_t EntryList::lastKey(const Group &group, std::size_t chunk) const {
@@ -672,6 +705,7 @@ struct ListBox {
     bool focused = false;
     bool tracking = false;  // the left button went down on the items and is still held
     std::string typed;      // the type-ahead prefix so far
+    std::string typing;     // the bytes so far of a character typed, as characterEndingWith keeps them
     DWORD typedAt = 0;      // message time of its last character
     int wheelRest = 0;      // wheel movement short of a whole notch
     VScrollBar bar;
@@ -977,22 +1011,46 @@ void onKeyDown(HWND hwnd, ListBox &box, int vk) {
 // Type-ahead: characters typed in quick succession match a prefix from the
 // current entry on; a lone character (or the same one repeated) steps to the
 // next entry that starts with it, wrapping.
+// Under UTF-8 a plain letter typed alone steps to the next entry whose
+// initial is that letter with or without accents (u reaches Übersicht),
+// letter case aside: the next of the first matches of each form.
+int nextWithInitial(const ListBox &box, int start, const std::string &character) {
+    const unsigned char letter = static_cast<unsigned char>(platform::PlainLetter(static_cast<unsigned char>(character[0])));
+    if (!platform::CodePageIsUtf8() || character.size() != 1 || letter < 'a' || letter > 'z')
+        return findString(box, start, character.c_str(), false);
+    std::vector<std::string> initials{character};
+    for (char32_t form = 0xE0; form <= 0x17F; ++form) {
+        if (platform::SmallLetter(form) != form || platform::PlainLetter(form) != letter) continue;
+        initials.emplace_back();
+        platform::AppendUtf8(initials.back(), form);
+    }
+    int after = LB_ERR, wrapped = LB_ERR;
+    for (const std::string &initial : initials) {
+        const int found = findString(box, start, initial.c_str(), false);
+        int &best = found > start ? after : wrapped;
+        if (found != LB_ERR && (best == LB_ERR || found < best)) best = found;
+    }
+    return after != LB_ERR ? after : wrapped;
+}
+
+// A character of several bytes is looked for once it is whole.
 void onChar(HWND hwnd, ListBox &box, unsigned char ch) {
     if (ch < 0x20 || box.items.empty()) return;
+    const std::string character(characterEndingWith(box.typing, ch));
+    if (character.empty()) return;
     DWORD now = GetMessageTime();
     bool quick = !box.typed.empty() && now - box.typedAt < kTypeAheadMs;
-    box.typed = quick ? box.typed + static_cast<char>(ch) : std::string(1, static_cast<char>(ch));
+    box.typed = quick ? box.typed + character : character;
     box.typedAt = now;
 
     int found = LB_ERR;
-    if (box.typed.size() > 1)
+    if (box.typed.size() > character.size())
         found = findString(box, box.selected >= 0 ? box.selected - 1 : -1, box.typed.c_str(), false);
-    bool repeated = std::all_of(box.typed.begin(), box.typed.end(),
-                                [&](char c) { return foldByte(c) == foldByte(ch); });
-    if (found == LB_ERR && (box.typed.size() == 1 || repeated)) {
-        const char single[2] = {static_cast<char>(ch), '\0'};
-        found = findString(box, box.selected, single, false);
-    }
+    bool repeated = true;
+    for (std::size_t at = 0; at < box.typed.size() && repeated; at += character.size())
+        repeated = compareFolded(std::string_view(box.typed).substr(at, character.size()), character) == 0;
+    if (found == LB_ERR && (box.typed.size() == character.size() || repeated))
+        found = nextWithInitial(box, box.selected, character);
     if (found != LB_ERR) userSelect(hwnd, box, found);
 }
 
