@@ -169,36 +169,51 @@ uint64_t foldWord(uint64_t word) {
     return word | (fromA & ~pastZ & ~word & kHigh) >> 2;
 }
 
-// Under UTF-8, from `p` (where both texts start a character) on: a
-// character of several bytes folds as a whole. Where the two split into
-// characters differently (bytes that are no UTF-8), byte by byte, each
+// Whether a character starts at `at`.
+bool startsCharacter(std::string_view text, std::size_t at) {
+    return at >= text.size() || static_cast<unsigned char>(text[at]) < 0x80 || platform::BoundaryAtOrBefore(text, at) == at;
+}
+
+// Under UTF-8, from `p` on: a character of several bytes folds as a whole,
+// and a byte inside one (where a comparison starts, or where the two texts
+// split into characters differently, as bytes that are no UTF-8 do) is
 // folded with the rest of its own character.
 std::size_t alikeCharacters(std::string_view a, std::string_view b, std::size_t p, std::size_t n) {
+    bool aligned = startsCharacter(a, p) && startsCharacter(b, p);
     while (p < n) {
-        if (static_cast<unsigned char>(a[p]) < 0x80 && static_cast<unsigned char>(b[p]) < 0x80) {
+        const bool ascii = static_cast<unsigned char>(a[p]) < 0x80 && static_cast<unsigned char>(b[p]) < 0x80;
+        if (ascii && aligned) {
             if (foldByte(a[p]) != foldByte(b[p])) return p;
             ++p;
             continue;
         }
-        char fa[4], fb[4];
-        const std::size_t la = platform::FoldCharacter(a, p, fa), lb = platform::FoldCharacter(b, p, fb);
-        if (la != lb) break;
-        for (std::size_t j = 0; j < la; ++j)
-            if (p + j >= n || fa[j] != fb[j]) return std::min(p + j, n);
-        p += la;
+        if (aligned) {
+            char fa[4], fb[4];
+            const std::size_t la = platform::FoldCharacter(a, p, fa), lb = platform::FoldCharacter(b, p, fb);
+            if (la == lb) {
+                for (std::size_t j = 0; j < la; ++j)
+                    if (p + j >= n || fa[j] != fb[j]) return std::min(p + j, n);
+                p += la;
+                continue;
+            }
+        }
+        if (platform::FoldedByteAt(a, p) != platform::FoldedByteAt(b, p)) return p;
+        ++p;
+        aligned = startsCharacter(a, p) && startsCharacter(b, p);
     }
-    while (p < n && platform::FoldedByteAt(a, p) == platform::FoldedByteAt(b, p)) ++p;
-    return p;
+    return n;
 }
 
-// How many of the first `n` bytes of `a` and `b` (both at least that long)
-// are alike, folded. Eight bytes at a time: equal bytes are equal folded,
-// and entries of one folder share long beginnings. Under UTF-8 only while
-// they are ASCII: a byte of a character of several folds with the rest of it.
-std::size_t alikeFolded(std::string_view a, std::string_view b, std::size_t n) {
+// Where the folded bytes of `a` and `b` (both at least `n` long) first differ
+// from `from` on, or `n`: each byte folded as it folds in the whole text.
+// Eight bytes at a time: equal bytes are equal folded, and entries of one
+// folder share long beginnings. Under UTF-8 only while they are ASCII: a
+// byte of a character of several folds with the rest of it.
+std::size_t alikeFolded(std::string_view a, std::string_view b, std::size_t from, std::size_t n) {
     constexpr uint64_t kHigh = 0x8080808080808080ull;
     const bool utf8 = platform::CodePageIsUtf8();
-    std::size_t i = 0;
+    std::size_t i = from;
+    if (utf8 && i < n && !(startsCharacter(a, i) && startsCharacter(b, i))) return alikeCharacters(a, b, i, n);
     for (; i + 8 <= n; i += 8) {
         uint64_t x = bigEndian(a.data() + i), y = bigEndian(b.data() + i);
         if (utf8 && ((x | y) & kHigh)) return alikeCharacters(a, b, i, n);
@@ -212,22 +227,29 @@ std::size_t alikeFolded(std::string_view a, std::string_view b, std::size_t n) {
     return i;
 }
 
-// How many leading bytes `a` and `b` have alike, folded, counting no further
-// than `limit`; never ending inside a character, so that the texts' rests
-// past it fold as the whole texts do.
-uint32_t sharedLength(std::string_view a, std::string_view b, uint32_t limit) {
-    const std::size_t alike = alikeFolded(a, b, std::min({a.size(), b.size(), static_cast<std::size_t>(limit)}));
-    return static_cast<uint32_t>(platform::BoundaryAtOrBefore(a, alike));
+// How many leading bytes `a` and `b` have alike, folded, from `from` (which
+// they have alike) on, counting no further than `limit`.
+uint32_t sharedLength(std::string_view a, std::string_view b, uint32_t limit, std::size_t from = 0) {
+    return static_cast<uint32_t>(alikeFolded(a, b, from, std::min({a.size(), b.size(), static_cast<std::size_t>(limit)})));
 }
+
+// The order of `a` and `b` from `from` on, for texts alike before it, each
+// byte folded as in the whole text; cut after `upTo` bytes when given.
+int compareFrom(std::string_view a, std::string_view b, std::size_t from,
+                std::size_t upTo = std::string_view::npos) {
+    const std::size_t la = std::min(a.size(), upTo), lb = std::min(b.size(), upTo);
+    const std::size_t n = std::min(la, lb);
+    const std::size_t i = from < n ? alikeFolded(a, b, from, n) : n;
+    if (i < n) return platform::FoldedByteAt(a, i) < platform::FoldedByteAt(b, i) ? -1 : 1;
+    return la == lb ? 0 : (la < lb ? -1 : 1);
+}
+
+// The order of the first `length` bytes of `a` and `b`.
+int compareHeads(std::string_view a, std::string_view b, std::size_t length) { return compareFrom(a, b, 0, length); }
 
 }  // namespace
 
-int EntryList::compare(std::string_view a, std::string_view b) {
-    const std::size_t n = std::min(a.size(), b.size());
-    const std::size_t i = alikeFolded(a, b, n);
-    if (i < n) return platform::FoldedByteAt(a, i) < platform::FoldedByteAt(b, i) ? -1 : 1;
-    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
-}
+int EntryList::compare(std::string_view a, std::string_view b) { return compareFrom(a, b, 0); }
 
 // Eight folded bytes from `shared` on, the first in the highest byte, and
 // zeros past the entry's end: a key below another's belongs to an entry
@@ -280,7 +302,7 @@ int EntryList::upperBound(std::string_view text) const {
     // The first group whose last entry sorts after the text, by keys as
     // across a group's chunks below.
     std::string_view end(groups_.back().last);
-    int start = compare(text.substr(0, shared_), end.substr(0, shared_));
+    int start = compareHeads(text, end, shared_);
     if (start != 0) return start < 0 ? 0 : size_;
     const uint64_t groupKey = keyOf(text, shared_);
     std::size_t lo = static_cast<std::size_t>(std::lower_bound(groupKeys_.begin(), groupKeys_.end(), groupKey) -
@@ -292,7 +314,7 @@ int EntryList::upperBound(std::string_view text) const {
     // A text that differs from the beginning every entry of the group has
     // goes before them all (it sorts before the group's last entry).
     std::string_view last(group.last);
-    int head = compare(text.substr(0, group.shared), last.substr(0, group.shared));
+    int head = compareHeads(text, last, group.shared);
     if (head != 0) return head < 0 ? index : index + group.count;
 
     // Then the first chunk whose last entry sorts after it: keys below the
@@ -401,7 +423,7 @@ void EntryList::Chunk::rekey() {
     std::string_view first = at(0);
     uint32_t now = static_cast<uint32_t>(std::min<std::size_t>(first.size(), UINT32_MAX));
     for (int i = 1; i < count() && now > known; ++i)
-        now = known + sharedLength(first.substr(known), at(i).substr(known), now - known);
+        now = sharedLength(first, at(i), now, known);
     if (now == known && !keysStale) return;
     shared = now;
     rekeyAll();
@@ -443,7 +465,7 @@ int EntryList::Chunk::upperBound(std::string_view text) const {
     if (!keysStale)
         for (std::size_t b = 0; b < slots.size() * sizeof(Slot); b += 64) __builtin_prefetch(keys + b);
     // A text that differs from the beginning every entry shares goes before them all.
-    int head = compare(text.substr(0, shared), last().substr(0, shared));
+    int head = compareHeads(text, last(), shared);
     if (head != 0) return head < 0 ? 0 : count();
     if (keysStale) {
         int lo = 0, hi = count();
@@ -458,8 +480,7 @@ int EntryList::Chunk::upperBound(std::string_view text) const {
     auto first = std::lower_bound(slots.begin(), slots.end(), key,
                                   [](const Slot &slot, uint32_t k) { return slot.key < k; });
     int e = static_cast<int>(first - slots.begin());
-    std::string_view rest = text.substr(shared);
-    while (e < count() && slots[e].key == key && compare(rest, at(e).substr(shared)) >= 0) ++e;
+    while (e < count() && slots[e].key == key && compareFrom(text, at(e), shared) >= 0) ++e;
     return e;
 }
 

@@ -474,6 +474,36 @@ TEST_P(ListBoxLanguageTest, TypeAheadReachesAccentedAndCyrillicNames) {
     }
 }
 
+TEST_P(ListBoxLanguageTest, AMixOfCharactersInAnyOrderComesOutSortedAsTheirFoldsCompare) {
+    // Long shared beginnings, capitals and small letters of two and three
+    // bytes, and bytes that are no UTF-8 (a lone lead byte, as a name in
+    // Latin-1 has them), in random order.
+    send(LB_RESETCONTENT);
+    const char *pieces[] = {"a", "A", "\xC3\xBC", "\xC3\x9C", "\xD0\xB6", "\xD0\x96", "\xD1\x80", "\xD0\xA0",
+                            "\xE6\x97\xA5", "\xC3", "\xE2\x82", "_", "/B\xC3\xBC" "cher/J\xC3\xA4nner/"};
+    auto folded = [](const std::string &text) {
+        std::string out;
+        for (std::size_t i = 0; i < text.size(); ++i) out += static_cast<char>(platform::FoldedByteAt(text, i));
+        return out;
+    };
+    std::mt19937 rng(7);
+    std::vector<std::string> model;
+    auto before = [&](const std::string &a, const std::string &b) { return folded(a) < folded(b); };
+    for (int i = 0; i < 5000; ++i) {
+        std::string text = i % 3 ? "/B\xC3\x9C" "CHER/J\xC3\x84NNER/" : "";
+        for (int n = static_cast<int>(rng() % 12); n > 0; --n) text += pieces[rng() % std::size(pieces)];
+        auto at = std::upper_bound(model.begin(), model.end(), text, before);
+        ASSERT_EQ(add(text.c_str()), at - model.begin()) << testing::PrintToString(text);
+        model.insert(at, text);
+    }
+    EXPECT_EQ(entries(), model);
+    for (const std::string &probe : {model[10], model[2500], model.back()}) {
+        const LRESULT found = send(LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(probe.c_str()));
+        ASSERT_GE(found, 0);
+        EXPECT_EQ(folded(entries()[static_cast<std::size_t>(found)]), folded(probe));
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(CodePages, ListBoxLanguageTest, ::testing::Values(1252u, unsigned{CP_UTF8}),
                          [](const auto &info) { return info.param == CP_UTF8 ? "Utf8" : "Windows1252"; });
 
