@@ -12,6 +12,14 @@
 //
 // The order is the list box's: ASCII letters folded to lower case, every
 // other byte by its value, a shorter text before a longer one it begins.
+// Under the UTF-8 code page every letter of Latin-1 Supplement, Latin
+// Extended-A and Additional, Greek, Cyrillic and Armenian folds to its
+// small letter too (platform::FoldCharacter), in as many bytes: the folded
+// texts compare by bytes, which is by code points, so ASCII names keep
+// their order and every non-ASCII character sorts after all of ASCII
+// ("zebra" before "Ärger", "Übersicht" before "Жанр"), and a byte that is
+// no UTF-8 by its value. A byte of a character of several folds with the
+// rest of its character, wherever a comparison starts.
 // Searches compare keys before bytes. A key is eight folded bytes of an
 // entry, taken after the beginning that all the entries around it share
 // and packed so that comparing two keys as integers compares those bytes.
