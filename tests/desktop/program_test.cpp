@@ -618,6 +618,40 @@ TEST_F(ProgramTest, SampleEngineReportsTheFebruaryProblems) {
 // the main one, by the right button and by Shift+F10; what it copies reaches
 // the desktop's clipboard with LF line ends, and a mouse selection the
 // primary selection. Read back with xclip, as another program would.
+TEST_F(ProgramTest, BytesThatAreNoUtf8PasteBackAsTheyWereCopied) {
+    if (FindOnPath("xclip").empty()) GTEST_SKIP() << "xclip is missing";
+    installEngine(Engine::Test);
+    // A Windows-1252 byte: the desktop gets the character it shows, and the
+    // program gets the byte back.
+    const std::string name = "B\xFC" "cher";
+    const fs::path books1 = journal("e.jnl", "write-text " + name + "\\r\\n\n");
+    writeConfig({"", books1.string()});
+    start();
+    keys(window, {"Home", "alt+p"});
+    ASSERT_TRUE(waitMain([&](const Surface &s) { return s.text(name); })) << mainTexts();
+    const Text shown = *last.byTitle(kTitle)->text(name);
+    xdo({"mousemove", "--window", window, std::to_string(shown.x + 3), std::to_string(shown.y + 4)});
+    xdo({"click", "1"});
+    keys(window, {"ctrl+a", "ctrl+c"});
+    EXPECT_TRUE(WaitFor([&] { return Capture({"xclip", "-o", "-selection", "clipboard"}, displayEnv()) ==
+                                     "B\xC3\xBC" "cher\n"; },
+                        std::chrono::seconds(10)));
+    keys(window, {"alt+a"});
+    const std::string dialog = waitForWindow("Journal File");
+    ASSERT_FALSE(dialog.empty());
+    keys(dialog, {"alt+n", "ctrl+v", "Return"});
+    // The file is refused by the name pasted, which is the byte copied.
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            const auto dump = ReadDump(dumpFolder);
+            if (!dump) return false;
+            for (const Surface &s : dump->surfaces)
+                if (s.text("This file does not exist.")) return s.allTexts().find("/" + name) != std::string::npos;
+            return false;
+        },
+        std::chrono::seconds(10)));
+}
+
 TEST_F(ProgramTest, MessageBoxMenuCopiesToTheDesktopWithLfLineEnds) {
     if (FindOnPath("xclip").empty()) GTEST_SKIP() << "xclip is missing";
     installEngine(Engine::Test);
