@@ -3,6 +3,8 @@
 // never asserted; not a test.
 //
 //   zelvane_bench [--quick] [--runs N] [--only GROUP] [--program ZELVANE.EXE]
+//                 [--empty-lines N] [--verbose]
+//   zelvane_bench --lists FOLDER    the load rows' lists as files, nothing measured
 //
 // `make bench` runs it with no options: every row, 11 pairs each.
 //
@@ -34,6 +36,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -44,6 +47,7 @@
 #include <numeric>
 #include <random>
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -52,6 +56,8 @@
 #include <X11/extensions/Xdamage.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
+
+#include "list_order.h"
 
 extern char **environ;
 
@@ -73,6 +79,7 @@ struct Options {
     int runs = 11;
     long loadTimeoutMs = 30000;  // a load slower than this ends its row
     std::vector<int> loadSizes{10000, 100000, 1000000};
+    int emptyLines = 1 << 20;  // after two entries; the goal is 10,000,000
     std::string only;  // one group of rows, or all
     bool wants(const char *group) const { return only.empty() || only == group; }
 };
@@ -272,23 +279,38 @@ struct Launch {
     fs::path folder;  // its working folder, and its TMPDIR unless tmpDir names one
     std::vector<std::string> env;
     fs::path tmpDir = {};
+    std::vector<std::string> args = {};  // after the program's name
 };
+
+// Whether an environment entry names a variable that `env` sets.
+bool SetIn(const char *entry, const std::vector<std::string> &env) {
+    const std::size_t nameLength = std::strcspn(entry, "=");
+    for (const std::string &e : env)
+        if (e.size() > nameLength && e[nameLength] == '=' && e.compare(0, nameLength, entry, nameLength) == 0)
+            return true;
+    return false;
+}
 
 std::unique_ptr<Session> Start(const Launch &how) {
     auto s = std::make_unique<Session>();
     int sv[2];
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0) return nullptr;
+    // Ours in place of the bench's own: the first of two alike is the one read.
+    std::vector<std::string> own = how.env;
+    own.push_back("ZELVANE_PLATFORM_FRAME_FD=" + std::to_string(kFrameFd));
+    own.push_back("TMPDIR=" + (how.tmpDir.empty() ? how.folder : how.tmpDir).string());
     std::vector<std::string> envText;
     for (char **e = environ; *e; ++e)
-        if (std::strncmp(*e, "ZELVANE_PLATFORM_", 17) != 0) envText.push_back(*e);
-    envText.push_back("ZELVANE_PLATFORM_FRAME_FD=" + std::to_string(kFrameFd));
-    envText.push_back("TMPDIR=" + (how.tmpDir.empty() ? how.folder : how.tmpDir).string());
-    for (const std::string &e : how.env) envText.push_back(e);
+        if (std::strncmp(*e, "ZELVANE_PLATFORM_", 17) != 0 && !SetIn(*e, own)) envText.push_back(*e);
+    envText.insert(envText.end(), own.begin(), own.end());
     std::vector<char *> envp;
     for (std::string &e : envText) envp.push_back(e.data());
     envp.push_back(nullptr);
     std::string path = how.program;
-    char *argv[] = {path.data(), nullptr};
+    std::vector<std::string> args = how.args;
+    std::vector<char *> argv{path.data()};
+    for (std::string &a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -300,7 +322,7 @@ std::unique_ptr<Session> Start(const Launch &how) {
     watcher.live.push_back(s.get());
     watcher.newest = s.get();
     s->launched = NowNs();
-    const int failed = posix_spawn(&s->pid, path.c_str(), &actions, nullptr, argv, envp.data());
+    const int failed = posix_spawn(&s->pid, path.c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     close(sv[1]);
     s->sock = sv[0];
@@ -396,19 +418,108 @@ void WriteFile(const fs::path &path, const std::string &bytes) {
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-// A configuration file: the path picked last, then `entries` journals, in
-// random order or sorted as the list sorts them.
-std::string ConfigText(int entries, bool sorted) {
-    std::vector<int> order(static_cast<std::size_t>(entries));
-    std::iota(order.begin(), order.end(), 0);
-    if (!sorted) std::shuffle(order.begin(), order.end(), std::mt19937(12345));
-    std::string text = "/books/journals/last.jnl\r\n";
-    char line[64];
-    for (int n : order) {
-        const int len = std::snprintf(line, sizeof line, "/books/journals/journal-%07d.jnl\r\n", n);
-        text.append(line, static_cast<std::size_t>(len));
+// ---- Lists ----------------------------------------------------------------------------
+// Lists of journals as real books lie on a disk: a few roots, folders of
+// random depth whose names recur (a year, a client, a quarter), and file
+// names of random length and case. Each list is made afresh from a seed of
+// its own, so every run of the bench measures the same lines.
+
+enum class ListKind {
+    ascii,  // every byte printable ASCII
+    utf8,   // about a third of the names have non-ASCII letters, UTF-8 encoded
+};
+
+// One name of minLen..maxLen bytes: a capital or not, then small letters,
+// and now and then a digit, a space, '-' or '_'.
+std::string Name(std::mt19937 &rng, int minLen, int maxLen) {
+    static const char kLetters[] = "abcdefghijklmnopqrstuvwxyz";
+    static const char kOthers[] = "0123456789 -_";
+    const int length = std::uniform_int_distribution<int>(minLen, maxLen)(rng);
+    std::string name;
+    for (int i = 0; i < length; ++i) {
+        const unsigned r = rng();
+        if (i > 0 && r % 9 == 0)
+            name += kOthers[(r >> 8) % (sizeof kOthers - 1)];
+        else
+            name += kLetters[(r >> 8) % 26];
+        const bool startsWord = i == 0 || name[i - 1] == ' ';
+        if (startsWord && r % 3 == 0 && name[i] >= 'a' && name[i] <= 'z')
+            name[i] = static_cast<char>(name[i] - 'a' + 'A');
     }
+    return name;
+}
+
+// Names with letters beyond ASCII, in UTF-8.
+const char *const kWideNames[] = {
+    "\u00c5rsbokslut", "Kund \u00d6lund", "f\u00e9vrier", "na\u00efve", "\u0141\u00f3d\u017a",
+    "S\u00e3o Jo\u00e3o", "K\u00f8benhavn", "\u00d1and\u00fa", "\u0411\u0443\u0445\u0433\u0430\u043b\u0442\u0435\u0440\u0438\u044f",
+    "\u0395\u03bb\u03bb\u03ac\u03b4\u03b1", "\u5e33\u7c3f", "\u65e5\u8a18 2021", "M\u00fcller & S\u00f6hne", "\u00c9cole",
+    "Stra\u00dfe", "\u00e7a\u011f", "\u017dilina", "Ha\u0307\u0131r",
+};
+
+// A name of the kind's bytes: for utf8, a third of them wide.
+std::string KindName(std::mt19937 &rng, ListKind kind, int minLen, int maxLen) {
+    if (kind == ListKind::utf8 && rng() % 3 == 0) {
+        std::string name = kWideNames[rng() % std::size(kWideNames)];
+        if (rng() % 2) name += " " + Name(rng, 1, 6);
+        return name;
+    }
+    return Name(rng, minLen, maxLen);
+}
+
+// `entries` paths of journals, in the order made (random).
+std::vector<std::string> JournalPaths(int entries, ListKind kind) {
+    std::mt19937 rng(kind == ListKind::ascii ? 20240 : 20241);
+    static const char *const kRoots[] = {"/home/ann/books", "/home/bo/Documents/Accounts", "/srv/ledgers",
+                                         "/mnt/archive/old books", "/data", "/home/cy/Work/Clients"};
+    // The folders: each level's names come from a small set, so folders
+    // share their beginnings as a real tree's do. About 20 journals a folder.
+    constexpr int kLevels = 5, kNamesALevel = 40;
+    std::vector<std::vector<std::string>> levelNames(kLevels);
+    for (auto &names : levelNames)
+        for (int i = 0; i < kNamesALevel; ++i) names.push_back(KindName(rng, kind, 2, 14));
+    std::discrete_distribution<int> depth({1, 3, 4, 3, 2, 1});
+    std::vector<std::string> folders(static_cast<std::size_t>(std::max(1, entries / 20)));
+    for (std::string &folder : folders) {
+        folder = kRoots[rng() % std::size(kRoots)];
+        const int d = depth(rng);
+        for (int level = 0; level < d; ++level) folder += "/" + levelNames[level][rng() % kNamesALevel];
+        folder += "/";
+    }
+    // Each path once, as on a disk (a name made twice is made again).
+    std::unordered_set<std::string> made;
+    std::vector<std::string> paths;
+    paths.reserve(static_cast<std::size_t>(entries));
+    while (paths.size() < static_cast<std::size_t>(entries)) {
+        std::string path = folders[rng() % folders.size()] + KindName(rng, kind, 1, 28);
+        path += rng() % 10 == 0 ? ".JNL" : ".jnl";
+        if (made.insert(path).second) paths.push_back(std::move(path));
+    }
+    return paths;
+}
+
+// A configuration file: the path picked last, then the lines, CR LF each.
+std::string ConfigOf(const std::vector<std::string> &lines) {
+    std::string text = "/home/ann/books/last.jnl\r\n";
+    for (const std::string &line : lines) text += line + "\r\n";
     return text;
+}
+
+// `entries` journals of the kind, in random order or sorted as the list sorts them.
+std::string ConfigText(int entries, bool sorted, ListKind kind = ListKind::ascii) {
+    std::vector<std::string> paths = JournalPaths(entries, kind);
+    if (sorted)
+        std::sort(paths.begin(), paths.end(), [](const std::string &a, const std::string &b) {
+            return bench_order::Before(a, b);
+        });
+    return ConfigOf(paths);
+}
+
+// Two journals, then `empties` empty lines.
+std::string EmptyLinesText(int empties) {
+    std::vector<std::string> lines = JournalPaths(2, ListKind::ascii);
+    lines.resize(lines.size() + static_cast<std::size_t>(empties));
+    return ConfigOf(lines);
 }
 
 // The ZELVANE.EXE measured: the one built with the bench, or --program's.
@@ -435,9 +546,14 @@ double TimedCommand(std::vector<std::string> args, const std::vector<std::string
     std::vector<char *> envp;
     for (std::string &e : envText) envp.push_back(e.data());
     envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     pid_t pid = -1;
     const long long t0 = NowNs();
-    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0) return -1;
+    const int failed = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (failed) return -1;
     int status = 0;
     waitpid(pid, &status, 0);
     const long long t1 = NowNs();
@@ -456,54 +572,40 @@ std::string CommandOutput(const std::string &command) {
     return out;
 }
 
-// A spawn floor kept running, which makes one bare spawn whenever asked:
-// a spawn after the same quiet as the Post it is taken off, rather than one
-// of a tight loop, whose CPUs never sleep between starts.
-class SpawnOnRequest {
-public:
-    explicit SpawnOnRequest(long residentKb) {
-        int toFloor[2], fromFloor[2];
-        if (pipe2(toFloor, O_CLOEXEC) != 0) return;
-        if (pipe2(fromFloor, O_CLOEXEC) != 0) {
-            close(toFloor[0]);
-            close(toFloor[1]);
-            return;
-        }
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, toFloor[0], 0);
-        posix_spawn_file_actions_adddup2(&actions, fromFloor[1], 1);
-        std::string floor = SPAWN_FLOOR, engine = BENCH_ENGINE, kib = std::to_string(residentKb), mode = "serve",
-                    zero = "0";
-        char *argv[] = {floor.data(), engine.data(), kib.data(), mode.data(), zero.data(), nullptr};
-        if (posix_spawn(&pid_, floor.c_str(), &actions, nullptr, argv, environ) != 0) pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
+// The save floor on a configuration file: from the word to go to the end
+// of its process, in ms, or a negative number. It reads the file before
+// the word, as ZELVANE holds its list before Alt+F4.
+double TimedSave(const fs::path &config, bool syncFolder) {
+    int toFloor[2], fromFloor[2];
+    if (pipe2(toFloor, O_CLOEXEC) != 0) return -1;
+    if (pipe2(fromFloor, O_CLOEXEC) != 0) {
         close(toFloor[0]);
-        close(fromFloor[1]);
-        to_ = toFloor[1];
-        from_ = fdopen(fromFloor[0], "r");
+        close(toFloor[1]);
+        return -1;
     }
-    ~SpawnOnRequest() {
-        if (to_ >= 0) close(to_);  // the floor ends at the end of its input
-        if (from_) std::fclose(from_);
-        if (pid_ > 0) {
-            int status = 0;
-            waitpid(pid_, &status, 0);
-        }
-    }
-    // One bare spawn and wait, in ms; negative when the floor failed.
-    double spawnMs() {
-        long long ns = -1;
-        if (pid_ <= 0 || !from_ || write(to_, "s\n", 2) != 2) return -1;
-        if (std::fscanf(from_, "%lld", &ns) != 1) return -1;
-        return Ms(ns);
-    }
-
-private:
-    pid_t pid_ = -1;
-    int to_ = -1;
-    FILE *from_ = nullptr;
-};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, toFloor[0], 0);
+    posix_spawn_file_actions_adddup2(&actions, fromFloor[1], 1);
+    std::string floor = SAVE_FLOOR, file = config.string(), folder = "folder";
+    char *argv[] = {floor.data(), file.data(), syncFolder ? folder.data() : nullptr, nullptr};
+    pid_t pid = -1;
+    const int failed = posix_spawn(&pid, floor.c_str(), &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(toFloor[0]);
+    close(fromFloor[1]);
+    char ready[8] = {};
+    const bool readied = !failed && read(fromFloor[0], ready, sizeof ready) > 0;
+    const long long t0 = NowNs();
+    const bool told = readied && write(toFloor[1], "go\n", 3) == 3;
+    close(toFloor[1]);
+    close(fromFloor[0]);
+    if (failed) return -1;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    const long long t1 = NowNs();
+    return told && WIFEXITED(status) && WEXITSTATUS(status) == 0 ? Ms(t1 - t0) : -1;
+}
 
 std::vector<long long> EngineRuns(const fs::path &runsFile) {
     std::vector<long long> runs;
@@ -613,9 +715,8 @@ long MeasureStartup(const Options &o, const fs::path &work) {
 }
 
 // Spawn and wait of the no-op engine: the layer's calls against bare
-// posix_spawn + waitpid, both in one process of ZELVANE's size. Returns the
-// median bare spawn, in ms.
-double MeasureSpawn(const Options &o, long residentKb) {
+// posix_spawn + waitpid, both in one process of ZELVANE's size.
+void MeasureSpawn(const Options &o, long residentKb) {
     Row row{"spawn + wait of the no-op engine, in the layer", "posix_spawn + waitpid, same process size"};
     const std::string out = CommandOutput(std::string(SPAWN_FLOOR) + " " + BENCH_ENGINE + " " +
                                           std::to_string(residentKb) + " pairs " + std::to_string(o.runs * 5));
@@ -627,7 +728,6 @@ double MeasureSpawn(const Options &o, long residentKb) {
         p += used;
     }
     Print(Add(row));
-    return Median(row.b);
 }
 
 // A folder of our own on /dev/shm when it is a tmpfs with 2 GiB free, else none.
@@ -649,15 +749,16 @@ void RemovePads(const fs::path &dir) {
 }
 
 // One ZELVANE with a short list, its engine told what to write by the
-// control file: a Post against a key in the list, the 200-Post queue
-// against 200 bare spawns, and engine exit to painted for message files of
-// three sizes.
-void MeasurePosting(const Options &o, const fs::path &work, long residentKb, double bareSpawnMs) {
+// control file: a Post against the same Post by a plain Xlib + Xft program,
+// the 200-Post queue against 200 bare spawns, and engine exit to painted
+// for message files of three sizes.
+void MeasurePosting(const Options &o, const fs::path &work, long residentKb) {
     // The journals lie in the program's folder: the engine works in the journal's folder.
     const fs::path folder = ProgramFolder(work, "posting", "");
     const std::string a = (folder / "a.jnl").string(), b = (folder / "b.jnl").string();
     WriteFile(folder / "ZELVANE.CFG", a + "\r\n" + a + "\r\n" + b + "\r\n");
-    const fs::path control = folder / "engine-control", runsFile = folder / "engine-runs";
+    const fs::path control = folder / "engine-control", runsFile = folder / "engine-runs",
+                   floorRunsFile = folder / "floor-engine-runs";
     WriteFile(control, "0");
     // The message files in memory where a tmpfs has room for the 1 GiB one:
     // there its pages are real and deleting it frees them, as after an
@@ -672,64 +773,56 @@ void MeasurePosting(const Options &o, const fs::path &work, long residentKb, dou
         Print(Add(failed));
         return;
     }
-    // Down selects the first entry and enables Post; from there the list key
-    // goes down and up by turns.
+    // The same Post done by a plain Xlib + Xft program, beside ZELVANE (a
+    // covered window shows no damage), with the same engine doing the same.
+    auto floor = Start({XFT_WINDOW, folder,
+                        {"BENCH_ENGINE_CONTROL=" + control.string(), "BENCH_ENGINE_RUNS=" + floorRunsFile.string()},
+                        tmpDir, {"post", (folder / "VURN.EXE").string(), a}});
+    const bool floorUp = floor && FirstFrame(*floor) && floor->mapped;
+    if (floorUp) {
+        XMoveWindow(watcher.x, floor->mapped, 600, 42);
+        XFlush(watcher.x);
+        AwaitAnswer(*floor, NowNs(), kQuietMs, 1000);
+    }
+    // Down selects the first entry and enables Post.
     PressKeys(*s, {{NoSymbol, XK_Down}});
     AwaitAnswer(*s, NowNs(), kQuietMs);
-    bool down = true;
-    auto listKey = [&] {
-        const long long t = NowNs();
-        PressKeys(*s, {{NoSymbol, down ? XK_Down : XK_Up}});
-        down = !down;
-        return AwaitAnswer(*s, t, kQuietMs, kAnswerTimeoutMs);
-    };
     struct PostResult {
         Answer key;
         bool ran = false;
         double exitToFrameMs = 0, exitToDamageMs = 0;
     };
-    auto post = [&](const char *word, int quietMs) {
+    auto post = [&](Session &program, const fs::path &runs, const char *word, int quietMs) {
         WriteFile(control, word);
-        const std::size_t before = EngineRuns(runsFile).size();
+        const std::size_t before = EngineRuns(runs).size();
         const long long t = NowNs();
-        PressKeys(*s, {{XK_Alt_L, XK_p}});
+        PressKeys(program, {{XK_Alt_L, XK_p}});
         PostResult r;
-        r.key = AwaitAnswer(*s, t, quietMs, kAnswerTimeoutMs);
-        const std::vector<long long> runs = EngineRuns(runsFile);
-        r.ran = runs.size() == before + 1;
+        r.key = AwaitAnswer(program, t, quietMs, kAnswerTimeoutMs);
+        const std::vector<long long> ran = EngineRuns(runs);
+        r.ran = ran.size() == before + 1;
         if (r.ran && r.key.ok) {
-            r.exitToFrameMs = Ms(s->frames.back() - runs.back());
-            r.exitToDamageMs = Ms(s->damages.back() - runs.back());
+            r.exitToFrameMs = Ms(program.frames.back() - ran.back());
+            r.exitToDamageMs = Ms(program.damages.back() - ran.back());
         }
         return r;
     };
 
-    // The spawn taken off a Post is made after the same quiet as the Post,
-    // in the same turn: one made after a pause costs more than one of a
-    // tight loop (the CPUs have gone to sleep), and that is the spawn's cost,
-    // not the program's. The row against a tight loop's median is kept
-    // beside it.
-    SpawnOnRequest spawns(residentKb);
-    Row postByte{"Post, key to painted, less a spawn after a quiet (frame)",
-                 "Down key in the list, key to painted"};
-    Row postDamage{"Post, key to painted, less a spawn after a quiet (damage)",
-                   "Down key in the list, key to painted"};
-    Row postLoop{"Post, key to painted, less a loop's median spawn (frame)", "Down key in the list, key to painted"};
-    for (int i = 0; i < o.runs && !stopRequested; ++i) {
-        const PostResult p = post("0", kQuietMs);
-        const double bare = spawns.spawnMs();
-        const long long quietEnd = NowNs() + kQuietMs * 1000000LL;  // the key, too, comes after a quiet
-        PumpUntil([&] { return NowNs() >= quietEnd; }, kQuietMs + 10);
-        const Answer k = listKey();
-        if (p.ran && p.key.ok && k.ok && bare > 0) {
-            postByte.pair(p.key.frameMs - bare, k.frameMs);
-            postDamage.pair(p.key.damageMs - bare, k.damageMs);
-            postLoop.pair(p.key.frameMs - bareSpawnMs, k.frameMs);
+    // Each Post after the same 60 ms of quiet, ZELVANE's and the floor's by turns.
+    Row postByte{"Post, key to painted (frame)", "the same Post, Xlib + Xft program"};
+    Row postDamage{"Post, key to painted (damage)", "the same Post, Xlib + Xft program"};
+    for (int i = 0; i < o.runs && floorUp && !stopRequested; ++i) {
+        const PostResult z = post(*s, runsFile, "0", kQuietMs);
+        const PostResult f = post(*floor, floorRunsFile, "0", kQuietMs);
+        if (z.ran && z.key.ok && f.ran && f.key.ok) {
+            postByte.pair(z.key.frameMs, f.key.frameMs);
+            postDamage.pair(z.key.damageMs, f.key.damageMs);
         }
     }
+    if (!floorUp) postByte.note = postDamage.note = "(the Xlib + Xft floor did not start)";
     Print(Add(postByte));
     Print(Add(postDamage));
-    Print(Add(postLoop));
+    Kill(floor);
 
     // 200 Posts in a row, each pressed as soon as the last one's messages
     // are painted (its two frames, the cleared texts and the messages, have
@@ -783,8 +876,8 @@ void MeasurePosting(const Options &o, const fs::path &work, long residentKb, dou
         Row byte{what + " (frame)", reference};
         Row damage{what + " (damage)", reference};
         for (int i = 0; i < o.runs && !stopRequested; ++i) {
-            const PostResult big = post(bigWord, quietMs);
-            const PostResult small = post(smallWord, quietMs);
+            const PostResult big = post(*s, runsFile, bigWord, quietMs);
+            const PostResult small = post(*s, runsFile, smallWord, quietMs);
             RemovePads(tmpDir.empty() ? folder : tmpDir);
             if (big.ran && small.ran && big.key.ok && small.key.ok) {
                 byte.pair(big.exitToFrameMs, small.exitToFrameMs);
@@ -806,106 +899,178 @@ void MeasurePosting(const Options &o, const fs::path &work, long residentKb, dou
     if (!tmpDir.empty()) fs::remove_all(tmpDir);
 }
 
+// One list the load and save rows measure.
+struct LoadCase {
+    std::string what;  // "1,000,000 entries, random order"
+    std::string text;  // the configuration file
+    bool keysFloor = true;  // also held against the sort by keys
+};
+
+std::string Count(int n) {
+    std::string digits = std::to_string(n), text;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) text += ',';
+        text += digits[i];
+    }
+    return text;
+}
+
 // Load (exec to first frame) and save (Alt+F4 to the end of the process) of
-// lists of each size, random and sorted, against LC_ALL=C sort -f of the
-// same lines.
-void MeasureLoadSave(const Options &o, const fs::path &work) {
-    for (const bool sorted : {false, true}) {
-        for (const int n : o.loadSizes) {
-            if (stopRequested) return;
-            const std::string order = sorted ? "sorted" : "random order";
-            char count[32];
-            std::snprintf(count, sizeof count, "%d", n);
-            const fs::path folder = ProgramFolder(work, "load", "");
-            const std::string config = ConfigText(n, sorted);
-            const fs::path lines = folder / "lines";
-            WriteFile(lines, config);
-            Row load{std::string("load ") + count + " entries, " + order + " (exec to first frame)",
-                     "LC_ALL=C sort -f of the same lines"};
-            Row save{std::string("save ") + count + " entries, " + order + " (Alt+F4 to exit)",
-                     "LC_ALL=C sort -f of the same lines"};
-            const std::vector<std::string> sortArgs{"sort", "-f", lines.string(), "-o", "/dev/null"};
-            for (int i = 0; i < o.runs && !stopRequested; ++i) {
-                WriteFile(folder / "ZELVANE.CFG", config);
-                auto s = Start({(folder / "ZELVANE.EXE").string(), folder, {}});
-                const bool drawn =
-                    s && PumpUntil([&] { return !s->frames.empty() && !s->damages.empty(); }, o.loadTimeoutMs);
-                const double sort1 = TimedCommand(sortArgs, {"LC_ALL=C"});
-                if (!drawn) {
-                    load.note = stopRequested ? "(stopped)"
-                                              : "(no frame within " + std::to_string(o.loadTimeoutMs / 1000) +
-                                                    " s: row stopped)";
-                    if (save.a.empty()) save.note = "(nothing loaded to save)";
-                    break;
-                }
-                load.pair(Ms(s->frames.front() - s->launched), sort1);
-                const long long t = NowNs();
-                PressKeys(*s, {{XK_Alt_L, XK_F4}});
-                const bool ended = PumpUntil([&] { return s->pid < 0; }, o.loadTimeoutMs);
-                const double sort2 = TimedCommand(sortArgs, {"LC_ALL=C"});
-                if (!ended) {
-                    save.note = "(did not end within " + std::to_string(o.loadTimeoutMs / 1000) + " s: row stopped)";
-                    break;
-                }
-                save.pair(Ms(s->ended - t), sort2);
-            }
-            Print(Add(load));
-            Print(Add(save));
+// one list, each round: ZELVANE's load and save, then the list floors on
+// the same lines (the read and std::sort, the sort by keys, LC_ALL=C sort
+// -f) and the save floor on the bytes ZELVANE saved, with and without the
+// folder's fsync that makes the rename last.
+void MeasureLoadCase(const Options &o, const fs::path &work, const LoadCase &c) {
+    const fs::path folder = ProgramFolder(work, "load", "");
+    const fs::path lines = folder / "lines";
+    WriteFile(lines, c.text);
+    Row full{"load " + c.what + " (exec to first frame)", "read + std::sort, one thread"};
+    Row keys{"load " + c.what + " (exec to first frame)", "read + std::sort by 8 folded bytes"};
+    Row sortF{"load " + c.what + " (exec to first frame)", "LC_ALL=C sort -f of the same lines"};
+    Row save{"save " + c.what + " (Alt+F4 to exit)", "write the same bytes, fsync, rename"};
+    Row saveLasting{"save " + c.what + " (Alt+F4 to exit)", "the same, and fsync the folder"};
+    const std::vector<std::string> sortArgs{"sort", "-f", lines.string(), "-o", "/dev/null"};
+    for (int i = 0; i < o.runs && !stopRequested; ++i) {
+        WriteFile(folder / "ZELVANE.CFG", c.text);
+        auto s = Start({(folder / "ZELVANE.EXE").string(), folder, {}});
+        const bool drawn = s && PumpUntil([&] { return !s->frames.empty() && !s->damages.empty(); }, o.loadTimeoutMs);
+        if (!drawn) {
+            full.note = stopRequested ? "(stopped)"
+                                      : "(no frame within " + std::to_string(o.loadTimeoutMs / 1000) + " s: row stopped)";
+            if (save.a.empty()) save.note = "(nothing loaded to save)";
+            break;
         }
+        const double loadMs = Ms(s->frames.front() - s->launched);
+        const long long t = NowNs();
+        PressKeys(*s, {{XK_Alt_L, XK_F4}});
+        const bool ended = PumpUntil([&] { return s->pid < 0; }, o.loadTimeoutMs);
+        const double saveMs = Ms(s->ended - t);
+        const double fullMs = TimedCommand({LIST_FLOOR, lines.string(), "full"});
+        if (fullMs > 0) full.pair(loadMs, fullMs);
+        if (c.keysFloor) {
+            const double keysMs = TimedCommand({LIST_FLOOR, lines.string(), "keys"});
+            if (keysMs > 0) keys.pair(loadMs, keysMs);
+        }
+        const double sortMs = TimedCommand(sortArgs, {"LC_ALL=C"});
+        if (sortMs > 0) sortF.pair(loadMs, sortMs);
+        if (!ended) {
+            save.note = "(did not end within " + std::to_string(o.loadTimeoutMs / 1000) + " s: row stopped)";
+            break;
+        }
+        const double floorMs = TimedSave(folder / "ZELVANE.CFG", false);
+        if (floorMs > 0) save.pair(saveMs, floorMs);
+        const double lastingMs = TimedSave(folder / "ZELVANE.CFG", true);
+        if (lastingMs > 0) saveLasting.pair(saveMs, lastingMs);
+    }
+    Print(Add(full));
+    if (c.keysFloor) Print(Add(keys));
+    Print(Add(sortF));
+    Print(Add(save));
+    Print(Add(saveLasting));
+}
+
+// Every list the load and save rows measure: varied paths of each size,
+// random and sorted; names with UTF-8 beside ASCII ones; empty lines.
+std::vector<LoadCase> LoadCases(const Options &o) {
+    std::vector<LoadCase> cases;
+    for (const bool sorted : {false, true})
+        for (const int n : o.loadSizes)
+            cases.push_back({Count(n) + " entries, " + (sorted ? "sorted" : "random order"), ConfigText(n, sorted)});
+    const int wide = o.loadSizes.back();
+    cases.push_back({Count(wide) + " entries with UTF-8 names, random order", ConfigText(wide, false, ListKind::utf8)});
+    cases.push_back({"2 entries and " + Count(o.emptyLines) + " empty lines", EmptyLinesText(o.emptyLines), false});
+    return cases;
+}
+
+void MeasureLoadSave(const Options &o, const fs::path &work) {
+    for (const LoadCase &c : LoadCases(o)) {
+        if (stopRequested) return;
+        MeasureLoadCase(o, work, c);
     }
 }
 
-// A key in a list of 100,000 entries against the same key in one of 1,000,
-// both programs running, the keys by turns.
+// Down and Up by turns in a list of 1,000 entries against a plain Xlib +
+// Xft window that redraws one line for each; and the same key in a list of
+// 100,000 against the list of 1,000. The three programs side by side (a
+// covered window shows no damage), the keys by turns.
 void MeasureListKeys(const Options &o, const fs::path &work) {
     const fs::path bigFolder = ProgramFolder(work, "keys-100k", ConfigText(100000, true));
     const fs::path smallFolder = ProgramFolder(work, "keys-1k", ConfigText(1000, true));
     auto big = Start({(bigFolder / "ZELVANE.EXE").string(), bigFolder, {}});
     const bool bigUp = big && PumpUntil([&] { return !big->frames.empty(); }, o.loadTimeoutMs);
-    // Side by side, not one over the other: a covered window shows no damage.
     if (bigUp && big->mapped) {
         XMoveWindow(watcher.x, big->mapped, 600, 42);
         XFlush(watcher.x);
     }
+    auto xft = Start({XFT_WINDOW, smallFolder, {}, {}, {"list"}});
+    const bool xftUp = xft && FirstFrame(*xft) && xft->mapped;
+    if (xftUp) {
+        XMoveWindow(watcher.x, xft->mapped, 89, 500);
+        XFlush(watcher.x);
+    }
     auto small = Start({(smallFolder / "ZELVANE.EXE").string(), smallFolder, {}});
+    Row floorByte{"Down key in a 1,000-entry list, key to painted (frame)", "Xlib + Xft window redrawing one line"};
+    Row floorDamage{"Down key in a 1,000-entry list, key to painted (damage)",
+                    "Xlib + Xft window redrawing one line"};
     Row byte{"key to painted in a 100,000-entry list (frame)", "the same key in a 1,000-entry list"};
     Row damage{"key to painted in a 100,000-entry list (damage)", "the same key in a 1,000-entry list"};
-    if (bigUp && small && FirstFrame(*small) && !big->damages.empty()) {
-        for (Session *s : {big.get(), small.get()}) {
-            PressKeys(*s, {{NoSymbol, XK_Down}});
-            AwaitAnswer(*s, NowNs(), kQuietMs);
-        }
+    if (bigUp && xftUp && small && FirstFrame(*small) && !big->damages.empty()) {
+        auto key = [&](Session &s, KeySym k) {
+            const long long t = NowNs();
+            PressKeys(s, {{NoSymbol, k}});
+            return AwaitAnswer(s, t, kQuietMs);
+        };
+        // The first Down selects the first entry; the pairs go down and up from there.
+        for (Session *s : {big.get(), small.get(), xft.get()}) key(*s, XK_Down);
         bool down = true;
         for (int i = 0; i < o.runs && !stopRequested; ++i) {
-            const KeySym key = down ? XK_Down : XK_Up;
+            const KeySym k = down ? XK_Down : XK_Up;
             down = !down;
-            long long t = NowNs();
-            PressKeys(*big, {{NoSymbol, key}});
-            const Answer a = AwaitAnswer(*big, t, kQuietMs);
-            t = NowNs();
-            PressKeys(*small, {{NoSymbol, key}});
-            const Answer b = AwaitAnswer(*small, t, kQuietMs);
+            const Answer a = key(*big, k), b = key(*small, k), f = key(*xft, k);
+            if (b.ok && f.ok) {
+                floorByte.pair(b.frameMs, f.frameMs);
+                floorDamage.pair(b.damageMs, f.damageMs);
+            }
             if (a.ok && b.ok) {
                 byte.pair(a.frameMs, b.frameMs);
                 damage.pair(a.damageMs, b.damageMs);
             }
         }
     } else {
-        byte.note = "(a program did not start)";
+        floorByte.note = byte.note = "(a program did not start)";
     }
-    Print(Add(byte));
-    Print(Add(damage));
+    for (Row *r : {&floorByte, &floorDamage, &byte, &damage}) Print(Add(*r));
     Kill(big);
     Kill(small);
+    Kill(xft);
+}
+
+// --lists FOLDER: the load rows' lists as files there, to run the program
+// on by hand (under a profiler, say); nothing is measured.
+bool WriteLists(const Options &o, const fs::path &folder) {
+    std::error_code error;
+    fs::create_directories(folder, error);
+    if (error) return false;
+    for (const LoadCase &c : LoadCases(o)) {
+        std::string name = c.what;
+        for (char &ch : name)
+            if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '-';
+        WriteFile(folder / (name + ".CFG"), c.text);
+        std::printf("%s\n", (folder / (name + ".CFG")).c_str());
+    }
+    return true;
 }
 
 }  // namespace
 
 int main(int argc, char **argv) {
     Options o;
+    int emptyLines = -1;  // --empty-lines, else the default for the run
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--quick") == 0) {
             o.quick = true;
+        } else if (std::strcmp(argv[i], "--lists") == 0 && i + 1 < argc) {
+            return WriteLists(o, argv[++i]) ? 0 : 1;
         } else if (std::strcmp(argv[i], "--verbose") == 0) {
             verbose = true;
         } else if (std::strcmp(argv[i], "--program") == 0 && i + 1 < argc) {
@@ -914,8 +1079,10 @@ int main(int argc, char **argv) {
             o.only = argv[++i];
         } else if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc) {
             o.runs = std::max(1, std::atoi(argv[++i]));
+        } else if (std::strcmp(argv[i], "--empty-lines") == 0 && i + 1 < argc) {
+            emptyLines = std::max(0, std::atoi(argv[++i]));
         } else {
-            std::fprintf(stderr, "usage: zelvane_bench [--quick] [--runs N] [--only startup|posting|keys|files] [--program ZELVANE.EXE] [--verbose]\n");
+            std::fprintf(stderr, "usage: zelvane_bench [--quick] [--runs N] [--only startup|posting|keys|files] [--program ZELVANE.EXE] [--empty-lines N] [--verbose] [--lists FOLDER]\n");
             return 2;
         }
     }
@@ -923,7 +1090,9 @@ int main(int argc, char **argv) {
         o.runs = std::min(o.runs, 3);
         o.loadTimeoutMs = 10000;
         o.loadSizes = {10000, 100000};
+        o.emptyLines = 1 << 16;
     }
+    if (emptyLines >= 0) o.emptyLines = emptyLines;
     signal(SIGPIPE, SIG_IGN);
     struct sigaction stop {};
     stop.sa_handler = RequestStop;
@@ -939,6 +1108,11 @@ int main(int argc, char **argv) {
     std::string pattern = (fs::temp_directory_path() / "zelvane-bench-XXXXXX").string();
     if (!mkdtemp(pattern.data())) return 1;
     const fs::path work = pattern;
+    // The engine does the same in every row: the bare spawns of the floors
+    // read a control file and record the run, as ZELVANE's engine does.
+    WriteFile(work / "engine-control", "0");
+    setenv("BENCH_ENGINE_CONTROL", (work / "engine-control").c_str(), 1);
+    setenv("BENCH_ENGINE_RUNS", (work / "engine-runs").c_str(), 1);
 
     std::printf("zelvane_bench: %d pairs a row%s; times are medians, ratios the median of the pairs' ratios\n",
                 o.runs, o.quick ? " (quick)" : "");
@@ -946,8 +1120,8 @@ int main(int argc, char **argv) {
     // The start-up rows give the program's size, which the spawn floors take on.
     const long residentKb = MeasureStartup(o, work);
     if (o.wants("posting") && !stopRequested) {
-        const double bareSpawnMs = MeasureSpawn(o, residentKb);
-        MeasurePosting(o, work, residentKb, bareSpawnMs);
+        MeasureSpawn(o, residentKb);
+        MeasurePosting(o, work, residentKb);
     }
     if (o.wants("keys") && !stopRequested) MeasureListKeys(o, work);
     if (o.wants("files") && !stopRequested) MeasureLoadSave(o, work);

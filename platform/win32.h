@@ -66,6 +66,7 @@ DECLARE_ZELVANE_HANDLE(HBRUSH);
 DECLARE_ZELVANE_HANDLE(HMENU);
 DECLARE_ZELVANE_HANDLE(HRSRC);
 DECLARE_ZELVANE_HANDLE(HGLOBAL);
+DECLARE_ZELVANE_HANDLE(HRGN);
 #undef DECLARE_ZELVANE_HANDLE
 typedef HINSTANCE HMODULE;
 #define INVALID_HANDLE_VALUE ((HANDLE)(LONG_PTR)-1)
@@ -261,6 +262,20 @@ typedef struct tagOFNA {
 #define MK_RBUTTON 0x0002
 #define MK_SHIFT 0x0004
 #define MK_CONTROL 0x0008
+
+/* ---- RedrawWindow flags ------------------------------------------------------ */
+#define RDW_INVALIDATE 0x0001
+#define RDW_INTERNALPAINT 0x0002
+#define RDW_ERASE 0x0004
+#define RDW_VALIDATE 0x0008
+#define RDW_NOINTERNALPAINT 0x0010
+#define RDW_NOERASE 0x0020
+#define RDW_NOCHILDREN 0x0040
+#define RDW_ALLCHILDREN 0x0080
+#define RDW_UPDATENOW 0x0100
+#define RDW_ERASENOW 0x0200
+#define RDW_FRAME 0x0400
+#define RDW_NOFRAME 0x0800
 
 /* ---- Window styles --------------------------------------------------------- */
 #define WS_OVERLAPPED 0x00000000L
@@ -624,6 +639,7 @@ BOOL WINAPI IsWindow(HWND hWnd);
 BOOL WINAPI ShowWindow(HWND hWnd, int nCmdShow);
 BOOL WINAPI UpdateWindow(HWND hWnd);
 BOOL WINAPI InvalidateRect(HWND hWnd, const RECT *lpRect, BOOL bErase);
+BOOL WINAPI RedrawWindow(HWND hWnd, const RECT *lprcUpdate, HRGN hrgnUpdate, UINT flags);
 BOOL WINAPI EnableWindow(HWND hWnd, BOOL bEnable);
 BOOL WINAPI IsWindowEnabled(HWND hWnd);
 BOOL WINAPI IsWindowVisible(HWND hWnd);

@@ -333,6 +333,14 @@ int mulDiv(int number, int numerator, int denominator) {
     return static_cast<int>(q);
 }
 
+int BaseUnits::pixelsX(int dlu) const { return mulDiv(dlu, x, 4); }
+int BaseUnits::pixelsY(int dlu) const { return mulDiv(dlu, y, 8); }
+
+display::Rect BaseUnits::pixels(int left, int top, int width, int height) const {
+    const int l = pixelsX(left), t = pixelsY(top);
+    return {l, t, l + pixelsX(width), t + pixelsY(height)};
+}
+
 BaseUnits dialogBaseUnits() {
     static const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
     int width = display::current().textWidth(kAlphabet);
@@ -459,12 +467,8 @@ HWND createDialogFromTemplate(HINSTANCE instance, const BYTE *bytes, std::size_t
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
-    BaseUnits units = dialogBaseUnits();
-    display::Rect rect;
-    rect.left = mulDiv(t->x, units.x, 4);
-    rect.top = mulDiv(t->y, units.y, 8);
-    rect.right = rect.left + mulDiv(t->cx, units.x, 4);
-    rect.bottom = rect.top + mulDiv(t->cy, units.y, 8);
+    const BaseUnits units = dialogBaseUnits();
+    display::Rect rect = units.pixels(t->x, t->y, t->cx, t->cy);
     Window *ownerWindow = topLevelOf(lookup(owner));
     // An owned dialog is placed from its owner's client area.
     if (ownerWindow && !(t->style & DS_ABSALIGN)) {
@@ -479,11 +483,7 @@ HWND createDialogFromTemplate(HINSTANCE instance, const BYTE *bytes, std::size_t
     if (!dlg) return nullptr;
     for (const ItemTemplate &item : t->items) {
         const WindowClass *itemClass = classOf(item.cls);
-        display::Rect r;
-        r.left = mulDiv(item.x, units.x, 4);
-        r.top = mulDiv(item.y, units.y, 8);
-        r.right = r.left + mulDiv(item.cx, units.x, 4);
-        r.bottom = r.top + mulDiv(item.cy, units.y, 8);
+        const display::Rect r = units.pixels(item.x, item.y, item.cx, item.cy);
         std::string title = item.title.isOrdinal ? std::string() : item.title.text;
         HWND control = itemClass ? createWindow(itemClass, title, item.style | WS_CHILD, item.exStyle, r,
                                                 dlg, item.id)

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <win32.h>
@@ -65,9 +66,12 @@ struct Window {
     display::Rect rect;
     display::SurfaceId surface = display::kNoSurface;  // top-level windows only
     display::ShowState shown = display::ShowState::Hidden;
-    bool needsPaint = false;  // top-level windows only
-    // Top-level windows only: the part of the client area that needs the
-    // paint, whole children of it; empty while the whole window does.
+    // Painting: a window's own update region is all of it or nothing.
+    bool needsPaint = false;       // it waits for its paint
+    bool childNeedsPaint = false;  // top-level windows only: a window inside it may
+    // Top-level windows only: the part of the client area, whole children of
+    // it, that the paint to come repaints, taken from the marks when it was
+    // asked for; empty when none was taken.
     display::Rect dirty;
     bool destroying = false;
     void *controlData = nullptr;
@@ -143,18 +147,57 @@ int defaultButtonId(Window *dlg);
 HWND enterButton(Window *dlg);
 
 // ---- Dialog units -------------------------------------------------------------------
+// The one mapping of dialog units to pixels: x × baseX / 4 across,
+// y × baseY / 8 down, rounded.
 struct BaseUnits {
     int x = 0, y = 0;
+    int pixelsX(int dlu) const;
+    int pixelsY(int dlu) const;
+    // A rectangle given as a template gives it (left, top, width, height in
+    // dialog units), in pixels.
+    display::Rect pixels(int left, int top, int width, int height) const;
 };
 BaseUnits dialogBaseUnits();
 int mulDiv(int number, int numerator, int denominator);  // rounded, as Win32 MulDiv
 
+// ---- The message box's layout (message_box.cpp) -------------------------------------
+// What a message box's layout depends on besides its texts.
+struct MessageBoxMetrics {
+    BaseUnits units;   // of the dialog font
+    int lineHeight = 0;
+    int iconSize = 0;  // SM_CXICON, or 0 for a box without an icon
+    int titleBarButton = 0;  // SM_CXSIZE
+    std::function<int(std::string_view)> textWidth;  // in the dialog font
+};
+// Where a box's parts lie, in its client pixels.
+struct MessageBoxLayout {
+    int width = 0, height = 0;  // of the client area
+    display::Rect icon;         // empty without an icon
+    display::Rect text;
+    std::vector<display::Rect> buttons;  // the row, left to right
+};
+// The pure step of MessageBoxA: texts and metrics in, rectangles out.
+MessageBoxLayout layoutMessageBox(std::string_view text, std::string_view caption, std::size_t buttonCount,
+                                  const MessageBoxMetrics &metrics);
+
 // ---- Painting -------------------------------------------------------------------------
+// Marks a window as waiting for its paint. A top-level window is one frame:
+// a paint of it repaints the children of it that hold marked windows, or all
+// of it for its own mark.
 void invalidate(Window *w);
-// Paints one top-level window now if it needs it.
+// Paints now what waits in a window: its own mark only, or with
+// `withChildren` every marked window inside it too.
+void paintNow(Window *w, bool withChildren);
+// Paints one top-level window now, and everything in it, if it needs it.
 void paintIfNeeded(Window *top);
-// The first top-level window that waits for a paint, or nullptr.
+// The first top-level window in which a shown window waits for a paint,
+// or nullptr; and whether one top-level window is such a window.
 Window *windowNeedingPaint();
+bool windowNeedingPaint(Window *top);
+// A WM_PAINT for a top-level window has been retrieved: the marks in it
+// become the area its coming paint repaints, so that a loop that drops the
+// paint does not get it back at once.
+void takePaint(Window *top);
 
 // ---- Messages ------------------------------------------------------------------------
 void purgePostedMessagesFor(HWND hwnd);
@@ -167,6 +210,17 @@ std::string typedCharacter(LPARAM lParam);
 // The key and button state an input event leaves, for a loop of the layer's
 // own (a popup menu's) that reads the display without making messages.
 void noteInputState(const display::Event &e);
+
+// ---- The end of a session (session_end.cpp) -----------------------------------------------
+// Catches the signals that end a session, once; the descriptor that turns
+// readable when one has come, for the display's wait to wake on (-1 when
+// there is none).
+void watchForSessionEnd();
+int sessionWakeDescriptor();
+// Ends the session when a signal or a lost display has asked for it: every
+// top-level window asked and told, then the process ends, unless one of
+// them refused.
+void endSessionIfAsked();
 
 // ---- Popup surfaces -----------------------------------------------------------------------
 // The control that hears the input of an open popup of its own (popup.cpp),
@@ -228,6 +282,8 @@ std::unique_ptr<IconImage> decodeIconImage(const BYTE *bytes, std::size_t size);
 void resetMessageState();
 void resetPaintState();
 void resetIconState();
+// The signals' actions as the watch found them, and no watch.
+void resetSessionEndState();
 
 // ---- State for tests ---------------------------------------------------------------------
 // Forgets every window, class, icon, queued message and key state: the layer

@@ -11,15 +11,7 @@
 // (UTF-8). The layer has no keyboard layout of its own; this is how the
 // translation in IsDialogMessageA learns which WM_CHARs a key makes.
 #include <array>
-#include <cerrno>
-#include <csignal>
-#include <cstdio>
-#include <cstdlib>
 #include <deque>
-#include <fcntl.h>
-#include <unistd.h>
-
-#include "kernel/process_wait.h"
 
 #include "user/control.h"
 #include "user/layer.h"
@@ -381,128 +373,48 @@ bool inRange(UINT message, UINT first, UINT last) {
     return (first == 0 && last == 0) || (message >= first && message <= last);
 }
 
-bool forWindow(const MSG &m, HWND hwnd) { return !hwnd || (m.hwnd && isAncestor(hwnd, m.hwnd)); }
+// The window filter's own value for the messages of the thread alone, those
+// without a window.
+HWND threadMessagesOnly() { return reinterpret_cast<HWND>(static_cast<INT_PTR>(-1)); }
+
+// NULL lets every message through; a window, its own and its children's.
+bool forWindow(const MSG &m, HWND hwnd) {
+    if (!hwnd) return true;
+    if (hwnd == threadMessagesOnly()) return !m.hwnd;
+    return m.hwnd && isAncestor(hwnd, m.hwnd);
+}
+
+bool passes(const MSG &m, HWND hwnd, UINT first, UINT last) {
+    return inRange(m.message, first, last) && forWindow(m, hwnd);
+}
+
+// The top-level window whose paint passes the filter, or nullptr.
+Window *paintFor(HWND hwnd, UINT first, UINT last) {
+    if (!inRange(WM_PAINT, first, last)) return nullptr;
+    if (!hwnd) return windowNeedingPaint();
+    Window *w = lookup(hwnd);
+    return w && isTopLevel(*w) && windowNeedingPaint(w) ? w : nullptr;
+}
+
+MSG paintMessage(Window *top) {
+    MSG m{};
+    m.hwnd = top->handle;
+    m.message = WM_PAINT;
+    m.time = state().lastTime;
+    m.pt = state().lastPoint;
+    return m;
+}
 
 // The first message of a queue that passes the filter; removed with `remove`.
 bool takeFrom(std::deque<MSG> &queue, LPMSG out, HWND hwnd, UINT first, UINT last, bool remove) {
     for (auto it = queue.begin(); it != queue.end(); ++it) {
-        if (!inRange(it->message, first, last) || !forWindow(*it, hwnd)) continue;
+        if (!passes(*it, hwnd, first, last)) continue;
         *out = *it;
         if (remove) queue.erase(it);
         return true;
     }
     return false;
 }
-
-// ---- The end of a session ----------------------------------------------------------------
-// SIGTERM and SIGHUP (the desktop's logout, a shutdown, a closed terminal)
-// and a lost display connection end the program as the end of a Windows
-// session does: every top-level window is asked (WM_QUERYENDSESSION) and
-// told (WM_ENDSESSION), so that the program saves what it must, and the
-// process ends. A signal is only noted where it arrives; the message loop
-// acts on it when it next looks for a message, so a running posting ends
-// first.
-
-volatile sig_atomic_t sessionEndAsked = 0;
-int wakePipe[2] = {-1, -1};
-bool endWhateverTheAnswer = false;  // the display has gone: no window can refuse
-bool sessionOver = false;           // the windows have been told; the process ends
-int busyWaitEnded = -1;  // the descriptor of the wait for a program in progress
-
-void onEndSignal(int) {
-    int saved = errno;
-    sessionEndAsked = 1;
-    if (wakePipe[1] >= 0) {
-        char byte = 1;
-        ssize_t ignored = write(wakePipe[1], &byte, 1);
-        (void)ignored;
-    }
-    errno = saved;
-}
-
-void watchForSessionEnd() {
-    static bool watching = false;
-    if (watching) return;
-    watching = true;
-    if (pipe2(wakePipe, O_CLOEXEC | O_NONBLOCK) != 0) wakePipe[0] = wakePipe[1] = -1;
-    struct sigaction sa{};
-    sa.sa_handler = onEndSignal;
-    sigemptyset(&sa.sa_mask);
-    sa.sa_flags = SA_RESTART;
-    sigaction(SIGTERM, &sa, nullptr);
-    sigaction(SIGHUP, &sa, nullptr);
-}
-
-// Asks and tells every top-level window; true when none refused.
-bool endSessionOfWindows() {
-    bool ending = true;
-    std::vector<HWND> tops = topLevelWindows();
-    for (HWND top : tops)
-        if (lookup(top) && !SendMessageA(top, WM_QUERYENDSESSION, 0, 0)) ending = false;
-    for (HWND top : tops)
-        if (lookup(top)) SendMessageA(top, WM_ENDSESSION, ending ? TRUE : FALSE, 0);
-    return ending;
-}
-
-void endSessionNow();
-
-void endSessionIfAsked() {
-    if (!sessionEndAsked) return;
-    sessionEndAsked = 0;
-    char drain[64];
-    while (wakePipe[0] >= 0 && read(wakePipe[0], drain, sizeof drain) > 0) {
-    }
-    if (endWhateverTheAnswer) endSessionNow();
-    if (!endSessionOfWindows()) return;
-    sessionOver = true;
-    std::fflush(nullptr);
-    std::exit(0);
-}
-
-// The display has gone: nothing can be shown or asked any more, so the
-// session ends whatever a window would answer. Where the display can go on
-// (it lost the connection while waiting for a started program), the program
-// finishes that step first on a display that shows nothing; otherwise the
-// process ends here, once a program being waited for has ended.
-
-void endSessionNow() {
-    sessionOver = true;
-    endSessionOfWindows();
-    std::fflush(nullptr);
-    // Straight out: the display's own clean-up at exit would only run into
-    // the lost connection.
-    std::_Exit(0);
-}
-
-void onDisplayLost(bool mayReturn) {
-    if (sessionOver) std::_Exit(0);  // the clean-up of a session that has ended
-    display::install(&display::lostDisplay());
-    if (mayReturn) {
-        endWhateverTheAnswer = true;
-        sessionEndAsked = 1;
-        return;
-    }
-    if (busyWaitEnded >= 0) display::waitReadable(busyWaitEnded);
-    endSessionNow();
-}
-
-// The kernel's wait for a started program: the windows keep their last
-// image, with a busy cursor, and no window procedure runs.
-void waitForProgram(int ended) {
-    if (!display::installed() || topLevelWindows().empty()) {
-        display::waitReadable(ended);
-        return;
-    }
-    busyWaitEnded = ended;
-    display::current().waitWhileBusy(ended);
-    busyWaitEnded = -1;
-}
-
-const bool waitServiceSet = [] {
-    platform::kernel::SetWaitService(waitForProgram);
-    display::setLostHandler(onDisplayLost);
-    return true;
-}();
 
 }  // namespace
 
@@ -571,26 +483,25 @@ void WINAPI PostQuitMessage(int nExitCode) {
     state().quitCode = nExitCode;
 }
 
-// The filter arguments are not used: the program and the layer's own modal
-// loops always ask for every message of the thread.
+// Waits for a message that passes the filter (a window and its children, a
+// range of messages); input that does not stays queued for a later call.
+// The quit request passes any filter, so that no filtered loop outlives it.
 BOOL WINAPI GetMessageA(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax) {
-    (void)hWnd;
-    (void)wMsgFilterMin;
-    (void)wMsgFilterMax;
     if (!lpMsg) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return -1;
     }
+    if (hWnd && hWnd != threadMessagesOnly() && !lookup(hWnd)) {
+        SetLastError(kErrorInvalidWindowHandle);
+        return -1;
+    }
     MessageState &s = state();
     watchForSessionEnd();
-    if (display::installed()) display::current().wakeOn(wakePipe[0]);
+    if (display::installed()) display::current().wakeOn(sessionWakeDescriptor());
     for (;;) {
         endSessionIfAsked();
-        if (!s.posted.empty()) {
-            *lpMsg = s.posted.front();
-            s.posted.pop_front();
+        if (takeFrom(s.posted, lpMsg, hWnd, wMsgFilterMin, wMsgFilterMax, true))
             return lpMsg->message == WM_QUIT ? FALSE : TRUE;
-        }
         if (s.quitPosted) {
             s.quitPosted = false;
             *lpMsg = MSG{};
@@ -600,24 +511,20 @@ BOOL WINAPI GetMessageA(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFil
             lpMsg->pt = s.lastPoint;
             return FALSE;
         }
-        if (Window *w = windowNeedingPaint()) {
-            // The mark is cleared here, so that a loop that drops the paint
-            // does not get it back at once.
-            w->needsPaint = false;
-            *lpMsg = MSG{};
-            lpMsg->hwnd = w->handle;
-            lpMsg->message = WM_PAINT;
-            lpMsg->time = s.lastTime;
-            lpMsg->pt = s.lastPoint;
+        if (Window *w = paintFor(hWnd, wMsgFilterMin, wMsgFilterMax)) {
+            takePaint(w);
+            *lpMsg = paintMessage(w);
             return TRUE;
         }
-        if (!s.input.empty()) {
-            *lpMsg = s.input.front();
-            s.input.pop_front();
-            return TRUE;
-        }
+        if (takeFrom(s.input, lpMsg, hWnd, wMsgFilterMin, wMsgFilterMax, true)) return TRUE;
         display::Event e = display::current().nextEvent();
-        if (translateEvent(e, *lpMsg)) return TRUE;
+        MSG m;
+        if (!translateEvent(e, m)) continue;
+        if (passes(m, hWnd, wMsgFilterMin, wMsgFilterMax)) {
+            *lpMsg = m;
+            return TRUE;
+        }
+        s.input.push_back(m);
     }
 }
 
@@ -634,22 +541,17 @@ BOOL WINAPI PeekMessageA(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFi
     if (takeFrom(s.posted, lpMsg, hWnd, wMsgFilterMin, wMsgFilterMax, remove)) return TRUE;
     takeArrivedInput();
     if (takeFrom(s.input, lpMsg, hWnd, wMsgFilterMin, wMsgFilterMax, remove)) return TRUE;
-    if (s.quitPosted && !hWnd && inRange(WM_QUIT, wMsgFilterMin, wMsgFilterMax)) {
+    if (s.quitPosted && forWindow(MSG{}, hWnd) && inRange(WM_QUIT, wMsgFilterMin, wMsgFilterMax)) {
         if (remove) s.quitPosted = false;
         *lpMsg = MSG{};
         lpMsg->message = WM_QUIT;
         lpMsg->wParam = static_cast<WPARAM>(s.quitCode);
         return TRUE;
     }
-    if (inRange(WM_PAINT, wMsgFilterMin, wMsgFilterMax)) {
-        Window *w = windowNeedingPaint();
-        if (w && forWindow(MSG{w->handle, WM_PAINT, 0, 0, 0, {}}, hWnd)) {
-            if (remove) w->needsPaint = false;
-            *lpMsg = MSG{};
-            lpMsg->hwnd = w->handle;
-            lpMsg->message = WM_PAINT;
-            return TRUE;
-        }
+    if (Window *w = paintFor(hWnd, wMsgFilterMin, wMsgFilterMax)) {
+        if (remove) takePaint(w);
+        *lpMsg = paintMessage(w);
+        return TRUE;
     }
     return FALSE;
 }

@@ -10,6 +10,8 @@
 //
 // Sizes follow the dialog font (margins and buttons in dialog units, a
 // button 50 x 14 of them) and the display's DPI (the icon is SM_CXICON).
+// The layout is a step of its own (layoutMessageBox: texts and metrics in,
+// rectangles out); making the box then only creates its windows there.
 #include <algorithm>
 #include <cmath>
 
@@ -244,7 +246,102 @@ INT_PTR CALLBACK MessageBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
     return TRUE;
 }
 
+// ---- Making the box ---------------------------------------------------------------------
+
+MessageBoxMetrics currentMetrics(IconKind icon) {
+    MessageBoxMetrics m;
+    m.units = dialogBaseUnits();
+    m.lineHeight = fontMetrics().height;
+    m.iconSize = icon == IconKind::None ? 0 : GetSystemMetrics(SM_CXICON);
+    m.titleBarButton = GetSystemMetrics(SM_CXSIZE);
+    m.textWidth = [](std::string_view bytes) { return textWidth(bytes); };
+    return m;
+}
+
+// The box's place on the screen: centred on its owner's client area, else
+// near the screen's corner; never off its top or left edge.
+display::Rect boxOnScreen(Window *owner, int width, int height) {
+    int x = kUnownedPosition, y = kUnownedPosition;
+    if (owner) {
+        display::Rect o = display::current().clientOnScreen(owner->surface);
+        x = o.left + (o.width() - width) / 2;
+        y = o.top + (o.height() - height) / 2;
+    }
+    x = std::max(x, 0);
+    y = std::max(y, 0);
+    return {x, y, x + width, y + height};
+}
+
+// The box, hidden, with its icon, its text and its buttons, the default
+// button holding the focus it will have; NULL when it could not be made.
+HWND createBox(Window *owner, const std::string &text, const std::string &caption, BoxState &boxState,
+               IconKind icon, std::size_t defaultIndex, bool closable) {
+    const MessageBoxLayout layout =
+        layoutMessageBox(text, caption, boxState.buttons.size(), currentMetrics(icon));
+    auto dialog = std::make_unique<DialogData>();
+    dialog->proc = MessageBoxProc;
+    DWORD style = WS_POPUP | WS_CAPTION | DS_MODALFRAME | (closable ? WS_SYSMENU : 0);
+    HWND box = createWindow(dialogClass(), caption, style, 0, boxOnScreen(owner, layout.width, layout.height),
+                            owner ? owner->handle : nullptr, 0, std::move(dialog));
+    if (!box) return nullptr;
+    setControlData(box, &boxState);
+    if (icon != IconKind::None) {
+        HWND iconWindow = createWindow(iconClass(), "", WS_CHILD | WS_VISIBLE, 0, layout.icon, box, kIconId);
+        setControlData(iconWindow, const_cast<IconKind *>(iconKindData(icon)));
+    }
+    createWindow(findClass(kStaticAtom), text, WS_CHILD | WS_VISIBLE | SS_LEFT | kStaticNoPrefix, 0, layout.text,
+                 box, kTextId);
+    for (std::size_t i = 0; i < boxState.buttons.size(); ++i) {
+        const BoxButton &b = boxState.buttons[i];
+        DWORD kind = i == defaultIndex ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON;
+        createWindow(findClass(kButtonAtom), b.text, WS_CHILD | WS_VISIBLE | WS_TABSTOP | (i == 0 ? WS_GROUP : 0) | kind,
+                     0, layout.buttons[i], box, b.id);
+    }
+    // The default button starts with the focus.
+    if (Window *w = lookup(box); w && w->dialog)
+        w->dialog->savedFocus = GetDlgItem(box, boxState.buttons[defaultIndex].id);
+    return box;
+}
+
 }  // namespace
+
+MessageBoxLayout layoutMessageBox(std::string_view text, std::string_view caption, std::size_t buttonCount,
+                                  const MessageBoxMetrics &m) {
+    const int marginX = m.units.pixelsX(kMarginDlu), marginY = m.units.pixelsY(kMarginDlu);
+    const int buttonWidth = m.units.pixelsX(kButtonWidthDlu), buttonHeight = m.units.pixelsY(kButtonHeightDlu);
+    const int gap = m.units.pixelsX(kGapDlu);
+    const int iconGap = m.iconSize > 0 ? m.units.pixelsX(kIconGapDlu) : 0;
+
+    std::vector<std::string> lines = linesOf(text);
+    int textWidthPx = m.units.pixelsX(kMinTextWidthDlu);
+    for (const std::string &line : lines) textWidthPx = std::max(textWidthPx, m.textWidth(line));
+    const int textHeight = static_cast<int>(lines.size()) * m.lineHeight;
+    const int contentHeight = std::max(textHeight, m.iconSize);
+
+    const int count = static_cast<int>(buttonCount);
+    const int rowWidth = count * buttonWidth + (count - 1) * gap;
+    const int captionWidth =
+        mulDiv(m.textWidth(caption), kCaptionGrowthNum, kCaptionGrowthDen) + kTitleBarItems * m.titleBarButton;
+
+    MessageBoxLayout box;
+    box.width = std::max({m.iconSize + iconGap + textWidthPx + 2 * marginX, rowWidth + 2 * marginX, captionWidth});
+    box.height = marginY + contentHeight + marginY + buttonHeight + marginY;
+    // The text beside the icon: centred on it when it is the shorter of the two.
+    if (m.iconSize > 0) {
+        const int iconTop = marginY + (contentHeight - m.iconSize) / 2;
+        box.icon = {marginX, iconTop, marginX + m.iconSize, iconTop + m.iconSize};
+    }
+    const int textLeft = marginX + m.iconSize + iconGap;
+    const int textTop = marginY + (contentHeight - textHeight) / 2;
+    box.text = {textLeft, textTop, textLeft + textWidthPx, textTop + textHeight};
+    const int buttonLeft = (box.width - rowWidth) / 2;
+    const int buttonTop = box.height - marginY - buttonHeight;
+    for (int i = 0; i < count; ++i) {
+        const int left = buttonLeft + i * (buttonWidth + gap);
+        box.buttons.push_back({left, buttonTop, left + buttonWidth, buttonTop + buttonHeight});
+    }
+    return box;
+}
 
 UINT messageBoxType(HWND box) {
     Window *w = lookup(box);
@@ -265,75 +362,11 @@ int WINAPI MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType) {
     BoxState boxState;
     boxState.type = uType;
     boxState.buttons = buttonsFor(uType);
-    const IconKind icon = iconFor(uType);
     const std::size_t defaultIndex = defaultButton(uType, boxState.buttons.size());
     const bool hasCancel = hasButton(boxState, IDCANCEL);
     const bool closable = hasCancel || boxState.buttons.size() == 1;
-
-    const BaseUnits units = dialogBaseUnits();
-    auto dluX = [&](int v) { return mulDiv(v, units.x, 4); };
-    auto dluY = [&](int v) { return mulDiv(v, units.y, 8); };
-    const int marginX = dluX(kMarginDlu), marginY = dluY(kMarginDlu);
-    const int buttonWidth = dluX(kButtonWidthDlu), buttonHeight = dluY(kButtonHeightDlu);
-    const int gap = dluX(kGapDlu);
-    const int iconSize = icon == IconKind::None ? 0 : GetSystemMetrics(SM_CXICON);
-    const int iconGap = icon == IconKind::None ? 0 : dluX(kIconGapDlu);
-
-    int lineHeight = fontMetrics().height;
-    std::vector<std::string> lines = linesOf(text);
-    int textWidthPx = dluX(kMinTextWidthDlu);
-    for (const std::string &line : lines) textWidthPx = std::max(textWidthPx, textWidth(line));
-    int textHeight = static_cast<int>(lines.size()) * lineHeight;
-    int contentHeight = std::max(textHeight, iconSize);
-
-    const int count = static_cast<int>(boxState.buttons.size());
-    const int rowWidth = count * buttonWidth + (count - 1) * gap;
-    const int captionWidth = mulDiv(textWidth(caption), kCaptionGrowthNum, kCaptionGrowthDen) +
-                             kTitleBarItems * GetSystemMetrics(SM_CXSIZE);
-    int width = std::max({iconSize + iconGap + textWidthPx + 2 * marginX, rowWidth + 2 * marginX, captionWidth});
-    int height = marginY + contentHeight + marginY + buttonHeight + marginY;
-
-    int x = kUnownedPosition, y = kUnownedPosition;
-    if (owner) {
-        display::Rect o = display::current().clientOnScreen(owner->surface);
-        x = o.left + (o.width() - width) / 2;
-        y = o.top + (o.height() - height) / 2;
-    }
-    x = std::max(x, 0);
-    y = std::max(y, 0);
-
-    auto dialog = std::make_unique<DialogData>();
-    dialog->proc = MessageBoxProc;
-    DWORD style = WS_POPUP | WS_CAPTION | DS_MODALFRAME | (closable ? WS_SYSMENU : 0);
-    HWND box = createWindow(dialogClass(), caption, style, 0, display::Rect{x, y, x + width, y + height},
-                            owner ? owner->handle : nullptr, 0, std::move(dialog));
+    HWND box = createBox(owner, text, caption, boxState, iconFor(uType), defaultIndex, closable);
     if (!box) return 0;
-    setControlData(box, &boxState);
-
-    // The text beside the icon: centred on it when it is the shorter of the two.
-    int textLeft = marginX + iconSize + iconGap;
-    int textTop = marginY + (contentHeight - textHeight) / 2;
-    if (icon != IconKind::None) {
-        const int iconTop = marginY + (contentHeight - iconSize) / 2;
-        HWND iconWindow = createWindow(iconClass(), "", WS_CHILD | WS_VISIBLE, 0,
-                                       display::Rect{marginX, iconTop, marginX + iconSize, iconTop + iconSize}, box,
-                                       kIconId);
-        setControlData(iconWindow, const_cast<IconKind *>(iconKindData(icon)));
-    }
-    createWindow(findClass(kStaticAtom), text, WS_CHILD | WS_VISIBLE | SS_LEFT | kStaticNoPrefix, 0,
-                 display::Rect{textLeft, textTop, textLeft + textWidthPx, textTop + textHeight}, box, kTextId);
-    int buttonLeft = (width - rowWidth) / 2;
-    int buttonTop = height - marginY - buttonHeight;
-    for (int i = 0; i < count; ++i) {
-        const BoxButton &b = boxState.buttons[static_cast<std::size_t>(i)];
-        DWORD kind = static_cast<std::size_t>(i) == defaultIndex ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON;
-        int left = buttonLeft + i * (buttonWidth + gap);
-        createWindow(findClass(kButtonAtom), b.text, WS_CHILD | WS_VISIBLE | WS_TABSTOP | (i == 0 ? WS_GROUP : 0) | kind,
-                     0, display::Rect{left, buttonTop, left + buttonWidth, buttonTop + buttonHeight}, box, b.id);
-    }
-    // The default button starts with the focus.
-    if (Window *b = lookup(box); b && b->dialog)
-        b->dialog->savedFocus = GetDlgItem(box, boxState.buttons[defaultIndex].id);
 
     runModal(box, owner ? owner->handle : nullptr, [&] { return boxState.result != 0; });
     // A box that ended without an answer (a quit request, or destroyed from

@@ -1,9 +1,12 @@
 // paint.cpp: invalidation and painting. A top-level window is one display
 // surface: the window paints its background, then each visible child paints
 // itself on the same frame, and the frame is shown when the top-level
-// window's paint ends. When only some children changed, the frame repaints
-// just the rectangle around them (grown to every child it touches, so that
-// each child is painted whole) and the rest of the surface stays as it was.
+// window's paint ends. Each window keeps its own mark (its update region,
+// all of it or nothing); when only some children are marked, the frame
+// repaints just the rectangle around them (grown to every child it touches,
+// so that each child is painted whole) and the rest of the surface stays as
+// it was. UpdateWindow paints the window it names only; RedrawWindow with
+// RDW_ALLCHILDREN, and the message loop, paint every marked window.
 #include <algorithm>
 
 #include "user/control.h"
@@ -73,18 +76,75 @@ struct PaintState {
 
 bool overlap(const display::Rect &a, const display::Rect &b) { return !intersect(a, b).empty(); }
 
-// The part of a top-level window that a paint repaints: the dirty rectangle
-// grown until every visible child it touches lies inside it whole.
+display::Rect clientOf(const Window *top) { return {0, 0, top->rect.width(), top->rect.height()}; }
+
+bool visible(const Window *w) { return (w->style & WS_VISIBLE) != 0; }
+
+// The child of the top-level window that holds `w`: the part of the frame
+// that is repainted for it.
+Window *childOfTop(Window *top, Window *w) {
+    while (w && w != top && lookup(w->parent) != top) w = lookup(w->parent);
+    return w == top ? nullptr : w;
+}
+
+// Whether `w` and every window it lies in up to its top-level are visible.
+bool shownOnItsTop(Window *w) {
+    for (; w; w = lookup(w->parent)) {
+        if (!visible(w)) return false;
+        if (isTopLevel(*w)) return true;
+    }
+    return false;
+}
+
+// Whether a shown window in `w`'s subtree, `w` too, waits for its paint.
+bool waitsInside(const Window *w) {
+    if (!visible(w)) return false;
+    if (w->needsPaint) return true;
+    for (HWND h : w->children)
+        if (const Window *c = lookup(h); c && waitsInside(c)) return true;
+    return false;
+}
+
+void clearMarks(Window *w) {
+    w->needsPaint = false;
+    for (HWND h : w->children)
+        if (Window *c = lookup(h)) clearMarks(c);
+}
+
+// The part of a top-level window that its marks ask to repaint: all of it
+// for its own mark, else the children of it that hold a marked window.
+display::Rect markedArea(Window *top) {
+    if (top->needsPaint) return clientOf(top);
+    display::Rect area;
+    for (HWND h : top->children)
+        if (const Window *c = lookup(h); c && waitsInside(c)) area = display::unite(area, c->rect);
+    return intersect(area, clientOf(top));
+}
+
+// Whether a top-level window or a shown window in it waits for its paint.
+// A mark left only on hidden windows asks for nothing.
+bool waitsForPaint(Window *top) {
+    if (top->needsPaint) return true;
+    if (!top->childNeedsPaint) return false;
+    if (!markedArea(top).empty()) return true;
+    top->childNeedsPaint = false;
+    return false;
+}
+
+// The part of a top-level window that a paint repaints: what was asked for
+// (else what its marks ask for, else all of it), grown until every visible
+// child it touches lies inside it whole. The windows it covers wait no longer.
 display::Rect areaToPaint(Window *top) {
-    const display::Rect whole{0, 0, top->rect.width(), top->rect.height()};
+    const display::Rect whole = clientOf(top);
     display::Rect area = intersect(top->dirty, whole);
     top->dirty = display::Rect{};
-    if (area.empty()) return whole;
+    if (area.empty()) area = markedArea(top);
+    if (area.empty()) area = whole;
     for (bool grown = true; grown;) {
         grown = false;
         for (HWND h : top->children) {
             Window *c = lookup(h);
-            if (!c || !(c->style & WS_VISIBLE) || !overlap(c->rect, area)) continue;
+            if (!c || !visible(c) || !overlap(c->rect, area)) continue;
             display::Rect wider = intersect(display::unite(area, c->rect), whole);
             if (wider != area) {
                 area = wider;
@@ -92,6 +152,10 @@ display::Rect areaToPaint(Window *top) {
             }
         }
     }
+    if (area == whole) top->needsPaint = false;
+    for (HWND h : top->children)
+        if (Window *c = lookup(h); c && (!visible(c) || overlap(c->rect, area))) clearMarks(c);
+    top->childNeedsPaint = !markedArea(top).empty();
     return area;
 }
 
@@ -148,33 +212,47 @@ void invalidate(Window *w) {
     // The whole surface is being painted right now; a mark set here would
     // only ask for the same frame again, over and over.
     if (topLevelBeingPainted(top->handle)) return;
-    // The child of the top-level window that holds `w` is what gets
-    // repainted; the window itself means all of it.
-    Window *child = w;
-    while (child && child != top && lookup(child->parent) != top) child = lookup(child->parent);
-    const bool wasMarked = top->needsPaint;
-    top->needsPaint = true;
-    if (!child || child == top) {
-        top->dirty = display::Rect{};
-    } else if (!wasMarked) {
-        top->dirty = child->rect;
-    } else if (!top->dirty.empty()) {
-        top->dirty = display::unite(top->dirty, child->rect);
-    }
+    w->needsPaint = true;
+    if (w != top) top->childNeedsPaint = true;
 }
 
 Window *windowNeedingPaint() {
     for (HWND h : topLevelWindows()) {
         Window *w = lookup(h);
-        if (w && w->needsPaint && (w->style & WS_VISIBLE)) return w;
+        if (w && windowNeedingPaint(w)) return w;
     }
     return nullptr;
 }
 
-void paintIfNeeded(Window *top) {
-    if (!top || !top->needsPaint || !(top->style & WS_VISIBLE)) return;
-    top->needsPaint = false;
+bool windowNeedingPaint(Window *top) { return visible(top) && waitsForPaint(top); }
+
+void takePaint(Window *top) {
+    top->dirty = display::unite(top->dirty, markedArea(top));
+    clearMarks(top);
+    top->childNeedsPaint = false;
+}
+
+// The marks are taken before the paint is sent, as GetMessageA takes them:
+// a window that does not paint does not hold a loop that paints until
+// nothing waits.
+void paintNow(Window *w, bool withChildren) {
+    Window *top = topLevelOf(w);
+    if (!top || !visible(top) || topLevelBeingPainted(top->handle) || !shownOnItsTop(w)) return;
+    if (w == top) {
+        if (withChildren ? !waitsForPaint(top) : !top->needsPaint) return;
+        takePaint(top);
+    } else {
+        if (withChildren ? !waitsInside(w) : !w->needsPaint) return;
+        Window *child = childOfTop(top, w);
+        top->dirty = display::unite(top->dirty, intersect(child->rect, clientOf(top)));
+        clearMarks(child);
+        top->childNeedsPaint = !markedArea(top).empty();
+    }
     SendMessageA(top->handle, WM_PAINT, 0, 0);
+}
+
+void paintIfNeeded(Window *top) {
+    if (top) paintNow(top, true);
 }
 
 void resetPaintState() {
@@ -253,9 +331,39 @@ BOOL WINAPI InvalidateRect(HWND hWnd, const RECT *lpRect, BOOL bErase) {
     return TRUE;
 }
 
+// The window named only: children with marks of their own wait for
+// their own paint.
 BOOL WINAPI UpdateWindow(HWND hWnd) {
     Window *w = lookup(hWnd);
     if (!w) return FALSE;
-    paintIfNeeded(topLevelOf(w));
+    paintNow(w, false);
+    return TRUE;
+}
+
+// The rectangle and the region are not used: a window's update region is
+// all of it or nothing. The erase and frame flags change nothing either:
+// every paint paints its background, and the layer draws no frames.
+BOOL WINAPI RedrawWindow(HWND hWnd, const RECT *lprcUpdate, HRGN hrgnUpdate, UINT flags) {
+    (void)lprcUpdate;
+    (void)hrgnUpdate;
+    std::vector<HWND> windows = hWnd ? std::vector<HWND>{hWnd} : topLevelWindows();
+    if (hWnd && !lookup(hWnd)) {
+        SetLastError(kErrorInvalidWindowHandle);
+        return FALSE;
+    }
+    // Without a window, the desktop's: every top-level window and what it holds.
+    const bool withChildren = !hWnd || ((flags & RDW_ALLCHILDREN) && !(flags & RDW_NOCHILDREN));
+    for (HWND h : windows) {
+        Window *w = lookup(h);
+        if (!w) continue;
+        if (flags & RDW_INVALIDATE) invalidate(w);
+        if (flags & RDW_VALIDATE) {
+            if (withChildren)
+                clearMarks(w);
+            else
+                w->needsPaint = false;
+        }
+        if ((w = lookup(h)) && (flags & RDW_UPDATENOW)) paintNow(w, withChildren);
+    }
     return TRUE;
 }

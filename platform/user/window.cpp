@@ -439,6 +439,7 @@ void resetLayer() {
     // Handles keep counting up, so that one from an earlier test stays stale.
     resetMessageState();
     resetPaintState();
+    resetSessionEndState();
     resetIconState();
     // A process starts in Windows-1252 until its start-up code reads the locale.
     platform::SetCodePage(platform::kCodePageWindows1252);

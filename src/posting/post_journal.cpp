@@ -99,8 +99,9 @@ void PostJournal(HWND hwndMain) {
     SetDlgItemTextA(hwndMain, IDC_MESSAGES_LABEL, "");
     SetDlgItemTextA(hwndMain, IDC_MESSAGES, "");
     /* On the screen before the engine starts: while it runs the window
-     * cannot paint, and must not show the last run's result as this one's. */
-    UpdateWindow(hwndMain);
+     * cannot paint, and must not show the last run's result as this one's.
+     * The texts are controls: UpdateWindow would paint the window alone. */
+    RedrawWindow(hwndMain, NULL, NULL, RDW_UPDATENOW | RDW_ALLCHILDREN);
     SendDlgItemMessageA(hwndMain, IDC_JOURNAL_LIST, LB_GETTEXT, nIndex, (LPARAM)szItemText);
 
     if (!CreateMessageFile()) {
@@ -119,7 +120,7 @@ void PostJournal(HWND hwndMain) {
         ShowMessages(hwndMain);
         /* The messages are shown before the file goes: deleting a large
          * file takes the system a while. */
-        UpdateWindow(hwndMain);
+        RedrawWindow(hwndMain, NULL, NULL, RDW_UPDATENOW | RDW_ALLCHILDREN);
         DiscardInputOfTheRun();
     } else {
         MessageBoxA(hwndMain, "Error in calling VURN.EXE", "Quillfen 3.0", MB_OK);

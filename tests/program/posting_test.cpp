@@ -496,26 +496,44 @@ TEST_F(PostingTest, TheMessagesAreOnTheScreenBeforeTheMessageFileGoes) {
     EXPECT_EQ(run(), 0);
 }
 
-// SIGTERM (and SIGHUP) end the program as Close would: the session's changes
-// to the list are saved. During a run, the run ends first; with the run's
-// error box open, its message file goes too.
-TEST_F(PostingTest, SigtermSavesTheListOnceTheEngineHasEnded) {
-    enum When { kBetweenRuns, kDuringARun, kWithTheErrorBoxOpen };
-    for (When when : {kBetweenRuns, kDuringARun, kWithTheErrorBoxOpen}) {
-        SCOPED_TRACE(when == kBetweenRuns ? "between runs" : when == kDuringARun ? "during a run" : "error box open");
+// SIGTERM, SIGHUP and SIGINT end the program as Close would: the session's
+// changes to the list are saved. During a run, the run ends first; with the
+// run's error box open, its message file goes too. A program started with
+// SIGINT ignored keeps it ignored: the session goes on.
+TEST_F(PostingTest, AnEndSignalSavesTheListOnceTheEngineHasEnded) {
+    enum When { kBetweenRuns, kDuringARun, kWithTheErrorBoxOpen, kInheritedAsIgnored };
+    struct Case {
+        When when;
+        int signal;
+        const char *name;
+    };
+    const Case cases[] = {
+        {kBetweenRuns, SIGHUP, "SIGHUP between runs"},
+        {kDuringARun, SIGTERM, "SIGTERM during a run"},
+        {kWithTheErrorBoxOpen, SIGTERM, "SIGTERM with the error box open"},
+        {kBetweenRuns, SIGINT, "SIGINT between runs"},
+        {kDuringARun, SIGINT, "SIGINT during a run"},
+        {kWithTheErrorBoxOpen, SIGINT, "SIGINT with the error box open"},
+        {kInheritedAsIgnored, SIGINT, "SIGINT inherited as ignored"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const int sig = c.signal;
         const std::string side = folder() + "/side";
         const std::string a = journal("books/a.jnl", "sleep 100\nrecord " + side + "\n");
         const std::string b = journal("books/b.jnl", "");
         listJournals({a, b});
+        // Ignored, the signal must not end the session before the Remove.
+        if (c.when == kInheritedAsIgnored) then([sig] { raise(sig); });
         selectJournal(b);
         clickControl(IDC_REMOVE);
-        switch (when) {
+        switch (c.when) {
         case kBetweenRuns:
-            then([] { raise(SIGHUP); });
+            then([sig] { raise(sig); });
             break;
         case kDuringARun:
             post(a);
-            display().whileBusy([&] { then([] { raise(SIGTERM); }); });
+            display().whileBusy([&] { then([sig] { raise(sig); }); });
             break;
         case kWithTheErrorBoxOpen:
             fs::create_directory(folder() + "/nobin");
@@ -524,13 +542,18 @@ TEST_F(PostingTest, SigtermSavesTheListOnceTheEngineHasEnded) {
             then([&] {
                 EXPECT_TRUE(messageBoxOpen());
                 EXPECT_EQ(tempEntries().size(), 1u);
-                raise(SIGTERM);
+                raise(sig);
             });
             break;
+        case kInheritedAsIgnored:
+            then([] { raise(SIGTERM); });
+            break;
         }
+        if (c.when == kInheritedAsIgnored) signal(SIGINT, SIG_IGN);
         EXPECT_EXIT(run(), ::testing::ExitedWithCode(0), "");
+        signal(SIGINT, SIG_DFL);
         EXPECT_EQ(readConfig(), "\r\n" + a + "\r\n");
-        EXPECT_EQ(exists(side), when == kDuringARun);
+        EXPECT_EQ(exists(side), c.when == kDuringARun);
         EXPECT_TRUE(tempEntries().empty());
         // The script ran in the child; here it is still whole.
         allowScriptToRunOut();

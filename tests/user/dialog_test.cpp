@@ -320,17 +320,17 @@ TEST_F(DialogTest, TheDefaultFrameFollowsWhatEnterPresses) {
         return colour == display::kDarkShadow;
     };
     SetFocus(third);
-    UpdateWindow(dlg);
+    RedrawWindow(dlg, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
     EXPECT_TRUE(framed(third));
     EXPECT_FALSE(framed(ok));
     // The focus leaves the push buttons: Enter presses OK again, and OK takes
     // the frame back though it never had the focus.
     SetFocus(nullptr);
-    UpdateWindow(dlg);
+    RedrawWindow(dlg, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
     EXPECT_FALSE(framed(third));
     EXPECT_TRUE(framed(ok));
     SetFocus(third);
-    UpdateWindow(dlg);
+    RedrawWindow(dlg, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
     EXPECT_TRUE(framed(third));
     EXPECT_FALSE(framed(ok));
 }

@@ -61,7 +61,7 @@ protected:
     int firstVisible() { return static_cast<int>(send(EM_GETFIRSTVISIBLELINE)); }
     // The visible lines as painted, top to bottom, up to the last line of text.
     std::vector<std::string> shownLines() {
-        UpdateWindow(parent);
+        RedrawWindow(parent, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
         std::map<int, std::map<int, std::string>> rows;  // row, then x
         for (const auto &t : screen.surface(surface())->lastFrame)
             if (t.x >= kTextLeft && t.x < kLeft + kWidth && t.y >= kTextTop)
@@ -129,7 +129,7 @@ TEST_F(EditTest, LongLinesWrapAtWordsAndOnlyCrLfBreaksALine) {
 
 TEST_F(EditTest, TabsAdvanceToStopsOfThirtyTwoDialogUnits) {
     makeEdit("a\tb");
-    UpdateWindow(parent);
+    RedrawWindow(parent, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
     // The average width of 6 makes a stop every 8 bytes, 48 pixels.
     bool found = false;
     for (const auto &t : screen.surface(surface())->lastFrame) found |= t.text == "b" && t.x == kTextLeft + 48;
@@ -348,7 +348,7 @@ TEST_F(EditTest, ASingleAutoHScrollLineSlidesToKeepTheCaretInView) {
     screen.typeText("abcdefghijklmnopqrst");
     screen.call([&] {
         // The end shows: the last byte lies inside the field.
-        UpdateWindow(parent);
+        RedrawWindow(parent, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
         int lastX = -1;
         for (const auto &t : screen.surface(surface())->lastFrame)
             if (t.text.find('t') != std::string::npos) lastX = t.x + static_cast<int>(t.text.find('t')) * kCharWidth;

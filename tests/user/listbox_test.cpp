@@ -379,7 +379,7 @@ TEST_F(ListBoxTest, HeightShrinksToWholeLinesUnlessAskedNotTo) {
         bool integral = !(style & LBS_NOINTEGRALHEIGHT);
         makeList(style, kHeight + 8);  // room for 5 entries and part of a sixth
         fill(8);
-        UpdateWindow(parent);
+        RedrawWindow(parent, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
         EXPECT_TRUE(screen.painted(surface(), "item04"));
         EXPECT_EQ(screen.painted(surface(), "item05"), !integral) << "integral " << integral;
         DestroyWindow(list);

@@ -214,5 +214,44 @@ TEST_F(MessageBoxTest, TheBoxIsWideEnoughForItsCaptionInTheTitleBar) {
     }
 }
 
+// The layout alone, on metrics of its own and no window: margins of 8
+// dialog units, buttons of 50 x 14 and 4 apart, text at least 80 wide and
+// centred on a taller icon, the width the largest of the contents', the
+// button row's and the caption's.
+TEST(MessageBoxLayoutTest, TextsAndMetricsGiveTheRectangles) {
+    user::MessageBoxMetrics metrics;
+    metrics.units = {6, 13};  // 1.5 pixels across, 1.625 down for each dialog unit
+    metrics.lineHeight = 13;
+    metrics.titleBarButton = 18;
+    metrics.textWidth = [](std::string_view bytes) { return 6 * static_cast<int>(bytes.size()); };
+    struct Case {
+        const char *name;
+        const char *text, *caption;
+        std::size_t buttons;
+        int iconSize;
+        int width, height;
+        display::Rect icon, text_;
+        std::vector<display::Rect> buttonRects;
+    };
+    const Case cases[] = {
+        {"one line, OK alone: the caption sets the width", "Text", "Caption", 1, 0, 171, 75, {},
+         {12, 13, 132, 26}, {{48, 39, 123, 62}}},
+        {"two lines beside an icon, three buttons: the row sets the width", "One\r\nTwo", "C", 3, 32, 261, 94,
+         {12, 13, 44, 45}, {56, 16, 176, 42}, {{12, 58, 87, 81}, {93, 58, 168, 81}, {174, 58, 249, 81}}},
+        {"a long line sets the width", "A line of text far wider than the least width", "C", 2, 0, 294, 75, {},
+         {12, 13, 282, 26}, {{69, 39, 144, 62}, {150, 39, 225, 62}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        metrics.iconSize = c.iconSize;
+        const user::MessageBoxLayout box = user::layoutMessageBox(c.text, c.caption, c.buttons, metrics);
+        EXPECT_EQ(box.width, c.width);
+        EXPECT_EQ(box.height, c.height);
+        EXPECT_EQ(box.icon, c.icon);
+        EXPECT_EQ(box.text, c.text_);
+        EXPECT_EQ(box.buttons, c.buttonRects);
+    }
+}
+
 }  // namespace
 }  // namespace user_test

@@ -35,7 +35,7 @@ protected:
             SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(("entry " + std::to_string(i)).c_str()));
         return list;
     }
-    void paint() { UpdateWindow(parent); }
+    void paint() { RedrawWindow(parent, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN); }
 };
 
 TEST_F(MetricsTest, MetricsScaleWithTheDisplaysDpi) {
