@@ -188,6 +188,12 @@ std::size_t alikeCharacters(std::string_view a, std::string_view b, std::size_t 
             continue;
         }
         if (aligned) {
+            // The same bytes are the same character, folded or not.
+            const std::size_t length = platform::CharacterLength(a, p);
+            if (p + length <= n && a.compare(p, length, b, p, length) == 0 && platform::CharacterLength(b, p) == length) {
+                p += length;
+                continue;
+            }
             char fa[4], fb[4];
             const std::size_t la = platform::FoldCharacter(a, p, fa), lb = platform::FoldCharacter(b, p, fb);
             if (la == lb) {
@@ -214,13 +220,25 @@ std::size_t alikeFolded(std::string_view a, std::string_view b, std::size_t from
     const bool utf8 = platform::CodePageIsUtf8();
     std::size_t i = from;
     if (utf8 && i < n && !(startsCharacter(a, i) && startsCharacter(b, i))) return alikeCharacters(a, b, i, n);
-    for (; i + 8 <= n; i += 8) {
+    while (i + 8 <= n) {
         uint64_t x = bigEndian(a.data() + i), y = bigEndian(b.data() + i);
+        if (utf8 && x == y && (x & kHigh)) {
+            // Equal bytes are equal characters up to the last byte that
+            // starts one (no character runs across it); what begins there
+            // may end differently.
+            std::size_t start = i + 7;
+            while (start > i && (static_cast<unsigned char>(a[start]) & 0xC0) == 0x80) --start;
+            if (start == i) return alikeCharacters(a, b, i, n);
+            i = start;
+            continue;
+        }
         if (utf8 && ((x | y) & kHigh)) return alikeCharacters(a, b, i, n);
-        if (x == y) continue;
-        uint64_t differ = foldWord(x) ^ foldWord(y);
-        // The first byte that differs is the highest one set.
-        if (differ) return i + static_cast<std::size_t>(__builtin_clzll(differ)) / 8;
+        if (x != y) {
+            uint64_t differ = foldWord(x) ^ foldWord(y);
+            // The first byte that differs is the highest one set.
+            if (differ) return i + static_cast<std::size_t>(__builtin_clzll(differ)) / 8;
+        }
+        i += 8;
     }
     if (utf8) return alikeCharacters(a, b, i, n);
     while (i < n && foldByte(a[i]) == foldByte(b[i])) ++i;
