@@ -2,7 +2,6 @@
 #include "code_page.h"
 
 #include <clocale>
-#include <cstring>
 #include <langinfo.h>
 #include <strings.h>
 
