@@ -103,22 +103,52 @@ std::string JoinPath(std::string_view folder, std::string_view name) {
     return out;
 }
 
-TypedName ResolveTypedName(std::string_view shownFolder, std::string_view typed) {
+namespace {
+
+// A typed name as a path: absolute as it stands, else in the shown folder.
+std::string wholePath(std::string_view shownFolder, std::string_view typed) {
+    return typed.front() == '/' ? std::string(typed) : JoinPath(shownFolder, typed);
+}
+
+// "~" and "~/..." in the home folder, as a file chooser on the desktop
+// reads them; empty when the name does not start so, or there is no home.
+std::string inHome(std::string_view typed, std::string_view home) {
+    if (home.empty() || home.front() != '/' || typed.front() != '~') return std::string();
+    if (typed.size() == 1) return std::string(home);
+    if (typed[1] != '/') return std::string();  // "~user" is a name like any other
+    return JoinPath(home, typed.substr(2));
+}
+
+TypedName pathNamed(const std::string &whole) {
+    TypedName result;
+    result.kind = TypedKind::Path;
+    result.folderOnly = whole.back() == '/';
+    result.path = NormalisePath(whole);
+    return result;
+}
+
+}  // namespace
+
+TypedName ResolveTypedName(std::string_view shownFolder, std::string_view typed, std::string_view home,
+                           const NameExists &exists) {
+    if (!typed.empty() && exists) {
+        std::string exact = wholePath(shownFolder, typed);
+        if (exists(exact)) return pathNamed(exact);
+    }
     // Blanks around a name are the typist's, not the name's.
     typed = trimBlanks(typed);
     TypedName result;
     if (typed.empty()) return result;
-    std::string whole = typed.front() == '/' ? std::string(typed) : JoinPath(shownFolder, typed);
-    result.folderOnly = whole.back() == '/';
-    std::string last = NameOf(result.folderOnly ? std::string_view(whole).substr(0, whole.size() - 1) : whole);
-    if (!result.folderOnly && HasWildcard(last)) {
-        result.kind = TypedKind::Pattern;
-        result.pattern = last;
-        result.path = NormalisePath(FolderOf(whole));
-        return result;
-    }
-    result.kind = TypedKind::Path;
-    result.path = NormalisePath(whole);
+    std::string whole = inHome(typed, home);
+    // The home folder itself, whatever its own name holds.
+    if (!whole.empty() && typed == "~") return pathNamed(whole);
+    if (whole.empty()) whole = wholePath(shownFolder, typed);
+    bool folderOnly = whole.back() == '/';
+    std::string last = NameOf(folderOnly ? std::string_view(whole).substr(0, whole.size() - 1) : whole);
+    if (folderOnly || !HasWildcard(last)) return pathNamed(whole);
+    result.kind = TypedKind::Pattern;
+    result.pattern = last;
+    result.path = NormalisePath(FolderOf(whole));
     return result;
 }
 

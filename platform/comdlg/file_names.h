@@ -28,9 +28,19 @@ struct TypedName {
     bool folderOnly = false;  // typed with a trailing '/': only a folder will do
 };
 
+// Whether an absolute path names anything (a link to nowhere included).
+using NameExists = std::function<bool(const std::string &path)>;
+
 // What `typed` means in the folder `shownFolder` (absolute): a name
-// relative to it, or an absolute path. ".." at "/" stays at "/".
-TypedName ResolveTypedName(std::string_view shownFolder, std::string_view typed);
+// relative to it, or an absolute path. ".." at "/" stays at "/". A name
+// that exists exactly as typed (by `exists`; none is looked at when it is
+// empty) is that name, blanks, '*' and '?' and a leading '~' included, so
+// that a name picked from a list is the one taken. Otherwise the blanks
+// around it are dropped, "~" and a leading "~/" stand for the folder `home`
+// (when it is an absolute path; "~user" stays as typed), and '*' or '?' in
+// the last part make a pattern.
+TypedName ResolveTypedName(std::string_view shownFolder, std::string_view typed, std::string_view home = {},
+                           const NameExists &exists = {});
 
 // `path` (absolute) with repeated '/', "." and ".." worked out by its text
 // alone, and no '/' at its end unless it is "/".

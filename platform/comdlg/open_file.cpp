@@ -7,13 +7,15 @@
 // chooser is used instead.
 //
 // The dialog is modal to its owner, which is disabled while it is open. A
-// pick that does not fit the caller's buffer, or that names no existing
-// file or folder when the flags ask for one, is refused: the user is told
-// why in a message box and the dialog stays open.
+// pick that does not fit the caller's buffer, that names a FIFO, a socket
+// or a device, or that names no existing file or folder when the flags ask
+// for one, is refused: the user is told why in a message box and the
+// dialog stays open.
 //
 // Contents: the template and its place, reading a folder, the dialog
 // procedure's steps, the procedure, then GetOpenFileNameA.
 #include <dirent.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,6 +23,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -114,9 +117,49 @@ bool isFileNotFolder(const std::string &path) {
     return stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
+// A FIFO, a socket or a device, or a link to one: nothing a journal can be
+// read from (a FIFO would be read for ever).
+bool isSpecialFile(const std::string &path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode);
+}
+
+// Whether the path names anything, a link to nowhere included.
+bool nameExists(const std::string &path) {
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0;
+}
+
+// The user's home folder: $HOME, else the one the user database gives;
+// empty when neither names one.
+std::string homeFolder() {
+    const char *home = std::getenv("HOME");
+    if (home && *home) return home;
+    const passwd *user = getpwuid(getuid());
+    return user && user->pw_dir ? user->pw_dir : std::string();
+}
+
+enum class EntryKind { Folder, File, Neither };
+
+// What a folder's entry is for the lists. A link counts as what it leads
+// to; one that leads nowhere (or round in a loop) is listed as a file.
+EntryKind kindOf(const std::string &folder, const dirent &entry) {
+    switch (entry.d_type) {
+    case DT_DIR: return EntryKind::Folder;
+    case DT_REG: return EntryKind::File;
+    case DT_LNK:
+    case DT_UNKNOWN: break;
+    default: return EntryKind::Neither;  // a FIFO, a socket, a device
+    }
+    struct stat st;
+    if (stat(comdlg::JoinPath(folder, entry.d_name).c_str(), &st) != 0) return EntryKind::File;
+    if (S_ISDIR(st.st_mode)) return EntryKind::Folder;
+    return S_ISREG(st.st_mode) ? EntryKind::File : EntryKind::Neither;
+}
+
 // The folders and the files matching `patterns` in `folder`, each sorted.
-// Names that start with '.' are hidden. A link counts as what it leads to;
-// one that leads nowhere (or round in a loop) is listed as a file.
+// Names that start with '.' are hidden, and so are FIFOs, sockets and
+// devices.
 FolderListing readFolder(const std::string &folder, const std::string &patterns) {
     FolderListing out;
     DIR *dir = opendir(folder.c_str());
@@ -131,12 +174,10 @@ FolderListing readFolder(const std::string &folder, const std::string &patterns)
         if (!entry) break;
         std::string name = entry->d_name;
         if (name.empty() || name[0] == '.') continue;
-        bool folderEntry = entry->d_type == DT_DIR;
-        if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN)
-            folderEntry = isFolder(comdlg::JoinPath(folder, name));
-        if (folderEntry)
+        EntryKind kind = kindOf(folder, *entry);
+        if (kind == EntryKind::Folder)
             out.folders.push_back(std::move(name));
-        else if (comdlg::MatchesAnyPattern(name, patterns))
+        else if (kind == EntryKind::File && comdlg::MatchesAnyPattern(name, patterns))
             out.files.push_back(std::move(name));
     }
     closedir(dir);
@@ -257,6 +298,8 @@ std::string refusal(const std::string &picked, const OPENFILENAMEA &ofn) {
     if (folder.empty()) folder = ".";  // a bare name: the current folder
     if ((ofn.Flags & (OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST)) && !isFolder(folder))
         return noSuchFolder(picked);
+    if (isSpecialFile(picked))
+        return picked + "\r\nThis is a device, a pipe or a socket, not a file.\r\nChoose a file.";
     if ((ofn.Flags & OFN_FILEMUSTEXIST) && !isFileNotFolder(picked))
         return picked + "\r\nThis file does not exist.\r\nCheck the file name and try again.";
     return std::string();
@@ -322,7 +365,8 @@ void onOk(HWND dlg, OpenDialog &state) {
             return;
         }
     }
-    TypedName typed = comdlg::ResolveTypedName(state.folder, controlText(dlg, IDC_OPEN_FILE_NAME));
+    TypedName typed =
+        comdlg::ResolveTypedName(state.folder, controlText(dlg, IDC_OPEN_FILE_NAME), homeFolder(), nameExists);
     switch (typed.kind) {
     case TypedKind::Nothing:
         return;

@@ -10,7 +10,11 @@
 // second such open, or DeleteFileA, is refused with ERROR_SHARING_VIOLATION
 // until the handle is closed, as Windows refuses them. The hold is an
 // advisory lock on the open file, so it ends with the process that held it,
-// however that ends. Opens that share do not look at it.
+// however that ends. Opens that share do not look at it. A file made
+// without sharing bears its name only once it is held.
+//
+// GetFileAttributesA tells a folder, a regular file (read-only or not), and
+// anything else (a FIFO, a socket, a device) as FILE_ATTRIBUTE_DEVICE.
 #include "kernel/kernel_internal.h"
 
 #include <cerrno>
@@ -55,6 +59,31 @@ bool holdUnshared(int fd) {
     do rc = flock(fd, LOCK_EX | LOCK_NB);
     while (rc != 0 && errno == EINTR);
     return rc == 0 || errno != EWOULDBLOCK;  // a file system without locks holds nothing
+}
+
+// A new file for a handle without sharing, made nameless in its folder,
+// held, and only then given its name, so that no other handle can come
+// between the name's appearing and the hold, as none can on Windows. The
+// name is given as O_EXCL would give it: refused (EEXIST) when anything
+// stands there, a link to nowhere included. kNotMadeHere, with nothing
+// done, where the file system or a missing /proc cannot do it.
+constexpr int kNotMadeHere = -2;
+int createHeld(const char *path, int accessFlags, mode_t mode) {
+    std::string folder = platform::kernel::FolderOf(path);
+    int fd;
+    do fd = open(folder.c_str(), O_TMPFILE | accessFlags | O_CLOEXEC, mode);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0) return errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL ? kNotMadeHere : -1;
+    int rc;
+    do rc = flock(fd, LOCK_EX | LOCK_NB);
+    while (rc != 0 && errno == EINTR);
+    std::string self = "/proc/self/fd/" + std::to_string(fd);
+    if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path, AT_SYMLINK_FOLLOW) == 0) return fd;
+    int saved = errno;
+    close(fd);
+    errno = saved;
+    // Without /proc the nameless file cannot be named.
+    return saved == ENOENT && access("/proc/self/fd", F_OK) != 0 ? kNotMadeHere : -1;
 }
 
 // Whether the file that `path` names now is the one open as `fd`.
@@ -148,9 +177,13 @@ HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShar
     FileIdentity ours;
     const bool ourTempFile = CreatedTempFile(lpFileName, ours);
     if (ourTempFile) flags |= O_NOFOLLOW;
-    int fd;
-    do fd = open(lpFileName, flags, mode);
-    while (fd < 0 && errno == EINTR);
+    int fd = kNotMadeHere;
+    if (dwCreationDisposition == CREATE_NEW && dwShareMode == 0 && writing)
+        fd = createHeld(lpFileName, flags & O_ACCMODE, mode);
+    if (fd == kNotMadeHere) {
+        do fd = open(lpFileName, flags, mode);
+        while (fd < 0 && errno == EINTR);
+    }
     if (fd < 0) {
         // A link where our temp file was: the file is not there any more.
         SetLastErrorFromErrno(ourTempFile && errno == ELOOP ? ENOENT : errno, lpFileName);
@@ -339,6 +372,9 @@ DWORD WINAPI GetFileAttributesA(LPCSTR lpFileName) {
         return INVALID_FILE_ATTRIBUTES;
     }
     if (S_ISDIR(st.st_mode)) return FILE_ATTRIBUTE_DIRECTORY;
+    // A FIFO, a socket or a device: nothing a file may be read from or
+    // written to, and nothing to remove in a file's stead.
+    if (!S_ISREG(st.st_mode)) return FILE_ATTRIBUTE_DEVICE;
     return isReadOnly(st) ? FILE_ATTRIBUTE_READONLY : FILE_ATTRIBUTE_NORMAL;
 }
 

@@ -463,6 +463,11 @@ private:
         if (token.kind == Kind::Identifier) {
             auto found = macros_.find(token.text);
             if (found != macros_.end() && !expanding.count(token.text)) {
+                if (++expansions_ > kMaxNameExpansions) {
+                    Fail(place, "#define values are put in for names more than " +
+                                    std::to_string(kMaxNameExpansions) +
+                                    " times here (a #define that repeats another many times over?)");
+                }
                 expanding.insert(token.text);
                 for (Token part : found->second) emit(part, place, expanding);
                 expanding.erase(token.text);
@@ -544,6 +549,7 @@ private:
     std::map<std::string, std::vector<Token>> macros_;
     std::vector<Condition> conditions_;
     std::vector<Token> out_;
+    std::size_t expansions_ = 0;  // names replaced by their values so far
     int lastLine_ = 1;
 };
 

@@ -34,6 +34,11 @@ constexpr int kMaxIncludeDepth = 32;
    next twice doubles the count), which would otherwise fill the memory. */
 constexpr std::size_t kMaxScriptTokens = 100000;
 
+/* Nor does it put #define values in for names more often than this: a chain
+   of #defines each naming the next twice, ending in an empty one, adds no
+   token but doubles the work at each step. */
+constexpr std::size_t kMaxNameExpansions = 1000000;
+
 /* One compiled resource. */
 struct Resource {
     unsigned type = 0;

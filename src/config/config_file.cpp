@@ -36,16 +36,32 @@ void LoadConfig(HWND hwndMain) {
     fpConfig = NULL;
 }
 
+/* How long a save waits for another copy of the program to finish its own
+ * save, which holds the new content's file, and how often it looks again;
+ * after that it writes under a name of its own. */
+#define SAVE_WAIT_MS 5000
+#define SAVE_RETRY_MS 10
+
+#ifdef _WIN32
+#define IS_PATH_SEPARATOR(c) ((c) == '\\' || (c) == '/')
+#else
+#define IS_PATH_SEPARATOR(c) ((c) == '/')
+#endif
+
 /* A configuration file that exists but may not be written is left alone,
  * and so is anything in its place that is not a regular file. The new
  * content takes its place by renaming, which the file's own permissions
- * would not stop, so they are tested here. */
+ * would not stop, so they are tested here. The test shares everything: a
+ * hold another program has on the file (a backup reading it) does not stop
+ * the rename, which no reader of the old file is hurt by. */
 static BOOL MayReplaceConfig(void) {
     DWORD dwAttributes = GetFileAttributesA(szConfigPath);
     if (dwAttributes == INVALID_FILE_ATTRIBUTES) return TRUE; /* missing: it is created */
-    if (dwAttributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) return FALSE;
-    HANDLE hFile = CreateFileA(szConfigPath, GENERIC_WRITE, 0, NULL, OPEN_EXISTING,
-                               FILE_ATTRIBUTE_NORMAL, NULL);
+    if (dwAttributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE))
+        return FALSE;
+    HANDLE hFile = CreateFileA(szConfigPath, GENERIC_WRITE,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, NULL,
+                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
     if (hFile == INVALID_HANDLE_VALUE) return FALSE;
     CloseHandle(hFile);
     return TRUE;
@@ -59,6 +75,73 @@ static void DeriveNewConfigPath(char *szDestination) {
     size_t nLength = strlen(szConfigPath);
     memcpy(szDestination, szConfigPath, nLength + 1);
     memcpy(szDestination + nLength - 4, ".$$$", 4);
+}
+
+/* The configuration file's folder, its last separator kept. */
+static void DeriveConfigFolder(char *szDestination) {
+    size_t nLength = strlen(szConfigPath);
+    while (nLength > 0 && !IS_PATH_SEPARATOR(szConfigPath[nLength - 1])) nLength--;
+    memcpy(szDestination, szConfigPath, nLength);
+    szDestination[nLength] = '\0';
+}
+
+/* One try at the fixed name: what a save that was cut short left there (a
+ * file, or a link to one or to nothing) is removed, and the file is made
+ * anew, unshared. A folder, a FIFO or a device there is left alone, and so
+ * is a file that cannot be removed. ERROR_SHARING_VIOLATION when another
+ * save holds the name, which is worth waiting for; any other failure means
+ * that the name cannot be used. */
+static HANDLE TryFixedNewConfig(const char *szNewConfig) {
+    DWORD dwAttributes = GetFileAttributesA(szNewConfig);
+    BOOL fLeftAlone = dwAttributes != INVALID_FILE_ATTRIBUTES &&
+                      (dwAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE));
+    if (fLeftAlone) {
+        SetLastError(ERROR_FILE_EXISTS);
+        return INVALID_HANDLE_VALUE;
+    }
+    if (!DeleteFileA(szNewConfig)) {
+        DWORD dwError = GetLastError();
+        if (dwError == ERROR_SHARING_VIOLATION) return INVALID_HANDLE_VALUE;
+        if (dwError != ERROR_FILE_NOT_FOUND) {
+            SetLastError(ERROR_FILE_EXISTS);
+            return INVALID_HANDLE_VALUE;
+        }
+    }
+    HANDLE hFile = CreateFileA(szNewConfig, GENERIC_WRITE, 0, NULL, CREATE_NEW,
+                               FILE_ATTRIBUTE_NORMAL, NULL);
+    /* Made again between the two steps: by another save, which holds it. */
+    if (hFile == INVALID_HANDLE_VALUE && GetLastError() == ERROR_FILE_EXISTS)
+        SetLastError(ERROR_SHARING_VIOLATION);
+    return hFile;
+}
+
+/* The new content's file under a unique temporary name beside the
+ * configuration file, for when the fixed name cannot be used. */
+static HANDLE OpenUniqueNewConfig(char *szNewConfig) {
+    char szFolder[MAX_PATH];
+    DeriveConfigFolder(szFolder);
+    if (!GetTempFileNameA(szFolder, "ZEL", 0, szNewConfig)) return INVALID_HANDLE_VALUE;
+    HANDLE hFile = CreateFileA(szNewConfig, GENERIC_WRITE, 0, NULL, TRUNCATE_EXISTING,
+                               FILE_ATTRIBUTE_NORMAL, NULL);
+    if (hFile == INVALID_HANDLE_VALUE) DeleteFileA(szNewConfig);
+    return hFile;
+}
+
+/* The new content's file, open for writing and unshared, its name in
+ * szNewConfig (MAX_PATH bytes): the fixed name, once a save of another copy
+ * of the program that holds it is done (waited for SAVE_WAIT_MS at most),
+ * else a unique name. Of two copies closing together, the later one thus
+ * saves after the earlier one, and its list is the one kept. */
+static HANDLE OpenNewConfig(char *szNewConfig) {
+    DWORD dwStart = GetTickCount();
+    for (;;) {
+        DeriveNewConfigPath(szNewConfig);
+        HANDLE hFile = TryFixedNewConfig(szNewConfig);
+        if (hFile != INVALID_HANDLE_VALUE) return hFile;
+        if (GetLastError() != ERROR_SHARING_VIOLATION || GetTickCount() - dwStart >= SAVE_WAIT_MS) break;
+        Sleep(SAVE_RETRY_MS);
+    }
+    return OpenUniqueNewConfig(szNewConfig);
 }
 
 static BOOL WriteBlock(HANDLE hFile, const char *pBytes, DWORD cbBytes) {
@@ -103,20 +186,17 @@ static BOOL PutInPlace(const char *szNewConfig) {
 
 /* SaveConfig: szLastPicked and the list, in the list's order. The new
  * content goes to a new file beside the old one, which it replaces only once
- * it is whole on the disk: a full disk or a crash never leaves a short file.
- * The new file is opened without sharing, so that a second copy of the
- * program saving at the same moment can neither remove it nor have it put
- * in place half written; of two such saves one is made whole, the other
- * not at all. */
+ * it is whole on the disk: a full disk or a crash never leaves a short file,
+ * and the new file is removed on every failure. The new file is held
+ * unshared while it is written, so that a second copy of the program saving
+ * at the same moment can neither remove it nor have it put in place half
+ * written; that copy waits, then saves in its turn. */
 void SaveConfig(HWND hwndMain) {
-    char szNewConfig[PATH_TEXT_SIZE];
+    char szNewConfig[MAX_PATH];
     if (szConfigPath[0] == '\0') return;
     if (!MayReplaceConfig()) return;
 
-    DeriveNewConfigPath(szNewConfig);
-    DeleteFileA(szNewConfig); /* left by a save that was cut short; one in use stays */
-    HANDLE hFile = CreateFileA(szNewConfig, GENERIC_WRITE, 0, NULL, CREATE_NEW,
-                               FILE_ATTRIBUTE_NORMAL, NULL);
+    HANDLE hFile = OpenNewConfig(szNewConfig);
     if (hFile == INVALID_HANDLE_VALUE) return;
 
     BOOL fWritten = WriteConfigLines(hwndMain, hFile) && FlushFileBuffers(hFile);

@@ -36,10 +36,32 @@ TEST(ResolveTypedName, NamesAreTakenInTheShownFolder) {
         {"/etc/*", TypedKind::Pattern, "/etc", "*", false},
         {"", TypedKind::Nothing, "", "", false},
         {"   ", TypedKind::Nothing, "", "", false},
+        // "~" is the home folder, as in the desktop's file choosers.
+        {"~", TypedKind::Path, "/home/clerk", "", false},
+        {"~/", TypedKind::Path, "/home/clerk", "", true},
+        {" ~/x.jnl ", TypedKind::Path, "/home/clerk/x.jnl", "", false},
+        {"~/../other", TypedKind::Path, "/home/other", "", false},
+        {"~/*.jnl", TypedKind::Pattern, "/home/clerk", "*.jnl", false},
+        {"~clerk/x.jnl", TypedKind::Path, "/books/2024/~clerk/x.jnl", "", false},  // no user's home
+        {"a~/x.jnl", TypedKind::Path, "/books/2024/a~/x.jnl", "", false},
+        {"/~/x.jnl", TypedKind::Path, "/~/x.jnl", "", false},
+        // A name that exists as it stands is that name: its blanks, its
+        // wildcards, its '~'. Only where none does are blanks trimmed,
+        // wildcards a pattern and "~" the home folder.
+        {" lead.jnl", TypedKind::Path, "/books/2024/ lead.jnl", "", false},
+        {" feb.jnl ", TypedKind::Path, "/books/2024/feb.jnl", "", false},
+        {"star*.jnl", TypedKind::Path, "/books/2024/star*.jnl", "", false},
+        {"star?.jnl", TypedKind::Pattern, "/books/2024", "star?.jnl", false},
+        {"/tmp/odd/ *", TypedKind::Path, "/tmp/odd/ *", "", false},
+        {"tilde/~", TypedKind::Path, "/books/2024/tilde/~", "", false},
+    };
+    // What the folders hold, for the names that exist as typed.
+    auto exists = [](const std::string &path) {
+        return path == "/books/2024/ lead.jnl" || path == "/books/2024/star*.jnl" || path == "/tmp/odd/ *";
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.typed);
-        comdlg::TypedName got = comdlg::ResolveTypedName("/books/2024", c.typed);
+        comdlg::TypedName got = comdlg::ResolveTypedName("/books/2024", c.typed, "/home/clerk", exists);
         EXPECT_EQ(got.kind, c.kind);
         EXPECT_EQ(got.path, c.path);
         EXPECT_EQ(got.pattern, c.pattern);
@@ -48,6 +70,15 @@ TEST(ResolveTypedName, NamesAreTakenInTheShownFolder) {
     // At the top, ".." stays there, and a name lies right under "/".
     EXPECT_EQ(comdlg::ResolveTypedName("/", "..").path, "/");
     EXPECT_EQ(comdlg::ResolveTypedName("/", "etc").path, "/etc");
+    // A file or folder named "~" in the shown folder is what "~" names
+    // there; without a home folder, "~" is a name like any other.
+    auto tildeHere = [](const std::string &path) { return path == "/books/2024/~"; };
+    EXPECT_EQ(comdlg::ResolveTypedName("/books/2024", "~", "/home/clerk", tildeHere).path, "/books/2024/~");
+    EXPECT_EQ(comdlg::ResolveTypedName("/books/2024", "~/x", "/home/clerk", tildeHere).path, "/home/clerk/x");
+    EXPECT_EQ(comdlg::ResolveTypedName("/books/2024", "~/x", "").path, "/books/2024/~/x");
+    EXPECT_EQ(comdlg::ResolveTypedName("/books/2024", "~", "relative").path, "/books/2024/~");
+    // A home folder whose name holds a wildcard is still the folder.
+    EXPECT_EQ(comdlg::ResolveTypedName("/books", "~", "/home/st*r").kind, TypedKind::Path);
 }
 
 TEST(MatchesAnyPattern, StarsQuestionMarksAndTheDotStar) {

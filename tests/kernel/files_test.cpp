@@ -137,6 +137,7 @@ TEST(GetFileAttributesA, TellsFilesFoldersAndWhatIsMissing) {
     TempDir dir;
     WriteBytes(dir / "w", "x");
     chmod((dir / "w").c_str(), 0200);  // one write bit is enough to be writable
+    ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
     struct Case {
         std::string path;
         DWORD attributes;
@@ -144,6 +145,9 @@ TEST(GetFileAttributesA, TellsFilesFoldersAndWhatIsMissing) {
     } cases[] = {
         {dir / "w", FILE_ATTRIBUTE_NORMAL, 0},
         {dir.path(), FILE_ATTRIBUTE_DIRECTORY, 0},
+        // Neither a file nor a folder: nothing to read, write or remove as a file.
+        {dir / "fifo", FILE_ATTRIBUTE_DEVICE, 0},
+        {"/dev/null", FILE_ATTRIBUTE_DEVICE, 0},
         {dir / "none", INVALID_FILE_ATTRIBUTES, ERROR_FILE_NOT_FOUND},
         {dir / "none/x", INVALID_FILE_ATTRIBUTES, ERROR_PATH_NOT_FOUND},
     };

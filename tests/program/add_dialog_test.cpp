@@ -4,11 +4,16 @@
 #include "harness.h"
 
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 
+#include "comdlg/file_names.h"
 #include "kernel/code_page.h"
 #include "ui/resource.h"
 #include "user/layer.h"
@@ -87,6 +92,7 @@ TEST_F(AddDialogTest, TypedNamesFoldersAndPatternsLeadToTheFile) {
         {"a relative path with ..", {"sub/../b.jnl"}, "/b.jnl"},
         {"a pattern, then a name", {"*.jnl", "b.jnl"}, "/b.jnl"},
         {"a hidden file, typed", {".hidden.jnl"}, "/.hidden.jnl"},
+        {"a name with blanks around it", {"  b.jnl "}, "/b.jnl"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -187,6 +193,111 @@ TEST_F(AddDialogTest, PicksByKeysAndByDoubleClick) {
         });
         closeAndExpect({added}, added);
     }
+}
+
+TEST_F(AddDialogTest, APickedFileIsTakenExactlyAndNotTheLookalikeBesideIt) {
+    // Blanks at a name's ends and wildcards in it are the name's own when
+    // the file is picked from the list: its lookalike beside it stays out.
+    struct Pair {
+        const char *picked, *lookalike;
+    } pairs[] = {
+        {" lead.jnl", "lead.jnl"},
+        {"lead.jnl", " lead.jnl"},
+        {"tail.jnl ", "tail.jnl"},
+        {"star*.jnl", "starX.jnl"},
+        {"starX.jnl", "star*.jnl"},
+        {"what?.jnl", "whatX.jnl"},
+    };
+    struct Way {
+        const char *name;
+        std::function<void(int row)> pick;
+    } ways[] = {
+        {"click, Enter",
+         [this](int row) {
+             clickOpenListEntry(IDC_OPEN_FILE_LIST, row);
+             enter();
+         }},
+        {"click, OK",
+         [this](int row) {
+             clickOpenListEntry(IDC_OPEN_FILE_LIST, row);
+             clickInOpenDialog(IDOK);
+         }},
+        {"double click", [this](int row) { clickOpenListEntry(IDC_OPEN_FILE_LIST, row, true); }},
+    };
+    for (const Pair &p : pairs) {
+        for (const Way &w : ways) {
+            SCOPED_TRACE(std::string("'") + p.picked + "' by " + w.name);
+            freshRun();
+            const std::string picked = makeFile(p.picked);
+            makeFile(p.lookalike);
+            std::vector<std::string> shown{"a.txt", "b.jnl", "ZELVANE.CFG", p.picked, p.lookalike};
+            std::sort(shown.begin(), shown.end(), comdlg::ListsBefore);
+            int row = static_cast<int>(std::find(shown.begin(), shown.end(), p.picked) - shown.begin());
+            clickControl(IDC_ADD);
+            then([&] { EXPECT_EQ(files(), shown); });
+            w.pick(row);
+            then([&] {
+                EXPECT_EQ(openDialog(), nullptr);
+                EXPECT_FALSE(messageBoxOpen());
+            });
+            closeAndExpect({picked}, picked);
+        }
+    }
+}
+
+TEST_F(AddDialogTest, FifosSocketsAndDevicesAreNeitherListedNorTaken) {
+    // The engine would read a FIFO for ever. A link to a file is a file.
+    ASSERT_EQ(mkfifo((folder() + "/pipe.jnl").c_str(), 0600), 0);
+    int sock = socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(sock, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string sockPath = folder() + "/sock.jnl";
+    ASSERT_LT(sockPath.size(), sizeof address.sun_path);
+    std::memcpy(address.sun_path, sockPath.c_str(), sockPath.size() + 1);
+    ASSERT_EQ(bind(sock, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+    ASSERT_EQ(symlink("/dev/null", (folder() + "/null.jnl").c_str()), 0);
+    ASSERT_EQ(symlink(b.c_str(), (folder() + "/link.jnl").c_str()), 0);
+    clickControl(IDC_ADD);
+    then([&] { EXPECT_EQ(files(), (std::vector<std::string>{"a.txt", "b.jnl", "link.jnl", "ZELVANE.CFG"})); });
+    for (const char *typed : {"pipe.jnl", "sock.jnl", "null.jnl", "/dev/null", " pipe.jnl "}) {
+        choose(typed);
+        then([&, typed] {
+            ASSERT_TRUE(messageBoxOpen()) << typed;
+            EXPECT_NE(messageBoxText().find("not a file"), std::string::npos) << messageBoxText();
+        });
+        enter();
+        then([&] {
+            EXPECT_NE(openDialog(), nullptr);
+            EXPECT_EQ(openDialogFocusId(), IDC_OPEN_FILE_NAME);
+        });
+    }
+    choose("link.jnl");
+    close(sock);
+    const std::string link = folder() + "/link.jnl";
+    closeAndExpect({link}, link);
+}
+
+TEST_F(AddDialogTest, TildeIsTheHomeFolderUnlessAFileOfThatNameIsPicked) {
+    const char *before = std::getenv("HOME");
+    const std::string saved = before ? before : "";
+    setenv("HOME", sub.c_str(), 1);
+    clickControl(IDC_ADD);
+    choose("~");
+    then([&] { EXPECT_EQ(files(), std::vector<std::string>{"x.jnl"}); });
+    choose(folder());
+    choose("~/x.jnl");
+    closeAndExpect({x}, x);
+    // A file named "~" beside, picked from the list, is that file.
+    freshRun();
+    const std::string tilde = makeFile("~");
+    clickControl(IDC_ADD);
+    then([&] { EXPECT_EQ(files(), (std::vector<std::string>{"a.txt", "b.jnl", "ZELVANE.CFG", "~"})); });
+    clickOpenListEntry(IDC_OPEN_FILE_LIST, 3);
+    enter();
+    closeAndExpect({tilde}, tilde);
+    if (before) setenv("HOME", saved.c_str(), 1);
+    else unsetenv("HOME");
 }
 
 TEST_F(AddDialogTest, AMissingFileOrFolderIsRefusedAndTheDialogStays) {

@@ -3,12 +3,18 @@
 // cannot be used.
 #include "harness.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <functional>
 #include <random>
+#include <thread>
 
 #include "config/config.h"
 #include "kernel/testing.h"
@@ -201,18 +207,29 @@ TEST_F(ConfigFileTest, AFolderThatIsGoneAtShutdownEndsNormally) {
 }
 
 TEST_F(ConfigFileTest, AFailingWriteLeavesTheOldFileWholeAndNoTempFile) {
-    std::string a = makeFile("a.txt"), b = makeFile("b.txt");
-    const std::string original = a + "\r\n" + a + "\r\n" + b + "\r\n";
-    writeConfig(original);
-    key(VK_HOME);
-    clickControl(IDC_REMOVE);
-    // The disk fills up a few bytes into the new file.
-    then([] { platform::testing::FailWritesAfter(5); });
-    clickControl(IDC_CLOSE);
-    EXPECT_EQ(run(), 0);
-    platform::testing::StopFailingWrites();
-    EXPECT_EQ(readConfig(), original);
-    EXPECT_EQ(folderEntries(), (std::vector<std::string>{"ZELVANE.CFG", "a.txt", "b.txt"}));
+    // Whether the new file has the fixed name or, with a folder in the way,
+    // a unique one.
+    for (bool blocked : {false, true}) {
+        SCOPED_TRACE(blocked ? "unique name" : "fixed name");
+        freshRun();
+        std::string a = makeFile("a.txt"), b = makeFile("b.txt");
+        const std::string original = a + "\r\n" + a + "\r\n" + b + "\r\n";
+        writeConfig(original);
+        if (blocked) {
+            ASSERT_EQ(mkdir(newConfigPath().c_str(), 0700), 0);
+        }
+        key(VK_HOME);
+        clickControl(IDC_REMOVE);
+        // The disk fills up a few bytes into the new file.
+        then([] { platform::testing::FailWritesAfter(5); });
+        clickControl(IDC_CLOSE);
+        EXPECT_EQ(run(), 0);
+        platform::testing::StopFailingWrites();
+        EXPECT_EQ(readConfig(), original);
+        std::vector<std::string> left{"ZELVANE.CFG", "a.txt", "b.txt"};
+        if (blocked) left.insert(left.begin(), "ZELVANE.$$$");
+        EXPECT_EQ(folderEntries(), left);
+    }
 }
 
 TEST_F(ConfigFileTest, AFifoOrADeviceInTheFilesPlaceIsNeitherWaitedOnNorReplaced) {
@@ -294,23 +311,166 @@ TEST_F(ConfigFileTest, WhatACutShortSaveLeftIsReplacedByTheNextSave) {
     }
 }
 
-TEST_F(ConfigFileTest, ANewFileAnotherSaveIsStillWritingIsLeftToIt) {
-    // Another copy of the program is writing its new file right now: this
-    // save neither removes it nor puts it in place, and the old file stays.
+TEST_F(ConfigFileTest, WhatStandsAtTheNewFilesNameNeverStopsTheSave) {
+    // A folder, a FIFO or a device there is left as it is, and so is a file
+    // another program holds for longer than a save waits; the save then
+    // writes under a name of its own and still replaces the file. A
+    // read-only file is a file a cut-short save may have left: it goes.
+    struct Case {
+        const char *what;
+        std::function<void(const std::string &path)> plant;
+        mode_t leftType;  // 0: nothing left at the name
+    } cases[] = {
+        {"folder",
+         [](const std::string &p) {
+             ASSERT_EQ(mkdir(p.c_str(), 0700), 0);
+             writeFile(p + "/inside", "kept");
+         },
+         S_IFDIR},
+        {"fifo", [](const std::string &p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }, S_IFIFO},
+        {"link to /dev/null", [](const std::string &p) { ASSERT_EQ(symlink("/dev/null", p.c_str()), 0); },
+         S_IFLNK},
+        {"read-only file",
+         [](const std::string &p) {
+             writeFile(p, "\r\nold");
+             ASSERT_EQ(chmod(p.c_str(), 0444), 0);
+         },
+         0},
+        {"file held past the wait", [](const std::string &p) { writeFile(p, "\r\nhalf"); }, S_IFREG},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        freshRun();
+        std::string a = makeFile("a.txt");
+        writeConfig("\r\n");
+        c.plant(newConfigPath());
+        int held = -1;
+        if (c.leftType == S_IFREG) {
+            held = open(newConfigPath().c_str(), O_RDONLY | O_CLOEXEC);
+            ASSERT_EQ(flock(held, LOCK_EX), 0);
+        }
+        clickControl(IDC_ADD);
+        choose(a);
+        clickControl(IDC_CLOSE);
+        EXPECT_EQ(run(), 0);
+        if (held >= 0) close(held);
+        EXPECT_EQ(readConfig(), a + "\r\n" + a + "\r\n");
+        struct stat st;
+        if (c.leftType == 0) {
+            EXPECT_FALSE(exists(newConfigPath()));
+            EXPECT_EQ(folderEntries(), (std::vector<std::string>{"ZELVANE.CFG", "a.txt"}));
+            continue;
+        }
+        ASSERT_EQ(lstat(newConfigPath().c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & S_IFMT, c.leftType);
+        if (c.leftType == S_IFDIR) {
+            EXPECT_EQ(readFile(newConfigPath() + "/inside"), "kept");
+        }
+        if (c.leftType == S_IFREG) {
+            EXPECT_EQ(readFile(newConfigPath()), "\r\nhalf");
+        }
+        // No temporary file of its own is left.
+        EXPECT_EQ(folderEntries(), (std::vector<std::string>{"ZELVANE.$$$", "ZELVANE.CFG", "a.txt"}));
+    }
+}
+
+TEST_F(ConfigFileTest, ASaveThatFindsTheNewFileHeldWaitsForItsTurn) {
+    // Another save holds the new content's file for a moment: this save
+    // waits for it, then writes its own list in the usual place.
     std::string a = makeFile("a.txt");
-    writeConfig("\r\n" + a + "\r\n");
-    HANDLE hOther = CreateFileA(newConfigPath().c_str(), GENERIC_WRITE, 0, NULL, CREATE_NEW,
-                                FILE_ATTRIBUTE_NORMAL, NULL);
-    ASSERT_NE(hOther, INVALID_HANDLE_VALUE);
-    DWORD cbWritten = 0;
-    ASSERT_TRUE(WriteFile(hOther, "\r\nhalf", 6, &cbWritten, NULL));
-    key(VK_HOME);
-    clickControl(IDC_REMOVE);
+    writeConfig("\r\n");
+    writeFile(newConfigPath(), "\r\nhalf");
+    int held = open(newConfigPath().c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+    std::thread letGo;
+    clickControl(IDC_ADD);
+    choose(a);
+    then([&] {
+        letGo = std::thread([held] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            close(held);
+        });
+    });
     clickControl(IDC_CLOSE);
     EXPECT_EQ(run(), 0);
-    EXPECT_EQ(readConfig(), "\r\n" + a + "\r\n");
-    EXPECT_EQ(readFile(newConfigPath()), "\r\nhalf");
-    CloseHandle(hOther);
+    if (letGo.joinable()) letGo.join();
+    EXPECT_EQ(readConfig(), a + "\r\n" + a + "\r\n");
+    EXPECT_EQ(folderEntries(), (std::vector<std::string>{"ZELVANE.CFG", "a.txt"}));
+}
+
+TEST_F(ConfigFileTest, AnotherProgramsLockOnTheFileDoesNotStopTheSave) {
+    // A backup tool reading the file (a shared lock), or anything holding
+    // it exclusively: the file is replaced by a rename all the same.
+    for (int lock : {LOCK_SH, LOCK_EX}) {
+        SCOPED_TRACE(lock == LOCK_SH ? "shared" : "exclusive");
+        freshRun();
+        std::string a = makeFile("a.txt");
+        writeConfig("\r\n");
+        int reader = open(configPath().c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_EQ(flock(reader, lock), 0);
+        clickControl(IDC_ADD);
+        choose(a);
+        clickControl(IDC_CLOSE);
+        EXPECT_EQ(run(), 0);
+        close(reader);
+        EXPECT_EQ(readConfig(), a + "\r\n" + a + "\r\n");
+        EXPECT_EQ(folderEntries(), (std::vector<std::string>{"ZELVANE.CFG", "a.txt"}));
+    }
+}
+
+TEST_F(ConfigFileTest, OfTwoCopiesClosingTogetherTheLaterOnesListIsKept) {
+    // Two copies of the program, two processes, start from one file, each
+    // adds a journal of its own, and the second closes while the first is
+    // still writing its long list: the file ends as the second one's list,
+    // whole.
+    constexpr int kEntries = 300000;
+    std::string file = "\r\n";
+    for (int i = 0; i < kEntries; ++i) file += "/books/" + std::to_string(1000000 + i) + ".jnl\r\n";
+    writeConfig(file);
+    const std::string first = makeFile("first.jnl"), second = makeFile("second.jnl");
+    int loaded[2];
+    ASSERT_EQ(pipe(loaded), 0);
+    // One copy: adds its journal, then waits for its moment to close.
+    auto copy = [&](const std::string &journal, const std::function<bool()> &beforeClose) -> pid_t {
+        pid_t pid = fork();
+        if (pid != 0) return pid;
+        bool ready = true;
+        clickControl(IDC_ADD);
+        choose(journal);
+        then([&] { ready = beforeClose(); });
+        clickControl(IDC_CLOSE);
+        int result = run();
+        _exit(result == 0 && ready ? 0 : 1);
+    };
+    auto waitFor = [](const std::function<bool()> &condition) {
+        for (int i = 0; i < 100000 && !condition(); ++i) usleep(100);
+        return condition();
+    };
+    pid_t earlier = copy(first, [&] {
+        char byte = 0;
+        return read(loaded[0], &byte, 1) == 1;  // the other copy has its list
+    });
+    pid_t later = copy(second, [&] {
+        char byte = 1;
+        if (write(loaded[1], &byte, 1) != 1) return false;
+        // The first copy's save under way: its new file is there.
+        return waitFor([&] { return exists(newConfigPath()); });
+    });
+    ASSERT_GT(earlier, 0);
+    ASSERT_GT(later, 0);
+    for (pid_t pid : {earlier, later}) {
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "copy " << pid << " status " << status;
+    }
+    close(loaded[0]);
+    close(loaded[1]);
+    CONFIGCONTENT saved = ParseConfig(readConfig());
+    EXPECT_EQ(saved.lastPicked, second);
+    EXPECT_EQ(saved.entries.size(), static_cast<std::size_t>(kEntries + 1));
+    EXPECT_TRUE(std::find(saved.entries.begin(), saved.entries.end(), second) != saved.entries.end());
+    EXPECT_TRUE(std::find(saved.entries.begin(), saved.entries.end(), first) == saved.entries.end());
+    EXPECT_EQ(folderEntries(), (std::vector<std::string>{"ZELVANE.CFG", "first.jnl", "second.jnl"}));
 }
 
 TEST_F(ConfigFileTest, AMillionEntriesInRandomOrderLoadAndSaveWhole) {

@@ -202,11 +202,11 @@ TEST(ResourceCompiler, LanguageStatementMarksTheResourcesThatFollowIt) {
 }
 
 // A0 stands for A1 twice, A1 for A2 twice, and so on: 2^n tokens in all.
-std::string DoublingDefines(int n) {
+std::string DoublingDefines(int n, const std::string &last = "0") {
     std::string header;
     for (int i = 0; i < n; ++i)
         header += "#define A" + std::to_string(i) + " A" + std::to_string(i + 1) + " A" + std::to_string(i + 1) + "\n";
-    return header + "#define A" + std::to_string(n) + " 0\n";
+    return header + "#define A" + std::to_string(n) + " " + last + "\n";
 }
 
 TEST(ResourceCompiler, ReportsTheFileAndLineOfWhatItDoesNotUnderstand) {
@@ -232,6 +232,9 @@ TEST(ResourceCompiler, ReportsTheFileAndLineOfWhatItDoesNotUnderstand) {
         {"D DIALOG 0, 0, 9, 9 BEGIN END\nD DIALOG 0, 0, 9, 9 BEGIN END\n", "", "t.rc:2:", "already defined at t.rc:1"},
         {"#include \"h.h\"\nD DIALOG 0, 0, 9, 9\nSTYLE A0\nBEGIN\nEND\n", DoublingDefines(40), "t.rc:3:",
          "grows beyond 100000 tokens"},
+        // Ending in an empty value, the chain adds no token, only work.
+        {"#include \"h.h\"\nD DIALOG 0, 0, 9, 9\nSTYLE A0 WS_POPUP\nBEGIN\nEND\n", DoublingDefines(40, ""),
+         "t.rc:3:", "put in for names more than 1000000 times"},
     };
     for (const Case &c : kCases) {
         SCOPED_TRACE(c.script);
