@@ -18,10 +18,13 @@ struct Source {
     std::size_t reads;  // every call, the ones that met the end included
 };
 
-int NextByte(void *context) {
+// The file's bytes one at a time, so that every byte taken is a call.
+std::size_t NextByte(void *context, const unsigned char **span) {
     Source *source = static_cast<Source *>(context);
     std::size_t at = source->reads++;
-    return at < source->size ? source->data[at] : -1;
+    if (at >= source->size) return 0;
+    *span = source->data + at;
+    return 1;
 }
 
 }  // namespace

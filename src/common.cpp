@@ -1,24 +1,19 @@
 #include "common.h"
 
-void StartFileSource(FILESOURCE *pSource, HANDLE hFile, DWORD cbRead) {
-    pSource->hFile = hFile;
-    pSource->cbRead = cbRead < FILE_BLOCK_SIZE ? cbRead : FILE_BLOCK_SIZE;
-    pSource->cbBlock = 0;
-    pSource->nNext = 0;
-    pSource->fEnded = FALSE;
+void StartByteReader(BYTEREADER *pReader, BYTESOURCE pfnSource, void *pContext) {
+    pReader->pfnSource = pfnSource;
+    pReader->pContext = pContext;
+    pReader->pNext = NULL;
+    pReader->pEnd = NULL;
 }
 
-int ReadFileSourceByte(void *pContext) {
-    FILESOURCE *pSource = static_cast<FILESOURCE *>(pContext);
-    if (pSource->nNext == pSource->cbBlock) {
-        DWORD cbRead = 0;
-        if (pSource->fEnded) return -1;
-        if (!ReadFile(pSource->hFile, pSource->abBlock, pSource->cbRead, &cbRead, NULL) || cbRead == 0) {
-            pSource->fEnded = TRUE;
-            return -1;
-        }
-        pSource->cbBlock = cbRead;
-        pSource->nNext = 0;
+int ReadNextByte(BYTEREADER *pReader) {
+    if (pReader->pNext == pReader->pEnd) {
+        const unsigned char *pSpan = NULL;
+        size_t cbSpan = pReader->pfnSource(pReader->pContext, &pSpan);
+        if (cbSpan == 0) return -1;
+        pReader->pNext = pSpan;
+        pReader->pEnd = pSpan + cbSpan;
     }
-    return pSource->abBlock[pSource->nNext++];
+    return *pReader->pNext++;
 }

@@ -4,37 +4,34 @@
 #ifndef ZELVANE_COMMON_H
 #define ZELVANE_COMMON_H
 
+#include <stddef.h>
+
 #include <win32.h>
 
 /* A path text: at most 256 single-byte characters and the terminating NUL. */
 #define PATH_TEXT_SIZE 257
 #define PATH_TEXT_MAX 256
 
-/* A source of bytes, one at a time: the next byte (0 to 255), or -1 at the
- * end or when nothing more can be read. The program reads open files through
- * it; ParseConfig and the tests hand it byte strings. */
-typedef int (*BYTESOURCE)(void *pContext);
+/* A source of bytes, a span at a time: points *ppSpan at the next bytes it
+ * holds and answers how many (one or more), or 0 at the end or when nothing
+ * more can be read; the span stays valid until the next call. The program
+ * reads open files through it a block at a time (file_source.h); ParseConfig
+ * and the tests hand it byte strings, a byte at a time. */
+typedef size_t (*BYTESOURCE)(void *pContext, const unsigned char **ppSpan);
 
-/* Bytes read in one call: a file goes by blocks, not by bytes. */
-#define FILE_BLOCK_SIZE 65536
+/* A BYTESOURCE being read: its source, and the part of the span it handed
+ * out last that has not been taken yet. */
+typedef struct BYTEREADER {
+    BYTESOURCE pfnSource;
+    void *pContext;
+    const unsigned char *pNext;
+    const unsigned char *pEnd;
+} BYTEREADER;
 
-/* An open file read through a BYTESOURCE: its handle and the block of its
- * bytes read last, handed out one at a time. */
-typedef struct FILESOURCE {
-    HANDLE hFile;
-    DWORD cbBlock; /* bytes in abBlock */
-    DWORD nNext;   /* the next of them to hand out */
-    DWORD cbRead;  /* bytes asked for in one read, at most FILE_BLOCK_SIZE */
-    BOOL fEnded;   /* the end, or a read error, was met: nothing more comes */
-    unsigned char abBlock[FILE_BLOCK_SIZE];
-} FILESOURCE;
-
-/* Makes pSource read hFile from where the handle stands, cbRead bytes at a
- * time (at most FILE_BLOCK_SIZE): a reader that needs only the first few
- * bytes of a large file asks for no more. */
-void StartFileSource(FILESOURCE *pSource, HANDLE hFile, DWORD cbRead);
-/* A BYTESOURCE over a FILESOURCE (the context): the next byte, reading the
- * next block when this one is used up; -1 at the end or when a read fails. */
-int ReadFileSourceByte(void *pSource);
+/* Makes pReader read pfnSource from its next span on. */
+void StartByteReader(BYTEREADER *pReader, BYTESOURCE pfnSource, void *pContext);
+/* The next byte (0 to 255), asking the source for its next span when this
+ * one is used up; -1 at the end. */
+int ReadNextByte(BYTEREADER *pReader);
 
 #endif /* ZELVANE_COMMON_H */

@@ -5,14 +5,15 @@
 
 #include <algorithm>
 
+#include "user/text_order.h"
+
 namespace comdlg {
 
 namespace {
 
 // Letters are folded to small ones, as the list box folds them when it
-// sorts: '_' and the other bytes between the two runs of ASCII letters go
-// before every letter; under UTF-8 every letter of the code page folds, a
-// character of several bytes as a whole (kernel/code_page.h).
+// sorts (user/text_order.h): under UTF-8 every letter of the code page, a
+// character of several bytes as a whole.
 
 // Whether the characters at `n` of `name` and at `p` of `pattern` are the
 // same letter case aside; their lengths into `ln` and `lp`.
@@ -195,13 +196,8 @@ std::vector<std::pair<std::string, std::string>> ParseFilterList(const char *fil
 // ---- Lists -----------------------------------------------------------------------------------
 
 bool ListsBefore(const std::string &a, const std::string &b) {
-    std::size_t n = std::min(a.size(), b.size());
-    for (std::size_t i = 0; i < n; ++i) {
-        const unsigned char x = platform::FoldedByteAt(a, i), y = platform::FoldedByteAt(b, i);
-        if (x != y) return x < y;
-    }
-    if (a.size() != b.size()) return a.size() < b.size();
-    return a < b;
+    const int order = user::text_order::compare(a, b);
+    return order != 0 ? order < 0 : a < b;
 }
 
 std::string FitPathToWidth(const std::string &path, int width,

@@ -68,8 +68,8 @@ std::vector<std::pair<std::string, std::string>> ParseFilterList(const char *fil
 
 // ---- Lists ----------------------------------------------------------------------------
 
-// The order of the dialog's lists, the list box's own: bytes compared with
-// ASCII letters folded; names equal that way go by their bytes.
+// The order of the dialog's lists, the layer's text order (text_order.h)
+// that the list box sorts in; names equal that way go by their bytes.
 bool ListsBefore(const std::string &a, const std::string &b);
 
 // The path as it fits `width` pixels by `measure`: whole when it fits,

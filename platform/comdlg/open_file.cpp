@@ -32,8 +32,9 @@
 
 #include "comdlg/file_names.h"
 #include "comdlg/open_dialog_ids.h"
+#include "display/file_chooser.h"
 #include "kernel/resources.h"
-#include "user/control.h"
+#include "user/controls/control.h"
 #include "user/layer.h"
 
 namespace platform {
@@ -86,16 +87,16 @@ std::vector<BYTE> placedTemplate(const platform::ResourceEntry &entry, user::Win
     std::vector<BYTE> bytes(entry.data, entry.data + entry.size);
     user::BaseUnits units = user::dialogBaseUnits();
     if (bytes.size() < kTemplateXOffset + 8 || units.x <= 0 || units.y <= 0) return bytes;
-    int width = user::mulDiv(readShort(bytes, kTemplateXOffset + 4), units.x, 4);
-    int height = user::mulDiv(readShort(bytes, kTemplateXOffset + 6), units.y, 8);
+    int width = units.pixelsX(readShort(bytes, kTemplateXOffset + 4));
+    int height = units.pixelsY(readShort(bytes, kTemplateXOffset + 6));
     display::Rect screen = display::current().workArea();
     display::Rect over = owner ? display::current().clientOnScreen(owner->surface) : screen;
     int left = over.left + (over.width() - width) / 2;
     int top = over.top + (over.height() - height) / 2;
     left = std::max(std::min(left, screen.right - width), screen.left);
     top = std::max(std::min(top, screen.bottom - height), screen.top + user::scaledPixels(kTitleBarAllowance96));
-    writeShort(bytes, kTemplateXOffset, user::mulDiv(left, 4, units.x));
-    writeShort(bytes, kTemplateXOffset + 2, user::mulDiv(top, 8, units.y));
+    writeShort(bytes, kTemplateXOffset, units.unitsX(left));
+    writeShort(bytes, kTemplateXOffset + 2, units.unitsY(top));
     return bytes;
 }
 
@@ -529,21 +530,39 @@ BOOL runDialog(OPENFILENAMEA &ofn, const std::string &title, user::Window *owner
     return state.ended ? state.result : FALSE;
 }
 
+// The program's file types, and the one to show first, as the desktop's
+// chooser takes them.
+display::FileChoice choiceFor(const OPENFILENAMEA &ofn, const std::string &title, display::SurfaceId owner) {
+    display::FileChoice choice;
+    choice.owner = owner;
+    choice.title = title;
+    for (auto &[description, patterns] : comdlg::ParseFilterList(ofn.lpstrFilter))
+        choice.types.push_back({std::move(description), std::move(patterns)});
+    // 1-based; 0, or one past the list, shows the first, as the dialog does.
+    if (ofn.nFilterIndex > 0 && ofn.nFilterIndex <= choice.types.size()) choice.type = ofn.nFilterIndex - 1;
+    return choice;
+}
+
 // The desktop's own chooser, asked again after each refusal.
 BOOL runDesktopChooser(OPENFILENAMEA &ofn, const std::string &title, user::Window *owner, bool &offered) {
+    offered = false;
+    auto *chooser = dynamic_cast<display::FileChooser *>(&display::current());
+    if (!chooser) return FALSE;
     HWND ownerHandle = owner ? owner->handle : nullptr;
-    display::SurfaceId ownerSurface = owner ? owner->surface : display::kNoSurface;
+    display::FileChoice choice = choiceFor(ofn, title, owner ? owner->surface : display::kNoSurface);
     std::string initialPath(ofn.lpstrFile, strnlen(ofn.lpstrFile, ofn.nMaxFile - 1));
     BOOL result = FALSE;
     offered = true;
     for (;;) {
         std::string picked;
-        auto answer = display::current().chooseFile(ownerSurface, title, initialPath, picked);
-        if (answer == display::Display::ChooserAnswer::NotOffered) offered = false;
-        if (answer != display::Display::ChooserAnswer::Picked) break;
+        choice.initialPath = initialPath;
+        auto answer = chooser->chooseFile(choice, picked, choice.type);
+        if (answer == display::FileChooser::Answer::NotOffered) offered = false;
+        if (answer != display::FileChooser::Answer::Picked) break;
         std::string why = refusal(picked, ofn);
         if (why.empty()) {
             fillResult(picked, ofn);
+            if (!choice.types.empty()) ofn.nFilterIndex = static_cast<DWORD>(choice.type + 1);
             result = TRUE;
             break;
         }

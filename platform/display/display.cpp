@@ -3,9 +3,6 @@
 #include "display/display.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdlib>
-#include <poll.h>
 
 namespace display {
 
@@ -19,71 +16,15 @@ void install(Display *display) { installedDisplay = display; }
 
 bool installed() { return installedDisplay != nullptr; }
 
-void waitReadable(int fd) {
-    struct pollfd p{fd, POLLIN, 0};
-    while (poll(&p, 1, -1) < 0 && errno == EINTR) {
-    }
-}
-
-namespace {
-
-LostHandler lostHandler = nullptr;
-
-// Shows nothing, measures like a plain fixed font, and has no input at all.
-class LostDisplay final : public Display {
-public:
-    int textWidth(std::string_view bytes) override { return 6 * static_cast<int>(bytes.size()); }
-    FontMetrics fontMetrics() override { return FontMetrics{13, 10}; }
-    SurfaceId createSurface(const SurfaceSpec &) override { return ++lastId_; }
-    void setTitle(SurfaceId, std::string_view) override {}
-    void show(SurfaceId, ShowState) override {}
-    void destroySurface(SurfaceId) override {}
-    Rect clientOnScreen(SurfaceId) override { return Rect{}; }
-    void raise(SurfaceId) override {}
-    Canvas &beginPaint(SurfaceId) override { return canvas_; }
-    void endPaint(SurfaceId) override {}
-    Event nextEvent() override { return Event{}; }
-    void setClipboard(std::string_view) override {}
-    bool getClipboard(std::string &) override { return false; }
-    void setPrimarySelection(std::string_view) override {}
-    Rect workArea() override { return Rect{0, 0, 1024, 768}; }
-    ChooserAnswer chooseFile(SurfaceId, std::string_view, std::string_view, std::string &) override {
-        return ChooserAnswer::Cancelled;
-    }
-
-private:
-    class NoCanvas final : public Canvas {
-    public:
-        void fill(const Rect &, Color) override {}
-        void line(int, int, int, int, Color) override {}
-        void text(int, int, std::string_view, Color) override {}
-        void clip(const Rect &) override {}
-        void unclip() override {}
-    } canvas_;
-    SurfaceId lastId_ = kNoSurface;
-};
-
-}  // namespace
-
 void Display::paintOnly(SurfaceId, const Rect &) {}
 
 bool Display::pendingEvent(Event &) { return false; }
 
 void Display::wakeOn(int) {}
 
-void Display::waitWhileBusy(int ready) { waitReadable(ready); }
+bool Display::waitWhileBusy(int) { return true; }
 
-void setLostHandler(LostHandler handler) { lostHandler = handler; }
-
-void connectionLost(bool mayReturn) {
-    if (lostHandler) lostHandler(mayReturn);
-    if (!mayReturn || !lostHandler) std::_Exit(0);
-}
-
-Display &lostDisplay() {
-    static LostDisplay lost;
-    return lost;
-}
+void Display::whenLost(LostHandler) {}
 
 namespace {
 

@@ -217,11 +217,21 @@ public:
     // A descriptor that ends a wait in nextEvent (-1: none). The display may
     // drain it; whoever writes to it keeps the reason elsewhere.
     virtual void wakeOn(int fd);
-    // While the program cannot paint (it waits for a started program): blocks
-    // until `ready` is readable. Meanwhile every surface shows a busy cursor
-    // and repaints what gets uncovered from its last frame, without asking
-    // the layer; input that arrives is kept for nextEvent and pendingEvent.
-    virtual void waitWhileBusy(int ready);
+    // While the program cannot paint (it waits for a started program): until
+    // `ready` is readable, every surface shows a busy cursor and repaints what
+    // gets uncovered from its last frame, without asking the layer; input that
+    // arrives is kept for nextEvent and pendingEvent. A display with nothing
+    // to serve meanwhile returns at once; the caller waits for `ready` after
+    // in every case. False when the connection to the screen was lost: the
+    // display can show nothing more.
+    virtual bool waitWhileBusy(int ready);
+
+    // What the display calls where its connection to the screen breaks and it
+    // cannot go on (inside its library's own error handling). The handler
+    // must not return; when it does, or none was given, the display ends the
+    // process. A display that cannot lose its screen never calls it.
+    using LostHandler = void (*)();
+    virtual void whenLost(LostHandler handler);
 
     // The part of the screen that windows may use (without panels and docks).
     virtual Rect workArea() = 0;
@@ -233,35 +243,11 @@ public:
     // The clipboard's text; false when it holds none.
     virtual bool getClipboard(std::string &bytes) = 0;
     virtual void setPrimarySelection(std::string_view bytes) = 0;
-    // The desktop's own modal chooser for one existing file, where the user
-    // asked for it and it is there. NotOffered leaves the choice to the
-    // layer's own open dialog; after Cancelled `picked` is unchanged.
-    enum class ChooserAnswer { NotOffered, Cancelled, Picked };
-    virtual ChooserAnswer chooseFile(SurfaceId owner, std::string_view title, std::string_view initialPath,
-                                     std::string &picked) = 0;
 };
 
 // The display in use; installed once by the start-up code or by a test.
 Display &current();
 void install(Display *display);
 bool installed();
-
-// ---- A lost connection -------------------------------------------------------------
-// A display whose connection to the screen is gone says so here; the layer's
-// handler (set once) has the program end as at a session's end. With
-// `mayReturn` the display can go on (it waited for a started program, and
-// the program finishes that step first, on lostDisplay()); without, it
-// cannot (the loss came up inside a call of the display's library), and the
-// handler ends the process. Until a handler is set the process just ends.
-using LostHandler = void (*)(bool mayReturn);
-void setLostHandler(LostHandler handler);
-void connectionLost(bool mayReturn);
-// A display that shows nothing and takes no input, for the last steps of a
-// program whose screen has gone.
-Display &lostDisplay();
-
-// Waits until `fd` is readable, a signal's interruption aside: the plain
-// wait for a started program, where there is nothing to show meanwhile.
-void waitReadable(int fd);
 
 }  // namespace display

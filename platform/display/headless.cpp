@@ -435,7 +435,7 @@ Event Headless::takeReady() {
     return e;
 }
 
-void Headless::waitWhileBusy(int ready) {
+bool Headless::waitWhileBusy(int) {
     for (auto &[id, s] : surfaces_) {
         if (s.destroyed || s.state == ShowState::Hidden) continue;
         s.busyCursor = true;
@@ -450,8 +450,8 @@ void Headless::waitWhileBusy(int ready) {
         else if (step.kind == Step::Kind::Events)
             for (Event &e : step.events()) ready_.push_back(e);
     }
-    Display::waitWhileBusy(ready);
     for (auto &[id, s] : surfaces_) s.busyCursor = false;
+    return true;
 }
 
 void Headless::setClipboard(std::string_view bytes) {
@@ -473,10 +473,5 @@ void Headless::giveClipboard(std::optional<std::string> bytes) {
 void Headless::setPrimarySelection(std::string_view bytes) { primary_ = std::string(bytes); }
 
 Rect Headless::workArea() { return Rect{0, 0, kScreenWidth, kScreenHeight}; }
-
-// A screen without a desktop has no chooser of its own.
-Display::ChooserAnswer Headless::chooseFile(SurfaceId, std::string_view, std::string_view, std::string &) {
-    return ChooserAnswer::NotOffered;
-}
 
 }  // namespace display

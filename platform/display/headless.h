@@ -180,13 +180,11 @@ public:
     Event nextEvent() override;
     bool pendingEvent(Event &out) override;
     void wakeOn(int fd) override { wakeFd_ = fd; }
-    void waitWhileBusy(int ready) override;
+    bool waitWhileBusy(int ready) override;
     Rect workArea() override;
     void setClipboard(std::string_view bytes) override;
     bool getClipboard(std::string &bytes) override;
     void setPrimarySelection(std::string_view bytes) override;
-    ChooserAnswer chooseFile(SurfaceId owner, std::string_view title, std::string_view initialPath,
-                             std::string &picked) override;
 
 private:
     struct Step {

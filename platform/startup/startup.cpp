@@ -12,6 +12,7 @@
 #include "display/display.h"
 #include "kernel/code_page.h"
 #include "fltk_display.h"
+#include "user/layer_start.h"
 
 // The program's entry, defined by the program.
 int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine, int nCmdShow);
@@ -53,6 +54,7 @@ int main(int argc, char **argv) {
         return 1;
     }
     display::install(desktop.get());
+    user::startLayer();
 
     std::string commandTail = CommandTail(argc, argv);
     const int result = WinMain(GetModuleHandleA(nullptr), nullptr, commandTail.data(), StartupShowCommand());

@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "kernel/code_page.h"
-#include "user/control.h"
+#include "user/controls/control.h"
 #include "user/layer.h"
 
 namespace user {
@@ -335,6 +335,8 @@ int mulDiv(int number, int numerator, int denominator) {
 
 int BaseUnits::pixelsX(int dlu) const { return mulDiv(dlu, x, 4); }
 int BaseUnits::pixelsY(int dlu) const { return mulDiv(dlu, y, 8); }
+int BaseUnits::unitsX(int px) const { return mulDiv(px, 4, x); }
+int BaseUnits::unitsY(int px) const { return mulDiv(px, 8, y); }
 
 display::Rect BaseUnits::pixels(int left, int top, int width, int height) const {
     const int l = pixelsX(left), t = pixelsY(top);

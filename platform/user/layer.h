@@ -1,6 +1,6 @@
-// layer.h: the window manager's own state, shared by the files of
-// platform/user and by the open dialog. Not for the program, and not for the
-// controls (they see only control.h).
+// layer.h: the window manager's own state, shared by the files of its core
+// in platform/user and by the open dialog. Not for the program, and not for
+// the controls in controls/ (they see only control.h, which this includes).
 //
 // Every window lives in one table, found by its handle. Handles are never
 // reused, so a stale HWND finds nothing and is never dereferenced.
@@ -16,6 +16,7 @@
 #include <win32.h>
 
 #include "display/display.h"
+#include "user/controls/control.h"
 
 namespace user {
 
@@ -23,7 +24,6 @@ namespace user {
 inline constexpr WPARAM kActivateInactive = 0;  // WA_INACTIVE
 inline constexpr WPARAM kActivateActive = 1;    // WA_ACTIVE
 inline constexpr UINT kActivateMessage = WM_ACTIVATE;
-inline constexpr DWORD kStaticNoPrefix = 0x80;  // SS_NOPREFIX: '&' is an ordinary character
 inline constexpr int kVkF10 = 0x79;             // VK_F10: a system key even without Alt
 inline constexpr DWORD kErrorInvalidWindowHandle = 1400;  // ERROR_INVALID_WINDOW_HANDLE
 
@@ -153,6 +153,10 @@ struct BaseUnits {
     int x = 0, y = 0;
     int pixelsX(int dlu) const;
     int pixelsY(int dlu) const;
+    // Back from pixels to dialog units, rounded: where a dialog made from a
+    // template must stand, written into the template.
+    int unitsX(int px) const;
+    int unitsY(int px) const;
     // A rectangle given as a template gives it (left, top, width, height in
     // dialog units), in pixels.
     display::Rect pixels(int left, int top, int width, int height) const;
@@ -207,9 +211,6 @@ void purgePostedMessagesFor(HWND hwnd);
 // and the character back.
 LPARAM keyParam(DWORD bits, std::string_view typed);
 std::string typedCharacter(LPARAM lParam);
-// The key and button state an input event leaves, for a loop of the layer's
-// own (a popup menu's) that reads the display without making messages.
-void noteInputState(const display::Event &e);
 
 // ---- The end of a session (session_end.cpp) -----------------------------------------------
 // Catches the signals that end a session, once; the descriptor that turns
@@ -227,30 +228,12 @@ void endSessionIfAsked();
 // or nullptr.
 Window *popupInputOwner(display::SurfaceId surface);
 
-// ---- Mnemonics -----------------------------------------------------------------------------
-// A character (its bytes in the code page) folded to its capital as
-// mnemonics compare: under Windows-1252 the ASCII and Latin-1 letters,
-// under UTF-8 every letter platform::CapitalLetter knows (a byte that is no
-// UTF-8 stands for itself, apart from every character). 0 for none.
-char32_t foldCase(std::string_view character);
-// The character that '&' marks in a control's text, folded, or 0. "&&" is a
-// literal '&'.
-char32_t mnemonicOf(std::string_view text);
-
-// Draws `text` with its mnemonic underlined; returns the width drawn.
-void drawMnemonicText(display::Canvas &canvas, int x, int y, std::string_view text,
-                      display::Color color, bool prefix);
-// The text as it shows, without the '&' marks.
-std::string withoutPrefixes(std::string_view text);
-
 // ---- Odds and ends the layer's files share -------------------------------------------------
 inline constexpr ATOM kDialogAtom = 0x8002;  // the dialog manager's own class, "#32770"
 const WindowClass *dialogClass();
 std::vector<HWND> topLevelWindows();  // creation order
 // The window's top-left corner on the screen.
 POINT screenOrigin(Window *w);
-// Changes a window's style bits directly (a button's default look).
-void setWindowStyle(HWND hwnd, DWORD style);
 // While SetFocus activates a window, the dialog manager must not move the
 // focus elsewhere on that activation.
 bool focusRestoreSuppressed();

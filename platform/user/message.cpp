@@ -13,7 +13,7 @@
 #include <array>
 #include <deque>
 
-#include "user/control.h"
+#include "user/controls/control.h"
 #include "user/layer.h"
 
 namespace user {

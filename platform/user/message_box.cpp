@@ -15,7 +15,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "user/control.h"
+#include "user/controls/control.h"
 #include "user/layer.h"
 
 namespace user {

@@ -2,7 +2,7 @@
 // pixels at 96 DPI, scaled to the display's resolution as the dialog font is,
 // so that scroll bars, edges and focus rectangles keep their proportions on
 // a denser screen.
-#include "user/control.h"
+#include "user/controls/control.h"
 #include "user/layer.h"
 
 namespace user {

@@ -9,7 +9,7 @@
 // RDW_ALLCHILDREN, and the message loop, paint every marked window.
 #include <algorithm>
 
-#include "user/control.h"
+#include "user/controls/control.h"
 #include "user/layer.h"
 
 namespace user {

@@ -20,6 +20,8 @@
 #include "kernel/process_wait.h"
 
 #include "user/layer.h"
+#include "user/layer_start.h"
+#include "user/no_screen.h"
 
 namespace user {
 
@@ -75,35 +77,37 @@ void endSessionNow() {
 
 void onDisplayLost(bool mayReturn) {
     if (sessionOver) std::_Exit(0);  // the clean-up of a session that has ended
-    display::install(&display::lostDisplay());
+    display::install(&lostDisplay());
     if (mayReturn) {
         endWhateverTheAnswer = true;
         sessionEndAsked = 1;
         return;
     }
-    if (busyWaitEnded >= 0) display::waitReadable(busyWaitEnded);
+    if (busyWaitEnded >= 0) waitReadable(busyWaitEnded);
     endSessionNow();
 }
 
 // The kernel's wait for a started program: the windows keep their last
-// image, with a busy cursor, and no window procedure runs.
+// image, with a busy cursor, and no window procedure runs. Where the screen
+// went meanwhile, the program finishes its step showing nothing, and then
+// its session ends.
 void waitForProgram(int ended) {
-    if (!display::installed() || topLevelWindows().empty()) {
-        display::waitReadable(ended);
-        return;
+    bool shown = true;
+    if (display::installed() && !topLevelWindows().empty()) {
+        busyWaitEnded = ended;
+        shown = display::current().waitWhileBusy(ended);
+        busyWaitEnded = -1;
     }
-    busyWaitEnded = ended;
-    display::current().waitWhileBusy(ended);
-    busyWaitEnded = -1;
+    waitReadable(ended);
+    if (!shown) onDisplayLost(true);
 }
 
-const bool waitServiceSet = [] {
-    platform::kernel::SetWaitService(waitForProgram);
-    display::setLostHandler(onDisplayLost);
-    return true;
-}();
-
 }  // namespace
+
+void startLayer() {
+    platform::kernel::SetWaitService(waitForProgram);
+    if (display::installed()) display::current().whenLost([] { onDisplayLost(false); });
+}
 
 void watchForSessionEnd() {
     if (watching) return;

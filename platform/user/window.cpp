@@ -8,7 +8,7 @@
 #include <unordered_map>
 
 #include "kernel/ascii_text.h"
-#include "user/control.h"
+#include "user/controls/control.h"
 #include "user/layer.h"
 
 namespace user {
@@ -464,6 +464,35 @@ void setWindowStyle(HWND hwnd, DWORD style) {
         w->style = style;
         invalidate(w);
     }
+}
+
+std::string ownText(HWND hwnd) {
+    Window *w = lookup(hwnd);
+    return w ? w->text : std::string();
+}
+
+bool isDialog(HWND hwnd) {
+    Window *w = lookup(hwnd);
+    return w && w->dialog;
+}
+
+HWND dialogEnterButton(HWND dialog) {
+    Window *dlg = lookup(dialog);
+    return dlg && dlg->dialog ? enterButton(dlg) : nullptr;
+}
+
+HWND dialogDefaultButton(HWND dialog) {
+    Window *dlg = lookup(dialog);
+    return dlg && dlg->dialog ? GetDlgItem(dialog, defaultButtonId(dlg)) : nullptr;
+}
+
+void paintWaitingWindows() {
+    while (Window *w = windowNeedingPaint()) paintIfNeeded(w);
+}
+
+void passCloseRequest(display::SurfaceId surface) {
+    if (Window *top = windowOfSurface(surface); top && acceptsInput(top->handle))
+        PostMessageA(top->handle, WM_SYSCOMMAND, SC_CLOSE, 0);
 }
 
 }  // namespace user

@@ -32,12 +32,12 @@ void DeriveConfigPath(char *szDestination, const char *szExecutablePath);
 
 /* The next character the reader sees after the reading rules (every CR
  * dropped, 0x1A ends the file), or -1. */
-int FetchConfigChar(BYTESOURCE pfnSource, void *pContext);
+int FetchConfigChar(BYTEREADER *pReader);
 
 /* Reads one line into szDestination (PATH_TEXT_SIZE bytes) from nLookahead
  * on, and leaves nLookahead at the first character behind the line. A longer
  * line keeps its first 256 characters. */
-void ReadConfigLine(char *szDestination, BYTESOURCE pfnSource, void *pContext);
+void ReadConfigLine(char *szDestination, BYTEREADER *pReader);
 
 /* Reads a whole file: line 1 into szLast, then each further line into
  * szItemText, handed to pfnEntry as soon as it has been read. */

@@ -4,7 +4,8 @@
 #include <cstring>
 
 #include "config/config.h"
-#include "ui/resource.h"
+#include "file_source.h"
+#include "resource.h"
 
 /* Bytes written in one call: the file goes by blocks, not by bytes. */
 #define CONFIG_BLOCK_SIZE FILE_BLOCK_SIZE
@@ -31,7 +32,7 @@ void LoadConfig(HWND hwndMain) {
     fpConfig = &cfConfig;
     StartFileSource(fpConfig, hFile, FILE_BLOCK_SIZE);
     /* A read error counts as the end: what was read until then stays. */
-    ReadConfig(ReadFileSourceByte, fpConfig, szLastPicked, AddEntryToList, hwndMain);
+    ReadConfig(ReadFileSourceBlock, fpConfig, szLastPicked, AddEntryToList, hwndMain);
     CloseHandle(hFile);
     fpConfig = NULL;
 }

@@ -42,56 +42,57 @@ void DeriveConfigPath(char *szDestination, const char *szExecutablePath) {
 }
 
 /* FetchConfigChar: one character of the file as the reader sees it. */
-int FetchConfigChar(BYTESOURCE pfnSource, void *pContext) {
+int FetchConfigChar(BYTEREADER *pReader) {
     for (;;) {
-        int c = pfnSource(pContext);
+        int c = ReadNextByte(pReader);
         if (c == CR) continue; /* every CR is dropped, so CR LF reads as LF */
         if (c == END_OF_TEXT) return -1;
         return c;
     }
 }
 
-/* The bytes a file source holds in its block up to the next CR, LF or 0x1A,
- * stored as the loop of ReadConfigLine would fetch and store them one at a
- * time, and consumed: a line costs a scan of its bytes, not a call for each
- * of them. Answers how many bytes the destination holds now. */
-static int TakePlainBytes(FILESOURCE *pSource, char *szDestination, int nStored) {
-    const unsigned char *pFirst = pSource->abBlock + pSource->nNext;
-    const unsigned char *pEnd = pSource->abBlock + pSource->cbBlock;
+/* The bytes the reader holds of its source's span up to the next CR, LF or
+ * 0x1A, stored as the loop of ReadConfigLine would fetch and store them one
+ * at a time, and consumed: a line read from a block costs a scan of its
+ * bytes, not a call for each of them. Answers how many bytes the
+ * destination holds now. */
+static int TakePlainBytes(BYTEREADER *pReader, char *szDestination, int nStored) {
+    const unsigned char *pFirst = pReader->pNext;
     const unsigned char *p = pFirst;
-    while (p != pEnd && *p != LF && *p != CR && *p != END_OF_TEXT) p++;
-    DWORD cbPlain = (DWORD)(p - pFirst);
-    DWORD cbRoom = (DWORD)(PATH_TEXT_MAX - nStored);
-    DWORD cbKept = cbPlain < cbRoom ? cbPlain : cbRoom;
-    memcpy(szDestination + nStored, pFirst, cbKept);
-    pSource->nNext += cbPlain;
+    while (p != pReader->pEnd && *p != LF && *p != CR && *p != END_OF_TEXT) p++;
+    size_t cbPlain = (size_t)(p - pFirst);
+    size_t cbRoom = (size_t)(PATH_TEXT_MAX - nStored);
+    size_t cbKept = cbPlain < cbRoom ? cbPlain : cbRoom;
+    if (cbKept > 0) memcpy(szDestination + nStored, pFirst, cbKept);
+    pReader->pNext = p;
     return nStored + (int)cbKept;
 }
 
 /* ReadConfigLine: one line from nLookahead on, its LF consumed. */
-void ReadConfigLine(char *szDestination, BYTESOURCE pfnSource, void *pContext) {
+void ReadConfigLine(char *szDestination, BYTEREADER *pReader) {
     int nStored = 0;
     while (nLookahead != LF && nLookahead != -1) {
         /* A line longer than a path text keeps its first 256 characters; the
          * rest up to its LF is consumed, so the next line starts right. */
         if (nStored < PATH_TEXT_MAX) szDestination[nStored++] = (char)nLookahead;
-        if (pfnSource == ReadFileSourceByte)
-            nStored = TakePlainBytes(static_cast<FILESOURCE *>(pContext), szDestination, nStored);
-        nLookahead = FetchConfigChar(pfnSource, pContext);
+        nStored = TakePlainBytes(pReader, szDestination, nStored);
+        nLookahead = FetchConfigChar(pReader);
     }
     szDestination[nStored] = '\0';
-    if (nLookahead == LF) nLookahead = FetchConfigChar(pfnSource, pContext);
+    if (nLookahead == LF) nLookahead = FetchConfigChar(pReader);
 }
 
 /* ReadConfig: line 1 is the last-picked path, each further line an entry. */
 void ReadConfig(BYTESOURCE pfnSource, void *pSourceContext, char *szLast,
                 CONFIGENTRYPROC pfnEntry, void *pEntryContext) {
-    nLookahead = FetchConfigChar(pfnSource, pSourceContext);
-    ReadConfigLine(szLast, pfnSource, pSourceContext);
+    BYTEREADER reader;
+    StartByteReader(&reader, pfnSource, pSourceContext);
+    nLookahead = FetchConfigChar(&reader);
+    ReadConfigLine(szLast, &reader);
     /* The end is tested only between lines: text behind the last LF is an
      * entry, but a file ending in LF has no entry after it. */
     while (nLookahead != -1) {
-        ReadConfigLine(szItemText, pfnSource, pSourceContext);
+        ReadConfigLine(szItemText, &reader);
         pfnEntry(szItemText, pEntryContext);
     }
 }
@@ -101,10 +102,13 @@ struct BYTESTRING {
     size_t nNext;
 };
 
-static int ReadStringByte(void *pContext) {
+/* The string's bytes one at a time: the plain reading, byte by byte, that a
+ * file read by blocks must agree with. */
+static size_t ReadStringByte(void *pContext, const unsigned char **ppSpan) {
     BYTESTRING *pSource = static_cast<BYTESTRING *>(pContext);
-    if (pSource->nNext >= pSource->bytes.size()) return -1;
-    return (unsigned char)pSource->bytes[pSource->nNext++];
+    if (pSource->nNext >= pSource->bytes.size()) return 0;
+    *ppSpan = reinterpret_cast<const unsigned char *>(pSource->bytes.data()) + pSource->nNext++;
+    return 1;
 }
 
 static void CollectEntry(const char *szEntry, void *pContext) {

@@ -5,8 +5,9 @@
 #include <cstring>
 
 #include "config/config.h"
+#include "file_source.h"
 #include "posting/posting.h"
-#include "ui/resource.h"
+#include "resource.h"
 
 static const char szTempFileError[] = "Temporary file error";
 
@@ -47,7 +48,7 @@ static void ShowMessages(HWND hwndMain) {
         static FILESOURCE source; /* a block too large for the stack */
         /* The reader stops after the kept bytes and one more. */
         StartFileSource(&source, hMessages, MESSAGE_TEXT_MAX + 1);
-        ReadMessages(pBlock, ReadFileSourceByte, &source);
+        ReadMessages(pBlock, ReadFileSourceBlock, &source);
         SetDlgItemTextA(hwndMain, IDC_MESSAGES, pBlock);
     }
     CloseHandle(hMessages);

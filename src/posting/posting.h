@@ -47,8 +47,8 @@ void BuildWorkDirFor(char *szDestination, const char *szJournal, char chSeparato
 void BuildHeading(char *szDestination, const char *szJournal);
 
 /* Fills pBlock (MESSAGE_BLOCK_SIZE bytes) with at most 4096 bytes from the
- * source and, when the source held more, the omission notice. Reads at most
- * 4096 + 1 bytes. */
+ * source and, when the source held more, the omission notice. Takes at
+ * most 4096 + 1 bytes of the source. */
 void ReadMessages(char *pBlock, BYTESOURCE pfnSource, void *pContext);
 
 /* Fits a path into `limit` characters for display (see shorten_path.cpp). */

@@ -98,10 +98,12 @@ void BuildHeading(char *szDestination, const char *szJournal) {
 /* ReadMessages: at most 4096 bytes, cut after the last complete line and
  * followed by the notice when the source held more. */
 void ReadMessages(char *pBlock, BYTESOURCE pfnSource, void *pContext) {
+    BYTEREADER reader;
+    StartByteReader(&reader, pfnSource, pContext);
     int n = 0;
     int fOverflow = 0;
     for (;;) {
-        int c = pfnSource(pContext);
+        int c = ReadNextByte(&reader);
         if (c == -1) break;
         if (n >= MESSAGE_TEXT_MAX) {
             fOverflow = 1; /* this byte is dropped, and nothing more is read */

@@ -7,7 +7,7 @@
 
 #include "config/config.h"
 #include "posting/posting.h"
-#include "ui/resource.h"
+#include "resource.h"
 #include "ui/ui.h"
 
 static const char szProgramCaption[] = "Quillfen 3.0";

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "display/display.h"
+#include "display/file_chooser.h"
 #include "fltk_display.h"
 
 namespace {
@@ -85,7 +86,15 @@ int main(int argc, char **argv) {
         if (event.kind == display::Event::Kind::KeyDown) {
             if (event.vk == 'O' && event.ctrl) {
                 std::string picked;
-                const auto answer = screen->chooseFile(surface, "Open a File", startPath, picked);
+                auto answer = display::FileChooser::Answer::NotOffered;
+                if (auto *chooser = dynamic_cast<display::FileChooser *>(screen.get())) {
+                    display::FileChoice choice;
+                    choice.owner = surface;
+                    choice.title = "Open a File";
+                    choice.initialPath = startPath;
+                    choice.types = {{"All files (*.*)", "*.*"}, {"Text files (*.txt)", "*.txt"}};
+                    answer = chooser->chooseFile(choice, picked, choice.type);
+                }
                 std::printf("chosen=%d picked=%s\n", static_cast<int>(answer), picked.c_str());
                 std::fflush(stdout);
             }

@@ -15,7 +15,7 @@
 
 #include "comdlg/file_names.h"
 #include "kernel/code_page.h"
-#include "ui/resource.h"
+#include "resource.h"
 #include "user/layer.h"
 
 namespace {

@@ -18,7 +18,7 @@
 
 #include "config/config.h"
 #include "kernel/testing.h"
-#include "ui/resource.h"
+#include "resource.h"
 
 namespace {
 

@@ -16,10 +16,11 @@
 #include "config/config.h"
 #include "kernel/resources.h"
 #include "kernel/testing.h"
-#include "ui/resource.h"
+#include "resource.h"
 #include "ui/ui.h"
-#include "user/control.h"
+#include "user/controls/control.h"
 #include "user/layer.h"
+#include "user/layer_start.h"
 
 namespace zelvane_test {
 
@@ -93,6 +94,7 @@ void ProgramTest::SetUp() {
     display_ = std::make_unique<display::Headless>();
     display::install(display_.get());
     user::resetLayer();
+    user::startLayer();  // the posting runs wait for the engine with the window shown
     platform::testing::SetModuleFileName(executablePath().c_str());
 
     // A new process starts with empty buffers.

@@ -19,8 +19,8 @@
 #include "folder_watch.h"
 #include "kernel/testing.h"
 #include "posting/posting.h"
-#include "ui/resource.h"
-#include "user/control.h"
+#include "resource.h"
+#include "user/controls/control.h"
 #include "user/layer.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <functional>
 
 #include "folder_watch.h"
-#include "ui/resource.h"
+#include "resource.h"
 #include "ui/ui.h"
 #include "user/layer.h"
 

@@ -84,12 +84,14 @@ struct Counted {
     long long read = 0;
 };
 
-int ReadCounted(void *context) {
+// One byte a call, so that `read` counts the bytes taken.
+size_t ReadCounted(void *context, const unsigned char **span) {
+    static const unsigned char filler = 'x';
     Counted *c = static_cast<Counted *>(context);
     long long i = c->read;
-    if (i < (long long)c->bytes.size()) return c->read++, (unsigned char)c->bytes[i];
-    if (c->endless < 0 || i < (long long)c->bytes.size() + c->endless) return c->read++, 'x';
-    return -1;
+    if (i < (long long)c->bytes.size()) return c->read++, *span = (const unsigned char *)&c->bytes[i], 1;
+    if (c->endless < 0 || i < (long long)c->bytes.size() + c->endless) return c->read++, *span = &filler, 1;
+    return 0;
 }
 
 std::string Messages(Counted &source) {

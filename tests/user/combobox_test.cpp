@@ -7,6 +7,7 @@
 // of its own.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -276,6 +277,31 @@ TEST_F(ComboBoxTest, SortedEntriesAndTheSelectionByMessage) {
     screen.key(VK_DOWN);  // an empty list takes keys and does nothing
     play();
     EXPECT_EQ(send(CB_GETCURSEL), CB_ERR);
+}
+
+// A sorted combo box keeps the list box's order: letters fold to small
+// ones, so '_' and its neighbours go before every letter; equals keep the
+// order they came in, after each other.
+TEST_F(ComboBoxTest, SortedEntriesGoInTheListBoxsOrder) {
+    const std::vector<const char *> table = {"b", "_a", "B", "alpha", "[x", "Alpha", "z", "`q", "\xe9t\xe9",
+                                             "a", "Zeta", "al", "~"};
+    makeCombo(CBS_SORT, table);
+    HWND list = user::createWindow(user::findClass("LISTBOX"), "", WS_CHILD | LBS_SORT, 0, {0, 0, 50, 50}, parent, 201);
+    ASSERT_NE(list, nullptr);
+    for (const char *item : table) SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item));
+    std::vector<std::string> combined, listed;
+    for (int i = 0; i < static_cast<int>(send(CB_GETCOUNT)); ++i) combined.push_back(entry(i));
+    for (int i = 0; i < static_cast<int>(SendMessageA(list, LB_GETCOUNT, 0, 0)); ++i) {
+        char text[16] = {};
+        SendMessageA(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(text));
+        listed.push_back(text);
+    }
+    EXPECT_EQ(combined, listed);
+    auto at = [&](const char *text) { return std::find(combined.begin(), combined.end(), text) - combined.begin(); };
+    EXPECT_LT(at("_a"), at("a"));
+    EXPECT_LT(at("`q"), at("a"));
+    EXPECT_LT(at("b"), at("B"));  // equals in the order they came
+    EXPECT_LT(at("Zeta"), at("~"));
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "user/listbox.h"
+#include "user/controls/entry_list.h"
 
 namespace {
 

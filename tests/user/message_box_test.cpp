@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "layer_fixture.h"
-#include "user/control.h"
+#include "user/controls/control.h"
 
 namespace user_test {
 namespace {

@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "layer_fixture.h"
-#include "user/control.h"
+#include "user/controls/control.h"
 
 namespace user_test {
 namespace {

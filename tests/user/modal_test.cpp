@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "comdlg/open_dialog_ids.h"
+#include "display/file_chooser.h"
 #include "layer_fixture.h"
 
 namespace user_test {
@@ -372,6 +373,59 @@ TEST_F(OpenFileTest, EveryWayOfCancellingReturnsFalseAndKeepsTheBuffer) {
     EXPECT_FALSE(open(buffer, sizeof buffer, 60));  // never opens
     typeAndEnter(existing);
     EXPECT_TRUE(open(buffer, sizeof buffer, sizeof(OPENFILENAMEA)));
+}
+
+// A screen whose desktop offers its own chooser: it keeps what it was asked
+// and picks the file it is given, in the type it is told to show last.
+class ChoosingScreen final : public display::Headless, public display::FileChooser {
+public:
+    Answer chooseFile(const display::FileChoice &choice, std::string &picked, std::size_t &type) override {
+        title = std::string(choice.title);
+        initialPath = std::string(choice.initialPath);
+        types.clear();
+        for (const display::FileType &t : choice.types) types.push_back(t.description + "|" + t.patterns);
+        shownFirst = choice.type;
+        picked = pick;
+        type = typeShownLast;
+        return Answer::Picked;
+    }
+    std::string pick;
+    std::size_t typeShownLast = 0;
+    std::string title, initialPath;
+    std::vector<std::string> types;
+    std::size_t shownFirst = 99;
+};
+
+TEST_F(OpenFileTest, TheDesktopsChooserGetsTheProgramsTypesAndTellsTheOneChosen) {
+    ChoosingScreen desktop;
+    display::install(&desktop);
+    desktop.pick = existing;
+    desktop.typeShownLast = 0;
+    struct Case {
+        DWORD index;   // nFilterIndex asked for
+        size_t shown;  // the type the chooser opens with
+    } cases[] = {{2, 1}, {1, 0}, {0, 0}, {3, 0}};
+    for (const Case &c : cases) {
+        char buffer[MAX_PATH];
+        std::strcpy(buffer, (folder + "/").c_str());
+        OPENFILENAMEA ofn;
+        std::memset(&ofn, 0, sizeof ofn);
+        ofn.lStructSize = sizeof ofn;
+        ofn.lpstrFile = buffer;
+        ofn.nMaxFile = sizeof buffer;
+        ofn.lpstrTitle = "Pick";
+        ofn.lpstrFilter = "All files (*.*)\0*.*\0Journals\0*.jnl;*.txt\0";
+        ofn.nFilterIndex = c.index;
+        ofn.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
+        ASSERT_TRUE(GetOpenFileNameA(&ofn)) << c.index;
+        EXPECT_EQ(desktop.title, "Pick");
+        EXPECT_EQ(desktop.initialPath, folder + "/");
+        EXPECT_EQ(desktop.types, (std::vector<std::string>{"All files (*.*)|*.*", "Journals|*.jnl;*.txt"}));
+        EXPECT_EQ(desktop.shownFirst, c.shown) << c.index;
+        EXPECT_STREQ(buffer, existing.c_str());
+        EXPECT_EQ(ofn.nFilterIndex, 1u) << "the type shown last, 1-based";
+    }
+    display::install(&screen);
 }
 
 }  // namespace

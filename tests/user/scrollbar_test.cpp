@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "user/scrollbar.h"
+#include "user/controls/scrollbar.h"
 
 namespace {
 

@@ -5,7 +5,6 @@
 #include "fltk_display.h"
 
 #include <dlfcn.h>
-#include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -23,12 +22,12 @@
 #include <utility>
 #include <vector>
 
-#include "debug_dump.h"
+#include "chooser_filter.h"
 #include "desktop_dpi.h"
 #include "font_fallback.h"
+#include "instruments.h"
 #include "kernel/code_page.h"
 #include "keymap.h"
-#include "png_writer.h"
 #include "text_codec.h"
 
 #include <FL/Fl.H>
@@ -130,7 +129,7 @@ private:
 
 // ---- The display ------------------------------------------------------------------
 
-class FltkDisplay final : public Display {
+class FltkDisplay final : public Display, public FileChooser {
 public:
     FltkDisplay();
     ~FltkDisplay() override;
@@ -153,20 +152,20 @@ public:
     Event nextEvent() override;
     bool pendingEvent(Event &out) override;
     void wakeOn(int fd) override;
-    void waitWhileBusy(int ready) override;
+    bool waitWhileBusy(int ready) override;
+    void whenLost(LostHandler handler) override;
 
     void setClipboard(std::string_view bytes) override;
     bool getClipboard(std::string &bytes) override;
     void setPrimarySelection(std::string_view bytes) override;
     Rect workArea() override;
-    ChooserAnswer chooseFile(SurfaceId owner, std::string_view title, std::string_view initialPath,
-                             std::string &picked) override;
+    Answer chooseFile(const FileChoice &choice, std::string &picked, std::size_t &type) override;
 
     // From the windows.
     void queue(Event event);
     void frameShown();
     void useFont() const { fl_font(FL_HELVETICA, fontPixels); }
-    bool dumping() const { return !dumpFolder.empty(); }
+    bool dumping() const { return instruments.dumping(); }
     FontFallback &fonts() { return fallback; }
 
 private:
@@ -187,7 +186,7 @@ private:
     // chooser must not land after it.
     bool dropInput = false;
     bool desktopChooser = false;  // the user asked for the desktop's chooser
-    std::string dumpFolder;
+    Instruments instruments;
     // The pointer's shapes while the program waits and after, each loaded
     // from the cursor theme once (0: not yet): a theme's busy cursor is an
     // animation of many frames, costly to read and send on every run. The
@@ -206,17 +205,19 @@ private:
     // The program's last copy to the clipboard, as its bytes and as the UTF-8
     // the desktop got.
     std::string copiedBytes, copiedUtf8;
-    int frameFd = -1;
     int wakeFd = -1;     // watched by FLTK; nextEvent returns when it is readable
     bool woken = false;  // it was, since nextEvent last returned
 };
 
 // ---- A lost connection ----------------------------------------------------------------
 
+// What the layer gave whenLost; set before any window is shown.
+Display::LostHandler lostHandler = nullptr;
+
 // Xlib's handler for a connection that broke: it must not return, so the
 // layer's handler ends the program from here.
 int OnConnectionLost(::Display *) {
-    connectionLost(false);
+    if (lostHandler) lostHandler();
     std::_Exit(0);
 }
 
@@ -495,19 +496,10 @@ FltkDisplay::FltkDisplay() {
     // Reading FLTK's options writes its preferences file into the user's
     // home: only the desktop's chooser needs them.
     if (desktopChooser) Fl::option(Fl::OPTION_FNFC_USES_GTK, true);
-    if (const char *folder = std::getenv("ZELVANE_PLATFORM_DUMP"); folder && *folder) dumpFolder = folder;
-    if (const char *fd = std::getenv("ZELVANE_PLATFORM_FRAME_FD"); fd && *fd) {
-        char *end = nullptr;
-        const long number = std::strtol(fd, &end, 10);
-        if (end && *end == '\0' && number > 2) frameFd = static_cast<int>(number);
-        // Ours alone: no program we start inherits it.
-        if (frameFd >= 0) fcntl(frameFd, F_SETFD, FD_CLOEXEC);
-    }
 }
 
 FltkDisplay::~FltkDisplay() {
     windows.clear();
-    if (frameFd >= 0) close(frameFd);
 }
 
 SurfaceWindow *FltkDisplay::find(SurfaceId surface) const {
@@ -753,7 +745,7 @@ void FltkDisplay::showCursor(bool busy) {
         if (window->shown()) XDefineCursor(fl_display, fl_xid(window.get()), shape);
 }
 
-void FltkDisplay::waitWhileBusy(int ready) {
+bool FltkDisplay::waitWhileBusy(int ready) {
     showCursor(true);
     Fl::flush();
     // FLTK serves the windows meanwhile: an expose copies the last frame
@@ -776,31 +768,18 @@ void FltkDisplay::waitWhileBusy(int ready) {
         }
         Fl::check();
     }
-    if (lost) {
-        // The screen is gone: the wait runs on without one, and the program
-        // finishes its step on the display of a lost connection before it
-        // ends; nothing here may touch the connection any more.
-        Display::waitWhileBusy(ready);
-        connectionLost(true);
-        return;
-    }
+    // The screen is gone: nothing here may touch the connection any more,
+    // and the layer has the program finish its step without one.
+    if (lost) return false;
     // The arrow goes out with the next frame or the next wait for input,
     // whichever comes first: one write to the server instead of two.
     showCursor(false);
+    return true;
 }
 
-void FltkDisplay::frameShown() {
-    if (frameFd < 0) return;
-    // The copy to the screen goes out before the mark that says it is there.
-    XFlush(fl_display);
-    const char mark = 'F';
-    // A socket is told of every frame, never waited for, and its reader may
-    // go away without a SIGPIPE; anything else of the first frame only.
-    if (send(frameFd, &mark, 1, MSG_DONTWAIT | MSG_NOSIGNAL) == 1 || errno == EAGAIN || errno == EWOULDBLOCK) return;
-    if (errno == ENOTSOCK && write(frameFd, &mark, 1) < 0) { /* the benchmark went away: nothing to tell */ }
-    close(frameFd);
-    frameFd = -1;
-}
+void FltkDisplay::whenLost(LostHandler handler) { lostHandler = handler; }
+
+void FltkDisplay::frameShown() { instruments.frameShown(); }
 
 void FltkDisplay::setClipboard(std::string_view bytes) {
     const std::string utf8 = BytesToUtf8(bytes);
@@ -884,20 +863,20 @@ Rect FltkDisplay::workArea() {
     return Rect{x, y, x + w, y + h};
 }
 
-Display::ChooserAnswer FltkDisplay::chooseFile(SurfaceId, std::string_view title, std::string_view initialPath,
-                                               std::string &picked) {
-    if (!desktopChooser || !DesktopChooserIsThere()) return ChooserAnswer::NotOffered;
+FileChooser::Answer FltkDisplay::chooseFile(const FileChoice &choice, std::string &picked, std::size_t &type) {
+    if (!desktopChooser || !DesktopChooserIsThere()) return Answer::NotOffered;
     if (canvas.open()) canvas.end();
     std::string folder, name;
-    SplitStartPath(initialPath, folder, name);
-    const std::string titleUtf8 = BytesToUtf8(title);
+    SplitStartPath(choice.initialPath, folder, name);
+    const std::string titleUtf8 = BytesToUtf8(choice.title);
+    const std::string filterUtf8 = BytesToUtf8(ChooserFilter(choice.types));
 
     dropInput = true;
     bool chosen = false;
     Fl_Native_File_Chooser chooser(Fl_Native_File_Chooser::BROWSE_FILE);
     chooser.title(titleUtf8.c_str());
-    // A label with brackets in it would hide every file: keep it plain.
-    chooser.filter("All files\t*");
+    chooser.filter(filterUtf8.empty() ? "All files\t*" : filterUtf8.c_str());
+    if (!filterUtf8.empty()) chooser.filter_value(static_cast<int>(choice.type));
     // The preset name is taken relative to the current folder, not to the
     // chooser's: hand it the whole path.
     if (!folder.empty()) {
@@ -909,38 +888,25 @@ Display::ChooserAnswer FltkDisplay::chooseFile(SurfaceId, std::string_view title
     if (chooser.show() == 0 && chooser.filename() && *chooser.filename()) {
         picked = chooser.filename();
         chosen = true;
+        const int shown = chooser.filter_value();
+        if (shown >= 0 && static_cast<std::size_t>(shown) < choice.types.size())
+            type = static_cast<std::size_t>(shown);
     }
     // Whatever reached our windows while the chooser ran is dropped too.
     Fl::check();
     dropInput = false;
-    return chosen ? ChooserAnswer::Picked : ChooserAnswer::Cancelled;
+    return chosen ? Answer::Picked : Answer::Cancelled;
 }
 
 // ---- The debug dump -------------------------------------------------------------------
 
-const char *StateName(ShowState state) {
-    switch (state) {
-    case ShowState::Hidden: return "hidden";
-    case ShowState::Normal: return "normal";
-    case ShowState::Minimised: return "minimised";
-    }
-    return "?";
-}
-
 void FltkDisplay::writeDump() {
-    std::string out;
-    const FontMetrics metrics = fontMetrics();
-    out += "font " + std::to_string(metrics.height) + " " + std::to_string(metrics.ascent) + " " +
-           std::to_string(textWidth("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")) + "\n";
+    std::string out = FontLine(fontMetrics(), textWidth("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
     for (const auto &[id, window] : windows) {
-        const Rect place = clientOnScreen(id);
-        out += "surface " + std::to_string(id) + " " + StateName(window->state) + " " + std::to_string(place.left) +
-               " " + std::to_string(place.top) + " " + std::to_string(place.width()) + " " +
-               std::to_string(place.height()) + " owner " + std::to_string(window->ownerId) + " title " +
-               EscapeForDump(window->titleBytes) + "\n";
+        out += SurfaceLine(id, window->state, clientOnScreen(id), window->ownerId, window->titleBytes);
         out += window->texts.describe();
     }
-    WriteFileAtomically(dumpFolder + "/surfaces.txt", out);
+    instruments.writeSurfaces(out);
 }
 
 void FltkDisplay::writePicture(SurfaceWindow &window) {
@@ -949,12 +915,7 @@ void FltkDisplay::writePicture(SurfaceWindow &window) {
     unsigned char *rgb = fl_read_image(nullptr, 0, 0, width, height);
     canvas.end();
     if (!rgb) return;
-    const std::string stem = dumpFolder + "/surface-" + std::to_string(window.id);
-    std::string ppm = "P6\n" + std::to_string(width) + " " + std::to_string(height) + "\n255\n";
-    ppm.append(reinterpret_cast<const char *>(rgb), static_cast<std::size_t>(width) * height * 3);
-    WriteFileAtomically(stem + ".ppm", ppm);
-    const std::string pngTemp = stem + ".png.part";
-    if (WritePng(pngTemp, rgb, width, height)) std::rename(pngTemp.c_str(), (stem + ".png").c_str());
+    instruments.writePicture(window.id, rgb, width, height);
     delete[] rgb;
 }
 

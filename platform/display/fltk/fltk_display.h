@@ -1,7 +1,8 @@
 // fltk_display.h: the desktop display, one FLTK window per surface.
 //
 // This folder is the only place that includes FLTK or X11 headers; the rest
-// of the platform sees the desktop through display::Display alone.
+// of the platform sees the desktop through display::Display alone, and the
+// open dialog also through display::FileChooser, which this display offers.
 //
 // Environment variables of the platform (read when the display opens):
 //   ZELVANE_PLATFORM_FILE_CHOOSER=desktop

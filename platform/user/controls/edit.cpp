@@ -38,8 +38,8 @@
 #include <string_view>
 #include <vector>
 
-#include "user/control.h"
-#include "user/scrollbar.h"
+#include "user/controls/control.h"
+#include "user/controls/scrollbar.h"
 
 namespace user {
 
@@ -104,23 +104,14 @@ int maxTop(const Edit &ed, const Layout &l) { return std::max(lineCount(ed) - l.
 
 void repaint(HWND hwnd) { InvalidateRect(hwnd, nullptr, FALSE); }
 
-// The text given at creation, as the window manager holds it.
-std::string creationText(HWND hwnd) {
-    LRESULT length = DefWindowProcA(hwnd, WM_GETTEXTLENGTH, 0, 0);
-    if (length <= 0) return {};
-    std::string text(static_cast<size_t>(length) + 1, '\0');
-    LRESULT got = DefWindowProcA(hwnd, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()));
-    text.resize(static_cast<size_t>(std::clamp<LRESULT>(got, 0, length)));
-    return text;
-}
-
 Edit &state(HWND hwnd) {
     auto *ed = static_cast<Edit *>(controlData(hwnd));
     if (!ed) {
         ed = new Edit;
         ed->readOnly = (styleOf(hwnd) & ES_READONLY) != 0;
         setControlData(hwnd, ed);
-        ed->text = creationText(hwnd);
+        // The text given at creation, as the window manager holds it.
+        ed->text = ownText(hwnd);
     }
     return *ed;
 }

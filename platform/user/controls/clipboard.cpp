@@ -7,7 +7,7 @@
 // already on the clipboard.
 #include <string>
 
-#include "user/control.h"
+#include "user/controls/control.h"
 
 namespace user {
 

@@ -27,8 +27,7 @@
 #include <string>
 #include <vector>
 
-#include "user/control.h"
-#include "user/layer.h"
+#include "user/controls/control.h"
 
 namespace user {
 
@@ -239,8 +238,7 @@ void onMenuEvent(Tracking &t, const display::Event &e) {
         // A close request for a window closes the menu first; the window
         // still hears it.
         t.dismiss();
-        if (Window *top = windowOfSurface(e.surface); top && acceptsInput(top->handle))
-            PostMessageA(top->handle, WM_SYSCOMMAND, SC_CLOSE, 0);
+        passCloseRequest(e.surface);
         return;
     case display::Event::Kind::None:
         // A display with no input left (its screen has gone) ends the menu.
@@ -257,7 +255,7 @@ UINT trackMenu(const Menu &menu, int x, int y, HWND owner) {
     int painted = kNone - 1;  // nothing painted yet
     while (!t.done) {
         // Windows uncovered or changed meanwhile are painted; nothing else runs.
-        while (Window *w = windowNeedingPaint()) paintIfNeeded(w);
+        paintWaitingWindows();
         if (painted != t.highlight) {
             paintMenu(t.surface, menu, size, t.highlight);
             painted = t.highlight;
@@ -312,7 +310,7 @@ BOOL WINAPI TrackPopupMenu(HMENU hMenu, UINT uFlags, int x, int y, int nReserved
     (void)nReserved;
     (void)prcRect;
     Menu *found = findMenu(hMenu);
-    if (!found || !lookup(hWnd) || found->items.empty()) {
+    if (!found || !IsWindow(hWnd) || found->items.empty()) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }

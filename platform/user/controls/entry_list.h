@@ -1,4 +1,4 @@
-// listbox.h: the list box's entries: byte strings in the list's order,
+// entry_list.h: the list box's entries: byte strings in the list's order,
 // stored compactly and found by index or by order in logarithmic time.
 //
 // Neighbouring entries share one chunk: their bytes one after another and,
@@ -10,16 +10,10 @@
 // within one chunk. An insert moves only the bytes of the one chunk it
 // lands in; a full chunk or group splits in two.
 //
-// The order is the list box's: ASCII letters folded to lower case, every
-// other byte by its value, a shorter text before a longer one it begins.
-// Under the UTF-8 code page every letter of Latin-1 Supplement, Latin
-// Extended-A and Additional, Greek, Cyrillic and Armenian folds to its
-// small letter too (platform::FoldCharacter), in as many bytes: the folded
-// texts compare by bytes, which is by code points, so ASCII names keep
-// their order and every non-ASCII character sorts after all of ASCII
-// ("zebra" before "Ärger", "Übersicht" before "Жанр"), and a byte that is
-// no UTF-8 by its value. A byte of a character of several folds with the
-// rest of its character, wherever a comparison starts.
+// The order is the one of every sorted list of the layer (text_order.h):
+// letters folded to small ones (under UTF-8 every letter of the code page,
+// a character of several bytes as a whole), every other byte by its
+// value, a shorter text before a longer one it begins.
 // Searches compare keys before bytes. A key is eight folded bytes of an
 // entry, taken after the beginning that all the entries around it share
 // and packed so that comparing two keys as integers compares those bytes.
@@ -35,36 +29,10 @@
 #include <string_view>
 #include <vector>
 
+#include "user/controls/chunk_memory.h"
+#include "user/text_order.h"
+
 namespace user {
-
-// ---- Memory for chunks -------------------------------------------------------------------
-// A big list's chunks are spread over tens of megabytes that a search or an
-// insert touches at random; they are taken from blocks of 2 MiB that the
-// kernel may back with huge pages, so that those touches miss the address
-// translation caches less. The first block stays in small pages, as a
-// small list needs no more. A block goes back to the system as soon as
-// nothing in it is used. Pieces beyond kPieceMax come from operator new.
-// Like every window, it is used from the one thread the program runs on.
-namespace chunk_memory {
-constexpr std::size_t kPieceMax = 4096;
-void *take(std::size_t bytes);            // throws std::bad_alloc
-void give(void *piece, std::size_t bytes);  // bytes as asked of take
-std::size_t blocks();                     // blocks held now
-}  // namespace chunk_memory
-
-template <class T>
-struct ChunkAllocator {
-    using value_type = T;
-    ChunkAllocator() = default;
-    template <class U>
-    ChunkAllocator(const ChunkAllocator<U> &) {}
-    T *allocate(std::size_t n) { return static_cast<T *>(chunk_memory::take(n * sizeof(T))); }
-    void deallocate(T *piece, std::size_t n) { chunk_memory::give(piece, n * sizeof(T)); }
-    template <class U>
-    bool operator==(const ChunkAllocator<U> &) const { return true; }
-    template <class U>
-    bool operator!=(const ChunkAllocator<U> &) const { return false; }
-};
 
 class EntryList {
 public:
@@ -90,7 +58,7 @@ public:
     // ---- Searching entries that are in order -----------------------------------------------
     // The order of two texts: below, at or above zero as `a` sorts before,
     // with or after `b`.
-    static int compare(std::string_view a, std::string_view b);
+    static int compare(std::string_view a, std::string_view b) { return text_order::compare(a, b); }
     // The index after every entry that `text` does not sort before: where a
     // new entry goes after its equals. For a list whose entries are in order.
     int upperBound(std::string_view text) const;

@@ -1,9 +1,9 @@
 // The vertical scroll bar shared by the list box and the edit control: its
 // geometry, its classic look, and its mouse handling, which asks the owning
 // window to scroll through WM_VSCROLL.
-#include "user/scrollbar.h"
+#include "user/controls/scrollbar.h"
 
-#include "user/control.h"
+#include "user/controls/control.h"
 
 #include <algorithm>
 

@@ -17,11 +17,16 @@
 // opened. A click on the field or its button drops or closes the list; a
 // click on an entry (or a press on the field released on an entry) picks it
 // and closes the list; a click anywhere else closes it as Esc does.
+//
+// With CBS_SORT the entries go in the layer's text order (text_order.h), as
+// a list box's do, an entry equal to existing ones after them; type-ahead
+// matches with the same fold.
 #include <algorithm>
 #include <string>
 #include <vector>
 
-#include "user/control.h"
+#include "user/controls/control.h"
+#include "user/text_order.h"
 
 namespace user {
 
@@ -63,16 +68,6 @@ ComboBox &state(HWND hwnd) {
 }
 
 int count(const ComboBox &box) { return static_cast<int>(box.items.size()); }
-
-unsigned char fold(char c) {
-    auto u = static_cast<unsigned char>(c);
-    return u >= 'a' && u <= 'z' ? static_cast<unsigned char>(u - 32) : u;
-}
-
-bool lessFolded(const std::string &a, const std::string &b) {
-    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
-                                        [](char x, char y) { return fold(x) < fold(y); });
-}
 
 // ---- Geometry --------------------------------------------------------------------------
 
@@ -188,7 +183,8 @@ LRESULT addString(HWND hwnd, ComboBox &box, const char *text) {
     std::string entry(text);
     auto at = box.items.end();
     if (styleOf(hwnd) & CBS_SORT)
-        at = std::upper_bound(box.items.begin(), box.items.end(), entry, lessFolded);
+        at = std::upper_bound(box.items.begin(), box.items.end(), entry,
+                              [](const std::string &a, const std::string &b) { return text_order::before(a, b); });
     int index = static_cast<int>(at - box.items.begin());
     box.items.insert(at, std::move(entry));
     if (box.selected >= index) ++box.selected;
@@ -272,19 +268,13 @@ void onChar(HWND hwnd, ComboBox &box, unsigned char ch) {
     bool quick = !box.typed.empty() && now - box.typedAt < kTypeAheadMs;
     box.typed = quick ? box.typed + character : character;
     box.typedAt = now;
-    auto startsWith = [&](const std::string &item, const std::string &prefix) {
-        if (item.size() < prefix.size()) return false;
-        for (std::size_t i = 0; i < prefix.size(); ++i)
-            if (platform::FoldedByteAt(item, i) != platform::FoldedByteAt(prefix, i)) return false;
-        return true;
-    };
     int n = count(box);
     // A longer prefix may match the entry already selected; one character
     // moves on to the next entry that starts with it.
     int first = box.typed.size() > character.size() ? std::max(box.selected, 0) : box.selected + 1;
     for (int step = 0; step < n; ++step) {
         int i = (first + step) % n;
-        if (startsWith(box.items[static_cast<std::size_t>(i)], box.typed)) {
+        if (text_order::startsWith(box.items[static_cast<std::size_t>(i)], box.typed)) {
             userSelect(hwnd, box, i);
             return;
         }

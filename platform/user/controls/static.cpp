@@ -1,8 +1,10 @@
 // static.cpp: the static control (class "STATIC"): a text that the dialog
 // shows, left, centred or right within its rectangle, broken into lines at
 // CR LF and at the spaces that keep it within its width.
-#include "user/control.h"
-#include "user/layer.h"
+#include <string>
+#include <vector>
+
+#include "user/controls/control.h"
 
 namespace user {
 
@@ -49,20 +51,22 @@ std::vector<std::string> wrapLines(std::string_view text, int width, bool prefix
 }
 
 void paintStatic(HWND hwnd) {
-    Window *w = lookup(hwnd);
+    RECT client{};
+    const bool exists = GetClientRect(hwnd, &client) != FALSE;
     display::Canvas &canvas = beginPaint(hwnd);
-    if (w) {
-        int width = w->rect.width();
-        canvas.fill(display::Rect{0, 0, width, w->rect.height()}, display::kButtonFace);
-        bool prefix = !(w->style & kStaticNoPrefix);
+    if (exists) {
+        const DWORD style = styleOf(hwnd);
+        int width = client.right;
+        canvas.fill(display::Rect{0, 0, width, client.bottom}, display::kButtonFace);
+        bool prefix = !(style & kStaticNoPrefix);
         bool enabled = IsWindowEnabled(hwnd) != FALSE;
         display::Color color = enabled ? display::kWindowText : display::kGrayText;
         int lineHeight = fontMetrics().height;
         int y = 0;
-        for (const std::string &line : wrapLines(w->text, width, prefix)) {
+        for (const std::string &line : wrapLines(ownText(hwnd), width, prefix)) {
             int lineWidth = textWidth(prefix ? withoutPrefixes(line) : line);
             int x = 0;
-            switch (w->style & kAlignMask) {
+            switch (style & kAlignMask) {
             case SS_CENTER:
                 x = (width - lineWidth) / 2;
                 break;

@@ -2,8 +2,10 @@
 //
 // The controls (static, button, edit, list box, combo box) are window procedures
 // of the layer's system classes, as on Windows: they react to messages,
-// notify their parent with WM_COMMAND and paint themselves. Besides the
-// Win32 calls of win32.h they need only what this header gives.
+// notify their parent with WM_COMMAND and paint themselves; the popup menu
+// runs a loop of its own. Besides the Win32 calls of win32.h they need only
+// what this header gives; the window manager's core implements it, and the
+// files of controls/ include no other header of the core.
 //
 // Child controls have no non-client area here: a control's client rectangle
 // is its whole window, and it paints its own border and scroll bar.
@@ -37,8 +39,17 @@ LRESULT CALLBACK ComboBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
 void setControlData(HWND hwnd, void *data);
 void *controlData(HWND hwnd);
 
-// ---- The window's style and the parent -------------------------------------------
+// ---- Constants the controls use that win32.h does not declare ----------------------
+inline constexpr DWORD kStaticNoPrefix = 0x80;  // SS_NOPREFIX: '&' is an ordinary character
+
+// ---- The window's style, its text and the parent -----------------------------------
 inline DWORD styleOf(HWND hwnd) { return static_cast<DWORD>(GetWindowLongA(hwnd, GWL_STYLE)); }
+// Changes a window's style bits directly, with no message (a button's default look).
+void setWindowStyle(HWND hwnd, DWORD style);
+
+// The text the window manager keeps for the window, which WM_SETTEXT last
+// set: what a control that keeps no text of its own shows.
+std::string ownText(HWND hwnd);
 
 // WM_COMMAND to the parent with the control's ID and a notification code.
 // The parent may do anything when it hears, even destroy the control: send
@@ -49,11 +60,38 @@ inline void notifyParent(HWND hwnd, int code) {
                      reinterpret_cast<LPARAM>(hwnd));
 }
 
+// ---- The dialog a control sits in -----------------------------------------------------
+// Whether the window was made by the dialog manager.
+bool isDialog(HWND hwnd);
+// In a dialog: the button Enter presses, which wears the default button's
+// frame (the push button that has the focus, else the default one); and the
+// default button (DM_GETDEFID's, else IDOK's). NULL when there is none.
+HWND dialogEnterButton(HWND dialog);
+HWND dialogDefaultButton(HWND dialog);
+
 // ---- Painting ----------------------------------------------------------------------
 // Only inside WM_PAINT: a canvas whose origin is the window's top-left corner
 // and which is clipped to the window. Every WM_PAINT paints the whole window.
 display::Canvas &beginPaint(HWND hwnd);
 void endPaint(HWND hwnd);
+// Paints every top-level window that waits for a paint: what a loop of a
+// control's own (a popup menu's), which runs no messages, lets happen.
+void paintWaitingWindows();
+
+// ---- Mnemonics -----------------------------------------------------------------------------
+// A character (its bytes in the code page) folded to its capital as
+// mnemonics compare: under Windows-1252 the ASCII and Latin-1 letters,
+// under UTF-8 every letter platform::CapitalLetter knows (a byte that is no
+// UTF-8 stands for itself, apart from every character). 0 for none.
+char32_t foldCase(std::string_view character);
+// The character that '&' marks in a control's text, folded, or 0. "&&" is a
+// literal '&'.
+char32_t mnemonicOf(std::string_view text);
+// Draws `text` with its mnemonic underlined (with `prefix`; else as it is).
+void drawMnemonicText(display::Canvas &canvas, int x, int y, std::string_view text,
+                      display::Color color, bool prefix);
+// The text as it shows, without the '&' marks.
+std::string withoutPrefixes(std::string_view text);
 
 // ---- The dialog font and the desktop ---------------------------------------------------
 display::FontMetrics fontMetrics();
@@ -90,6 +128,15 @@ display::SurfaceId openPopup(HWND owner, const display::Rect &anchor, int width,
 // Where the popup's client area is on the screen.
 display::Rect popupOnScreen(display::SurfaceId popup);
 void closePopup(display::SurfaceId popup);
+
+// ---- Input read from the display by a loop of a control's own -------------------------------
+// The key and button state an input event leaves, for a loop that reads the
+// display without making messages (a popup menu's).
+void noteInputState(const display::Event &e);
+// A close request the display gave such a loop for one of our surfaces
+// goes on to its top-level window (WM_SYSCOMMAND / SC_CLOSE), if that
+// window takes input.
+void passCloseRequest(display::SurfaceId surface);
 
 // The mouse: the window that received WM_LBUTTONDOWN receives every mouse
 // message until WM_LBUTTONUP, wherever the pointer is.

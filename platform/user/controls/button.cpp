@@ -2,8 +2,7 @@
 // BS_DEFPUSHBUTTON). It is pressed by the mouse (clicked when released over
 // it) or by Space (clicked when Space comes up), and tells its parent with
 // WM_COMMAND / BN_CLICKED.
-#include "user/control.h"
-#include "user/layer.h"
+#include "user/controls/control.h"
 
 namespace user {
 
@@ -25,9 +24,9 @@ bool isDefault(HWND hwnd) { return (styleOf(hwnd) & kButtonTypeMask) == BS_DEFPU
 // Whether the button wears the default button's frame: in a dialog, the
 // frame shows which button Enter presses.
 bool drawnAsDefault(HWND hwnd) {
-    Window *parent = lookup(GetParent(hwnd));
-    if (!parent || !parent->dialog) return isDefault(hwnd);
-    return enterButton(parent) == hwnd;
+    HWND parent = GetParent(hwnd);
+    if (!isDialog(parent)) return isDefault(hwnd);
+    return dialogEnterButton(parent) == hwnd;
 }
 
 // A push button's focus coming or going moves the frame to or from the
@@ -35,9 +34,7 @@ bool drawnAsDefault(HWND hwnd) {
 void repaintDialogDefault(HWND hwnd) {
     const DWORD type = styleOf(hwnd) & kButtonTypeMask;
     if (type != BS_PUSHBUTTON && type != BS_DEFPUSHBUTTON) return;
-    Window *parent = lookup(GetParent(hwnd));
-    if (!parent || !parent->dialog) return;
-    HWND button = GetDlgItem(parent->handle, defaultButtonId(parent));
+    HWND button = dialogDefaultButton(GetParent(hwnd));
     if (button && button != hwnd) InvalidateRect(button, nullptr, TRUE);
 }
 
@@ -57,10 +54,12 @@ void setPushed(HWND hwnd, ButtonState *s, bool pushed) {
 
 void paintButton(HWND hwnd) {
     ButtonState *s = stateOf(hwnd);
-    Window *w = lookup(hwnd);
+    RECT client{};
+    const bool exists = GetClientRect(hwnd, &client) != FALSE;
     display::Canvas &canvas = beginPaint(hwnd);
-    if (w && s) {
-        display::Rect r{0, 0, w->rect.width(), w->rect.height()};
+    if (exists && s) {
+        const std::string text = ownText(hwnd);
+        display::Rect r{0, 0, client.right, client.bottom};
         canvas.fill(r, display::kButtonFace);
         const int ring = edgeRing();
         if (drawnAsDefault(hwnd)) {
@@ -72,12 +71,12 @@ void paintButton(HWND hwnd) {
             r = {r.left + ring, r.top + ring, r.right - ring, r.bottom - ring};
         }
         display::drawEdge(canvas, r, s->pushed ? display::Edge::Pressed : display::Edge::Raised, ring);
-        std::string shown = withoutPrefixes(w->text);
+        std::string shown = withoutPrefixes(text);
         int offset = s->pushed ? ring : 0;
         int x = r.left + (r.width() - textWidth(shown)) / 2 + offset;
         int y = r.top + (r.height() - fontMetrics().height) / 2 + offset;
         display::Color color = IsWindowEnabled(hwnd) ? display::kWindowText : display::kGrayText;
-        drawMnemonicText(canvas, x, y, w->text, color, true);
+        drawMnemonicText(canvas, x, y, text, color, true);
         if (GetFocus() == hwnd) {
             const int inset = scaledPixels(kFocusInset) - ring;
             display::drawFocusRect(canvas,

@@ -1,5 +1,6 @@
 /*
- * resource.h: identifiers shared by the resource script and the code.
+ * resource.h: the control identifiers shared by the resource script (ui/)
+ * and the code of every module that names a control.
  */
 #ifndef ZELVANE_RESOURCE_H
 #define ZELVANE_RESOURCE_H
