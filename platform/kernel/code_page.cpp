@@ -184,6 +184,11 @@ std::size_t BoundaryAtOrBefore(std::string_view text, std::size_t at) {
 
 char32_t SmallLetter(char32_t ch) {
     if (ch < 0x80) return ch >= 'A' && ch <= 'Z' ? ch + 32 : ch;
+    // The blocks names are mostly written in, before the whole table.
+    if (ch < 0xC0 || (ch >= 0xDF && ch <= 0xFF) || (ch >= 0x430 && ch <= 0x45F)) return ch;
+    if (ch <= 0xDE) return ch == 0xD7 ? ch : ch + 32;
+    if (ch >= 0x410 && ch <= 0x42F) return ch + 32;
+    if (ch > 0x1EFF && (ch < 0xFF21 || ch > 0xFF3A)) return ch;
     if (ch == 0x03C2) return 0x03C3;  // the final sigma is the sigma, as case-blind comparisons see it
     for (const CaseRun &run : kCaseRuns)
         if (inRun(run, ch)) return ch + static_cast<char32_t>(run.toSmall);

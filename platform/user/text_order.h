@@ -82,17 +82,21 @@ inline bool startsCharacter(std::string_view text, std::size_t at) {
            platform::BoundaryAtOrBefore(text, at) == at;
 }
 
-// Under UTF-8, from `p` on, character by character: the same bytes are the
-// same character, and others are folded whole. A byte inside a character
-// (where a comparison starts, or where the two texts split into characters
-// differently, as bytes that are no UTF-8 do) is folded with the rest of
-// its own character.
-inline std::size_t alikeCharacters(std::string_view a, std::string_view b, std::size_t p, std::size_t n) {
+// Under UTF-8, from `p` on, character by character, until at least `stop`
+// and a place where a character starts in both (or `n`): the same bytes
+// are the same character, and others are folded whole. A byte inside a
+// character (where a comparison starts, or where the two texts split into
+// characters differently, as bytes that are no UTF-8 do) is folded with
+// the rest of its own character. Returns where they differ (`differs`), or
+// where it stopped.
+inline std::size_t alikeCharacters(std::string_view a, std::string_view b, std::size_t p, std::size_t n,
+                                   std::size_t stop, bool &differs) {
+    differs = false;
     bool aligned = startsCharacter(a, p) && startsCharacter(b, p);
-    while (p < n) {
+    while (p < n && (p < stop || !aligned)) {
         const bool ascii = static_cast<unsigned char>(a[p]) < 0x80 && static_cast<unsigned char>(b[p]) < 0x80;
         if (ascii && aligned) {
-            if (fold(a[p]) != fold(b[p])) return p;
+            if (fold(a[p]) != fold(b[p])) break;
             ++p;
             continue;
         }
@@ -105,49 +109,64 @@ inline std::size_t alikeCharacters(std::string_view a, std::string_view b, std::
             char fa[4], fb[4];
             const std::size_t la = platform::FoldCharacter(a, p, fa), lb = platform::FoldCharacter(b, p, fb);
             if (la == lb) {
-                for (std::size_t j = 0; j < la; ++j)
-                    if (p + j >= n || fa[j] != fb[j]) return std::min(p + j, n);
+                std::size_t j = 0;
+                while (j < la && p + j < n && fa[j] == fb[j]) ++j;
+                if (j < la) {
+                    differs = p + j < n;
+                    return std::min(p + j, n);
+                }
                 p += la;
                 continue;
             }
         }
-        if (foldedAt(a, p) != foldedAt(b, p)) return p;
+        if (foldedAt(a, p) != foldedAt(b, p)) break;
         ++p;
         aligned = startsCharacter(a, p) && startsCharacter(b, p);
     }
-    return n;
+    differs = p < n && (p < stop || !aligned);
+    return std::min(p, n);
 }
 
 // Where the folded bytes of `a` and `b` (both at least `n` long) first
 // differ from `from` on, or `n`. Eight bytes at a time: equal bytes are
 // equal folded, and the names of one folder share long beginnings. Under
 // UTF-8 equal bytes are equal characters up to the last byte that starts
-// one, and words with other bytes than ASCII go character by character.
+// one, and a word with other bytes than ASCII goes character by character.
 inline std::size_t alikeFolded(std::string_view a, std::string_view b, std::size_t from, std::size_t n) {
     constexpr uint64_t kHigh = 0x8080808080808080ull;
     const bool utf8 = platform::CodePageIsUtf8();
     std::size_t i = from;
-    if (utf8 && i < n && !(startsCharacter(a, i) && startsCharacter(b, i))) return alikeCharacters(a, b, i, n);
+    bool differs = false;
+    if (utf8 && i < n && !(startsCharacter(a, i) && startsCharacter(b, i))) {
+        i = alikeCharacters(a, b, i, n, i, differs);
+        if (differs) return i;
+    }
     while (i + 8 <= n) {
         uint64_t x = bigEndian(a.data() + i), y = bigEndian(b.data() + i);
-        if (utf8 && x == y && (x & kHigh)) {
+        const bool wide = utf8 && ((x | y) & kHigh);
+        if (!wide) {
+            if (x != y) {
+                uint64_t differ = foldWord(x) ^ foldWord(y);
+                // The first byte that differs is the highest one set.
+                if (differ) return i + static_cast<std::size_t>(__builtin_clzll(differ)) / 8;
+            }
+            i += 8;
+            continue;
+        }
+        if (x == y) {
             // No character runs across the last byte that starts one; what
             // begins there may end differently.
             std::size_t start = i + 7;
             while (start > i && (static_cast<unsigned char>(a[start]) & 0xC0) == 0x80) --start;
-            if (start == i) return alikeCharacters(a, b, i, n);
-            i = start;
-            continue;
+            if (start > i) {
+                i = start;
+                continue;
+            }
         }
-        if (utf8 && ((x | y) & kHigh)) return alikeCharacters(a, b, i, n);
-        if (x != y) {
-            uint64_t differ = foldWord(x) ^ foldWord(y);
-            // The first byte that differs is the highest one set.
-            if (differ) return i + static_cast<std::size_t>(__builtin_clzll(differ)) / 8;
-        }
-        i += 8;
+        i = alikeCharacters(a, b, i, n, i + 8, differs);
+        if (differs) return i;
     }
-    if (utf8) return alikeCharacters(a, b, i, n);
+    if (utf8) return alikeCharacters(a, b, i, n, n, differs);
     while (i < n && fold(a[i]) == fold(b[i])) ++i;
     return i;
 }

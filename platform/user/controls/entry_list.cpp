@@ -31,11 +31,23 @@ uint64_t EntryList::keyOf(std::string_view entry, uint32_t shared) {
         const uint64_t word = text_order::bigEndian(entry.data() + shared);
         if (!(word & kHigh) || !platform::CodePageIsUtf8()) return text_order::foldWord(word);
     }
-    // Bytes of characters of several are folded with their whole character.
-    std::size_t n = entry.size() > shared ? entry.size() - shared : 0;
+    // Bytes of characters of several are folded with their whole character,
+    // each character once.
+    const std::size_t end = std::min<std::size_t>(entry.size(), static_cast<std::size_t>(shared) + 8);
     uint64_t key = 0;
-    for (std::size_t i = 0; i < 8; ++i) key = key << 8 | (i < n ? text_order::foldedAt(entry, shared + i) : 0);
-    return key;
+    std::size_t at = shared;
+    if (platform::CodePageIsUtf8()) {
+        for (std::size_t start = platform::BoundaryAtOrBefore(entry, at); at < end;) {
+            char folded[4];
+            const std::size_t length = platform::FoldCharacter(entry, start, folded);
+            for (; at < end && at < start + length; ++at) key = key << 8 | static_cast<unsigned char>(folded[at - start]);
+            start += length;
+        }
+    } else {
+        for (; at < end; ++at) key = key << 8 | text_order::fold(entry[at]);
+    }
+    const std::size_t count = end > shared ? end - shared : 0;
+    return count == 0 ? 0 : key << 8 * (8 - count);
 }
 
 uint64_t EntryList::lastKey(const Group &group, std::size_t chunk) const {
