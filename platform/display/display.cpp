@@ -8,7 +8,11 @@ namespace display {
 
 namespace {
 Display *installedDisplay = nullptr;
+WaitSource *extraWaitSource = nullptr;
 }
+
+void setWaitSource(WaitSource *source) { extraWaitSource = source; }
+WaitSource *waitSource() { return extraWaitSource; }
 
 Display &current() { return *installedDisplay; }
 

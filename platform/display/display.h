@@ -169,6 +169,9 @@ struct Event {
         for (std::size_t i = 0; i < kMaxCharBytes; ++i) chars[i] = i < charLength ? bytes[i] : '\0';
     }
     bool shift = false, ctrl = false, alt = false;
+    // The desktop's own names for the key (an X keysym and key code), for a
+    // screen reader that hears the keys first; 0 where the display has none.
+    unsigned keysym = 0, keycode = 0;
 
     // Mouse: client pixels of `surface`.
     enum class Button { Left, Right };
@@ -244,6 +247,29 @@ public:
     virtual bool getClipboard(std::string &bytes) = 0;
     virtual void setPrimarySelection(std::string_view bytes) = 0;
 };
+
+// ---- More to wait for -------------------------------------------------------------
+// Descriptors of another part of the program that are served from the same
+// wait as the input, so that the program stays one thread: the desktop's
+// accessibility bridge. Before each wait of nextEvent (and of no other wait)
+// the display asks for the descriptors and the longest wait; once the wait
+// ends, serve answers what is ready. serve returns true when it has left the
+// layer work (a posted message): nextEvent then returns an event of kind
+// None, as for wakeOn's descriptor.
+struct WaitFd {
+    int fd = -1;
+    bool read = false, write = false;
+};
+class WaitSource {
+public:
+    virtual ~WaitSource() = default;
+    // Fills `fds` (cleared by the caller); `timeoutMs` -1 waits for ever.
+    virtual void watch(std::vector<WaitFd> &fds, int &timeoutMs) = 0;
+    virtual bool serve() = 0;
+};
+// One source at most (nullptr: none, the default).
+void setWaitSource(WaitSource *source);
+WaitSource *waitSource();
 
 // The display in use; installed once by the start-up code or by a test.
 Display &current();

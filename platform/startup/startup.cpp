@@ -9,6 +9,7 @@
 
 #include <win32.h>
 
+#include "access.h"
 #include "display/display.h"
 #include "kernel/code_page.h"
 #include "fltk_display.h"
@@ -55,6 +56,8 @@ int main(int argc, char **argv) {
     }
     display::install(desktop.get());
     user::startLayer();
+    // Screen readers can read the windows once the program waits for input.
+    accessibility::startOnDesktop();
 
     std::string commandTail = CommandTail(argc, argv);
     const int result = WinMain(GetModuleHandleA(nullptr), nullptr, commandTail.data(), StartupShowCommand());

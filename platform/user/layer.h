@@ -132,6 +132,7 @@ void runModal(HWND box, HWND owner, const std::function<bool()> &ended, const st
 // The uType a message box was opened with, or 0 for a window that is none:
 // what no look at the box can tell a test.
 UINT messageBoxType(HWND box);
+bool isMessageBox(HWND hwnd);
 
 // ---- Dialogs ------------------------------------------------------------------------
 // CreateDialogParamA's work on template bytes already found: parses the

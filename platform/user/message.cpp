@@ -13,6 +13,7 @@
 #include <array>
 #include <deque>
 
+#include "user/accessible.h"
 #include "user/controls/control.h"
 #include "user/layer.h"
 
@@ -459,7 +460,9 @@ LRESULT WINAPI SendMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
         SetLastError(kErrorInvalidWindowHandle);
         return 0;
     }
-    return w->proc(hWnd, Msg, wParam, lParam);
+    const LRESULT result = w->proc(hWnd, Msg, wParam, lParam);
+    access::noteDelivered(hWnd, Msg, wParam, lParam, result);
+    return result;
 }
 
 BOOL WINAPI PostMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
@@ -518,6 +521,7 @@ BOOL WINAPI GetMessageA(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFil
         }
         if (takeFrom(s.input, lpMsg, hWnd, wMsgFilterMin, wMsgFilterMax, true)) return TRUE;
         display::Event e = display::current().nextEvent();
+        if (access::keptByReader(e)) continue;
         MSG m;
         if (!translateEvent(e, m)) continue;
         if (passes(m, hWnd, wMsgFilterMin, wMsgFilterMax)) {
@@ -563,7 +567,9 @@ LRESULT WINAPI DispatchMessageA(const MSG *lpMsg) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
-    return w->proc(lpMsg->hwnd, lpMsg->message, lpMsg->wParam, lpMsg->lParam);
+    const LRESULT result = w->proc(lpMsg->hwnd, lpMsg->message, lpMsg->wParam, lpMsg->lParam);
+    access::noteDelivered(lpMsg->hwnd, lpMsg->message, lpMsg->wParam, lpMsg->lParam, result);
+    return result;
 }
 
 SHORT WINAPI GetKeyState(int nVirtKey) {

@@ -150,6 +150,7 @@ public:
     void endPaint(SurfaceId surface) override;
 
     Event nextEvent() override;
+    void waitOnce();
     bool pendingEvent(Event &out) override;
     void wakeOn(int fd) override;
     bool waitWhileBusy(int ready) override;
@@ -206,6 +207,7 @@ private:
     // the desktop got.
     std::string copiedBytes, copiedUtf8;
     int wakeFd = -1;     // watched by FLTK; nextEvent returns when it is readable
+    std::vector<WaitFd> sourceFds;  // the extra wait source's, as FLTK watches them
     bool woken = false;  // it was, since nextEvent last returned
 };
 
@@ -339,6 +341,10 @@ int SurfaceWindow::handle(int event) {
         const bool down = event != FL_KEYUP;
         out.kind = down ? Event::Kind::KeyDown : Event::Kind::KeyUp;
         out.vk = VirtualKeyOf(Fl::event_key());
+        // FLTK's key numbers are the X keysyms (letters as small ones).
+        out.keysym = static_cast<unsigned>(Fl::event_key());
+        if (fl_xevent && (fl_xevent->type == KeyPress || fl_xevent->type == KeyRelease))
+            out.keycode = fl_xevent->xkey.keycode;
         // The state FLTK reports is the one before this key; a modifier's own
         // press or release changes it.
         if (out.vk == 0x10) out.shift = down;
@@ -711,8 +717,32 @@ void FltkDisplay::queue(Event event) {
     events.push_back(event);
 }
 
+// FLTK's wait for input, which also watches the descriptors of the extra
+// wait source and lets it serve them after. FLTK is told of a change in the
+// descriptors only: they stay the same from one wait to the next.
+void FltkDisplay::waitOnce() {
+    WaitSource *source = waitSource();
+    if (!source) {
+        Fl::wait();
+        return;
+    }
+    std::vector<WaitFd> fds;
+    int timeoutMs = -1;
+    source->watch(fds, timeoutMs);
+    const auto same = [](const WaitFd &a, const WaitFd &b) { return a.fd == b.fd && a.read == b.read && a.write == b.write; };
+    if (!std::equal(fds.begin(), fds.end(), sourceFds.begin(), sourceFds.end(), same)) {
+        for (const WaitFd &f : sourceFds) Fl::remove_fd(f.fd);
+        for (const WaitFd &f : fds)
+            Fl::add_fd(f.fd, (f.read ? FL_READ : 0) | (f.write ? FL_WRITE : 0), [](FL_SOCKET, void *) {}, nullptr);
+        sourceFds = fds;
+    }
+    // FLTK's "for ever" is a long timeout.
+    Fl::wait(timeoutMs < 0 ? 1e20 : timeoutMs / 1000.0);
+    if (source->serve()) woken = true;
+}
+
 Event FltkDisplay::nextEvent() {
-    while (events.empty() && !woken) Fl::wait();
+    while (events.empty() && !woken) waitOnce();
     if (events.empty()) {
         woken = false;
         return Event{};

@@ -5,7 +5,9 @@
 // notify their parent with WM_COMMAND and paint themselves; the popup menu
 // runs a loop of its own. Besides the Win32 calls of win32.h they need only
 // what this header gives; the window manager's core implements it, and the
-// files of controls/ include no other header of the core.
+// files of controls/ include no other header of the core. The popup menu
+// shows itself to screen readers through the accessibility model, which this
+// header passes on (user/accessible.h: OpenMenu, showMenu, keptByReader).
 //
 // Child controls have no non-client area here: a control's client rectangle
 // is its whole window, and it paints its own border and scroll bar.
@@ -18,6 +20,7 @@
 
 #include "display/display.h"
 #include "kernel/code_page.h"  // the characters of the code page the texts are in
+#include "user/accessible.h"
 
 namespace user {
 
