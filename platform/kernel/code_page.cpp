@@ -244,7 +244,8 @@ std::size_t FoldCharacter(std::string_view text, std::size_t at, char folded[4])
 unsigned char FoldedByteAt(std::string_view text, std::size_t at) {
     const unsigned char byte = static_cast<unsigned char>(text[at]);
     if (byte < 0x80 || !CodePageIsUtf8()) return byte >= 'A' && byte <= 'Z' ? byte + 32 : byte;
-    const std::size_t start = BoundaryAtOrBefore(text, at);
+    // A byte that is no continuation byte starts its character.
+    const std::size_t start = (byte & 0xC0) != 0x80 ? at : BoundaryAtOrBefore(text, at);
     char folded[4];
     FoldCharacter(text, start, folded);
     return static_cast<unsigned char>(folded[at - start]);

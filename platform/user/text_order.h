@@ -76,9 +76,25 @@ inline unsigned char foldedAt(std::string_view text, std::size_t at) {
     return byte < 0x80 ? fold(byte) : platform::FoldedByteAt(text, at);
 }
 
+// The length of the well-formed UTF-8 sequence at `p` (shortest form, no
+// surrogates, nothing past U+10FFFF), 2 to 4; 0 when there is none.
+inline std::size_t sequenceLength(std::string_view s, std::size_t p) {
+    const unsigned char lead = static_cast<unsigned char>(s[p]);
+    const std::size_t length = lead >= 0xF5 ? 0 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
+    if (length == 0 || p + length > s.size()) return 0;
+    for (std::size_t i = 1; i < length; ++i)
+        if ((static_cast<unsigned char>(s[p + i]) & 0xC0) != 0x80) return 0;
+    const unsigned char second = static_cast<unsigned char>(s[p + 1]);
+    if ((lead == 0xE0 && second < 0xA0) || (lead == 0xED && second > 0x9F) || (lead == 0xF0 && second < 0x90) ||
+        (lead == 0xF4 && second > 0x8F))
+        return 0;
+    return length;
+}
+
 // Whether a character starts at `at` (or the text ends there).
+// A byte that is no continuation byte always starts one.
 inline bool startsCharacter(std::string_view text, std::size_t at) {
-    return at >= text.size() || static_cast<unsigned char>(text[at]) < 0x80 ||
+    return at >= text.size() || (static_cast<unsigned char>(text[at]) & 0xC0) != 0x80 ||
            platform::BoundaryAtOrBefore(text, at) == at;
 }
 
@@ -101,8 +117,12 @@ inline std::size_t alikeCharacters(std::string_view a, std::string_view b, std::
             continue;
         }
         if (aligned) {
-            const std::size_t length = platform::CharacterLength(a, p);
-            if (p + length <= n && a.compare(p, length, b, p, length) == 0 && platform::CharacterLength(b, p) == length) {
+            // The same bytes of a whole sequence are the same character; a
+            // byte of its own only where it is one in both.
+            const std::size_t sequence = sequenceLength(a, p), length = sequence ? sequence : 1;
+            std::size_t same = 0;
+            while (same < length && p + same < n && a[p + same] == b[p + same]) ++same;
+            if (same == length && (sequence || sequenceLength(b, p) == 0)) {
                 p += length;
                 continue;
             }
