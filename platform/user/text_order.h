@@ -157,7 +157,7 @@ inline std::size_t alikeFolded(std::string_view a, std::string_view b, std::size
     const bool utf8 = platform::CodePageIsUtf8();
     std::size_t i = from;
     bool differs = false;
-    if (utf8 && i < n && !(startsCharacter(a, i) && startsCharacter(b, i))) {
+    if (utf8 && i > 0 && i < n && !(startsCharacter(a, i) && startsCharacter(b, i))) {
         i = alikeCharacters(a, b, i, n, i, differs);
         if (differs) return i;
     }
@@ -182,13 +182,38 @@ inline std::size_t alikeFolded(std::string_view a, std::string_view b, std::size
                 i = start;
                 continue;
             }
+        } else {
+            // The bytes before the first that differs are the same: where two
+            // ASCII bytes differ, no character before runs into them.
+            const std::size_t d = i + static_cast<std::size_t>(__builtin_clzll(x ^ y)) / 8;
+            const unsigned char ca = static_cast<unsigned char>(a[d]), cb = static_cast<unsigned char>(b[d]);
+            if (ca < 0x80 && cb < 0x80) {
+                if (fold(ca) != fold(cb)) return d;
+                i = d + 1;
+                continue;
+            }
+            // Else from the last byte up to it that starts a character in both.
+            std::size_t start = d;
+            while (start > i && ((static_cast<unsigned char>(a[start]) & 0xC0) == 0x80 ||
+                                 (static_cast<unsigned char>(b[start]) & 0xC0) == 0x80))
+                --start;
+            i = alikeCharacters(a, b, start, n, d + 1, differs);
+            if (differs) return i;
+            continue;
         }
         i = alikeCharacters(a, b, i, n, i + 8, differs);
         if (differs) return i;
     }
-    if (utf8) return alikeCharacters(a, b, i, n, n, differs);
-    while (i < n && fold(a[i]) == fold(b[i])) ++i;
-    return i;
+    if (!utf8) {
+        while (i < n && fold(a[i]) == fold(b[i])) ++i;
+        return i;
+    }
+    // The last bytes: ASCII ones one by one, characters of several whole.
+    while (i < n && static_cast<unsigned char>(a[i]) < 0x80 && static_cast<unsigned char>(b[i]) < 0x80) {
+        if (fold(a[i]) != fold(b[i])) return i;
+        ++i;
+    }
+    return i < n ? alikeCharacters(a, b, i, n, n, differs) : n;
 }
 
 // The order of `a` and `b` from `from` on, for texts alike before it, each
