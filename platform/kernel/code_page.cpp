@@ -11,11 +11,6 @@ namespace platform {
 
 namespace {
 
-unsigned &chosenCodePage() {
-    static unsigned codePage = kCodePageWindows1252;
-    return codePage;
-}
-
 // A run of letters whose capitals and small letters lie a fixed distance
 // apart (`step` 1), or alternate, capital first (`step` 2).
 struct CaseRun {
@@ -81,10 +76,6 @@ bool inRun(const CaseRun &run, char32_t ch) {
 }  // namespace
 
 // ---- The code page -----------------------------------------------------------------
-
-unsigned CodePage() { return chosenCodePage(); }
-bool CodePageIsUtf8() { return chosenCodePage() == kCodePageUtf8; }
-void SetCodePage(unsigned codePage) { chosenCodePage() = codePage; }
 
 unsigned CodePageOfLocale() {
     if (!std::setlocale(LC_CTYPE, "")) return kCodePageWindows1252;

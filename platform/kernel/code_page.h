@@ -21,10 +21,12 @@ namespace platform {
 inline constexpr unsigned kCodePageWindows1252 = 1252;
 inline constexpr unsigned kCodePageUtf8 = 65001;
 
-// Windows-1252 until the start-up code (or a test) chooses.
-unsigned CodePage();
-bool CodePageIsUtf8();
-void SetCodePage(unsigned codePage);
+// Windows-1252 until the start-up code (or a test) chooses. Read inline:
+// the lists ask for every comparison.
+inline unsigned chosenCodePage = kCodePageWindows1252;
+inline unsigned CodePage() { return chosenCodePage; }
+inline bool CodePageIsUtf8() { return chosenCodePage == kCodePageUtf8; }
+inline void SetCodePage(unsigned codePage) { chosenCodePage = codePage; }
 // Takes the user's locale for the character type (setlocale(LC_CTYPE, ""),
 // which input methods and compose sequences also need) and names the code
 // page of its character set.

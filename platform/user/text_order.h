@@ -147,12 +147,12 @@ inline std::size_t alikeCharacters(std::string_view a, std::string_view b, std::
     return std::min(p, n);
 }
 
-// Where the folded bytes of `a` and `b` (both at least `n` long) first
-// differ from `from` on, or `n`. Eight bytes at a time: equal bytes are
-// equal folded, and the names of one folder share long beginnings. Under
-// UTF-8 equal bytes are equal characters up to the last byte that starts
-// one, and a word with other bytes than ASCII goes character by character.
-inline std::size_t alikeFolded(std::string_view a, std::string_view b, std::size_t from, std::size_t n) {
+// alikeFolded under UTF-8 from where bytes beyond ASCII are met: equal
+// bytes are equal characters up to the last byte that starts one, and a
+// word that differs in bytes beyond ASCII goes character by character. Not
+// inlined: the comparisons of ASCII texts stay small.
+__attribute__((noinline)) inline std::size_t alikeFoldedWide(std::string_view a, std::string_view b, std::size_t from,
+                                                             std::size_t n) {
     constexpr uint64_t kHigh = 0x8080808080808080ull;
     const bool utf8 = platform::CodePageIsUtf8();
     std::size_t i = from;
@@ -214,6 +214,31 @@ inline std::size_t alikeFolded(std::string_view a, std::string_view b, std::size
         ++i;
     }
     return i < n ? alikeCharacters(a, b, i, n, n, differs) : n;
+}
+
+// Where the folded bytes of `a` and `b` (both at least `n` long) first
+// differ from `from` on, or `n`. Eight bytes at a time: equal bytes are
+// equal folded, and the names of one folder share long beginnings. Under
+// UTF-8 only while they are ASCII (alikeFoldedWide goes on from there).
+inline std::size_t alikeFolded(std::string_view a, std::string_view b, std::size_t from, std::size_t n) {
+    constexpr uint64_t kHigh = 0x8080808080808080ull;
+    const bool utf8 = platform::CodePageIsUtf8();
+    std::size_t i = from;
+    if (utf8 && i > 0 && i < n && !(startsCharacter(a, i) && startsCharacter(b, i))) return alikeFoldedWide(a, b, i, n);
+    for (; i + 8 <= n; i += 8) {
+        uint64_t x = bigEndian(a.data() + i), y = bigEndian(b.data() + i);
+        if (utf8 && ((x | y) & kHigh)) return alikeFoldedWide(a, b, i, n);
+        if (x == y) continue;
+        uint64_t differ = foldWord(x) ^ foldWord(y);
+        // The first byte that differs is the highest one set.
+        if (differ) return i + static_cast<std::size_t>(__builtin_clzll(differ)) / 8;
+    }
+    for (; i < n; ++i) {
+        if (utf8 && (static_cast<unsigned char>(a[i]) >= 0x80 || static_cast<unsigned char>(b[i]) >= 0x80))
+            return alikeFoldedWide(a, b, i, n);
+        if (fold(a[i]) != fold(b[i])) return i;
+    }
+    return i;
 }
 
 // The order of `a` and `b` from `from` on, for texts alike before it, each

@@ -36,15 +36,16 @@ uint64_t EntryList::keyOf(std::string_view entry, uint32_t shared) {
     const std::size_t end = std::min<std::size_t>(entry.size(), static_cast<std::size_t>(shared) + 8);
     uint64_t key = 0;
     std::size_t at = shared;
-    if (platform::CodePageIsUtf8()) {
+    // ASCII bytes fold alone, under either code page.
+    while (at < end && (static_cast<unsigned char>(entry[at]) < 0x80 || !platform::CodePageIsUtf8()))
+        key = key << 8 | text_order::fold(entry[at++]);
+    if (at < end) {
         for (std::size_t start = platform::BoundaryAtOrBefore(entry, at); at < end;) {
             char folded[4];
             const std::size_t length = platform::FoldCharacter(entry, start, folded);
             for (; at < end && at < start + length; ++at) key = key << 8 | static_cast<unsigned char>(folded[at - start]);
             start += length;
         }
-    } else {
-        for (; at < end; ++at) key = key << 8 | text_order::fold(entry[at]);
     }
     const std::size_t count = end > shared ? end - shared : 0;
     return count == 0 ? 0 : key << 8 * (8 - count);
