@@ -216,4 +216,83 @@ std::string FitPathToWidth(const std::string &path, int width,
     return dots;
 }
 
+// ---- Places ------------------------------------------------------------------------------
+
+namespace {
+
+// The lines of a text, without their line ends.
+std::vector<std::string_view> linesOf(std::string_view text) {
+    std::vector<std::string_view> lines;
+    while (!text.empty()) {
+        std::size_t end = text.find('\n');
+        lines.push_back(text.substr(0, end));
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    }
+    return lines;
+}
+
+// A field of a mounts line: octal escapes (\040 a blank, \011 a tab,
+// \012 a line end, \134 a backslash) stand for the bytes they name.
+std::string decodeMountField(std::string_view field) {
+    std::string out;
+    for (std::size_t i = 0; i < field.size(); ++i) {
+        auto octal = [&](std::size_t at) { return at < field.size() && field[at] >= '0' && field[at] <= '7'; };
+        if (field[i] == '\\' && octal(i + 1) && octal(i + 2) && octal(i + 3)) {
+            out += static_cast<char>(((field[i + 1] - '0') << 6) | ((field[i + 2] - '0') << 3) | (field[i + 3] - '0'));
+            i += 3;
+        } else {
+            out += field[i];
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string UserDirFromConfig(std::string_view config, std::string_view key, std::string_view home) {
+    const std::string name = "XDG_" + std::string(key) + "_DIR";
+    std::string found;
+    for (std::string_view line : linesOf(config)) {
+        line = trimBlanks(line);
+        if (line.substr(0, name.size()) != name) continue;
+        line = trimBlanks(line.substr(name.size()));
+        if (line.empty() || line.front() != '=') continue;
+        line = trimBlanks(line.substr(1));
+        if (line.size() < 2 || line.front() != '"' || line.back() != '"') continue;
+        std::string_view value = line.substr(1, line.size() - 2);
+        std::string path;
+        if (value.substr(0, 5) == "$HOME" && (value.size() == 5 || value[5] == '/'))
+            path = std::string(home) + std::string(value.substr(5));
+        else if (!value.empty() && value.front() == '/')
+            path = std::string(value);
+        else
+            continue;
+        found = NormalisePath(path);  // the last line for the key holds
+    }
+    if (!found.empty() && found == NormalisePath(home)) return std::string();
+    return found;
+}
+
+std::vector<std::string> RemovableMounts(std::string_view mounts, std::string_view user) {
+    std::vector<std::string> under = {"/mnt"};
+    if (!user.empty()) {
+        under.push_back("/media/" + std::string(user));
+        under.push_back("/run/media/" + std::string(user));
+    }
+    std::vector<std::string> found;
+    for (std::string_view line : linesOf(mounts)) {
+        std::size_t start = line.find(' ');
+        if (start == std::string_view::npos) continue;
+        std::size_t end = line.find(' ', start + 1);
+        const std::size_t length = end == std::string_view::npos ? end : end - start - 1;
+        std::string point = decodeMountField(line.substr(start + 1, length));
+        const bool removable = point == "/mnt" || std::any_of(under.begin(), under.end(), [&](const std::string &u) {
+            return point.size() > u.size() + 1 && point.compare(0, u.size() + 1, u + "/") == 0 &&
+                   point.find('/', u.size() + 1) == std::string::npos;
+        });
+        if (removable && std::find(found.begin(), found.end(), point) == found.end()) found.push_back(point);
+    }
+    return found;
+}
+
 }  // namespace comdlg

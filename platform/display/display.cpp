@@ -26,6 +26,8 @@ bool Display::pendingEvent(Event &) { return false; }
 
 void Display::wakeOn(int) {}
 
+void Display::wakeAfter(int) {}
+
 bool Display::waitWhileBusy(int) { return true; }
 
 void Display::whenLost(LostHandler) {}

@@ -126,6 +126,9 @@ struct SurfaceSpec {
     // while it is shown every click, also one outside it, comes to it (with
     // a point outside its client area).
     bool popup = false;
+    // A tooltip: no frame, left alone by the window manager, and no input of
+    // its own (it never takes the keyboard nor the clicks).
+    bool tooltip = false;
 };
 
 // ---- Input -----------------------------------------------------------------------
@@ -146,6 +149,8 @@ struct Event {
         // The window manager took the keyboard from the surface: another
         // program's window, or another of ours, has it now.
         Deactivate,
+        Leave,    // the pointer left the surface
+        Timeout,  // the time given to wakeAfter has passed
     };
     Kind kind = Kind::None;
     SurfaceId surface = kNoSurface;
@@ -174,7 +179,7 @@ struct Event {
     unsigned keysym = 0, keycode = 0;
 
     // Mouse: client pixels of `surface`.
-    enum class Button { Left, Right };
+    enum class Button { Left, Right, Middle };
     Button button = Button::Left;
     int x = 0, y = 0;
     int clicks = 1;
@@ -220,6 +225,10 @@ public:
     // A descriptor that ends a wait in nextEvent (-1: none). The display may
     // drain it; whoever writes to it keeps the reason elsewhere.
     virtual void wakeOn(int fd);
+    // An alarm: nextEvent returns an event of kind Timeout once `milliseconds`
+    // have passed since this call, unless input came first to hand out. A
+    // new call replaces the alarm; a negative time cancels it.
+    virtual void wakeAfter(int milliseconds);
     // While the program cannot paint (it waits for a started program): until
     // `ready` is readable, every surface shows a busy cursor and repaints what
     // gets uncovered from its last frame, without asking the layer; input that
@@ -246,6 +255,9 @@ public:
     // The clipboard's text; false when it holds none.
     virtual bool getClipboard(std::string &bytes) = 0;
     virtual void setPrimarySelection(std::string_view bytes) = 0;
+    // The primary selection's text (what a middle click pastes); false when
+    // nothing is selected anywhere.
+    virtual bool getPrimarySelection(std::string &bytes) = 0;
 };
 
 // ---- More to wait for -------------------------------------------------------------

@@ -228,6 +228,18 @@ void endSessionIfAsked();
 // The control that hears the input of an open popup of its own (popup.cpp),
 // or nullptr.
 Window *popupInputOwner(display::SurfaceId surface);
+// A tooltip's surface, placed as a popup is (under `anchor`, else above
+// it), which takes no input.
+display::SurfaceId openTooltipSurface(HWND owner, const display::Rect &anchor, int width, int height);
+
+// ---- The tooltip (tooltip.cpp) ------------------------------------------------------------
+// What an input event does to the tooltip, before it becomes a message: a
+// move off its area, a click, a key or the wheel hide it; the alarm shows
+// one that waits.
+void tooltipSeesInput(const display::Event &e);
+// A window going away or disabled takes its tooltip with it.
+void forgetTooltip(HWND hwnd);
+void resetTooltipState();
 
 // ---- Odds and ends the layer's files share -------------------------------------------------
 inline constexpr ATOM kDialogAtom = 0x8002;  // the dialog manager's own class, "#32770"
@@ -238,7 +250,7 @@ POINT screenOrigin(Window *w);
 // While SetFocus activates a window, the dialog manager must not move the
 // focus elsewhere on that activation.
 bool focusRestoreSuppressed();
-// The mouse capture leaves a window that is going away or disabled.
+// The mouse capture (and the tooltip) leave a window that is going away or disabled.
 void forgetCapture(HWND hwnd);
 
 struct IconImage {

@@ -23,6 +23,7 @@ namespace {
 
 constexpr int kVkLButton = 0x01;
 constexpr int kVkRButton = 0x02;
+constexpr int kVkMButton = 0x04;
 constexpr SHORT kKeyDown = static_cast<SHORT>(0x8000);
 constexpr SHORT kKeyToggled = 0x0001;
 // lParam bits of a key message.
@@ -79,6 +80,7 @@ LPARAM pointParam(int x, int y) {
 WPARAM mouseKeys(const display::Event &e, bool buttonDown) {
     WPARAM keys = buttonDown ? MK_LBUTTON : 0;
     if (state().down[kVkRButton]) keys |= MK_RBUTTON;
+    if (state().down[kVkMButton]) keys |= MK_MBUTTON;
     if (e.shift) keys |= MK_SHIFT;
     if (e.ctrl) keys |= MK_CONTROL;
     return keys;
@@ -179,7 +181,30 @@ bool translateRightButton(const display::Event &e, Window *top, MSG &out) {
 
 // The virtual key of the event's mouse button, whose state `down` keeps.
 int buttonKey(const display::Event &e) {
-    return e.button == display::Event::Button::Right ? kVkRButton : kVkLButton;
+    switch (e.button) {
+    case display::Event::Button::Right: return kVkRButton;
+    case display::Event::Button::Middle: return kVkMButton;
+    default: return kVkLButton;
+    }
+}
+
+// The middle button: WM_MBUTTONDOWN and WM_MBUTTONUP to the window under the
+// pointer (an edit control pastes the primary selection there). It takes no
+// capture.
+bool translateMiddleButton(const display::Event &e, Window *top, MSG &out) {
+    MessageState &s = state();
+    const bool down = e.kind == display::Event::Kind::MouseDown;
+    s.down[kVkMButton] = down;
+    Window *target = windowAt(top, e.x, e.y);
+    if (!acceptsInput(target->handle)) return false;
+    if (down && activeWindow() != top->handle) {
+        activate(top->handle);
+        if (!lookup(target->handle)) return false;
+    }
+    POINT p = toClient(target, e.x, e.y);
+    out = message(target->handle, down ? WM_MBUTTONDOWN : WM_MBUTTONUP, mouseKeys(e, s.down[kVkLButton]),
+                  pointParam(p.x, p.y), e);
+    return true;
 }
 
 // WM_MOUSEWHEEL for `target`: the keys and the turn, and the pointer on the screen.
@@ -196,15 +221,17 @@ bool translateMouse(const display::Event &e, Window *top, MSG &out) {
     noteModifiers(e);
     if (!top) return false;
     if (e.kind == display::Event::Kind::Wheel) {
-        // The wheel turns what has the focus, as in Windows.
-        HWND target = GetFocus();
-        if (!target || topLevelOf(lookup(target)) != top) target = windowAt(top, e.x, e.y)->handle;
+        // The wheel turns what is under the pointer, focused or not; what
+        // does not scroll passes the turn up to its parent.
+        HWND target = windowAt(top, e.x, e.y)->handle;
         if (!acceptsInput(target)) return false;
         out = wheelMessage(target, e);
         return true;
     }
     if (e.button == display::Event::Button::Right && e.kind != display::Event::Kind::MouseMove)
         return translateRightButton(e, top, out);
+    if (e.button == display::Event::Button::Middle && e.kind != display::Event::Kind::MouseMove)
+        return translateMiddleButton(e, top, out);
     Window *target = nullptr;
     Window *captured = lookup(s.capture);
     if (captured && topLevelOf(captured) == top) {
@@ -287,6 +314,11 @@ bool translatePopupEvent(const display::Event &e, Window *control, MSG &out) {
     POINT origin = screenOrigin(control);
     LPARAM point = pointParam(s.lastPoint.x - origin.x, s.lastPoint.y - origin.y);
     const bool right = e.button == display::Event::Button::Right;
+    if (e.button == display::Event::Button::Middle && e.kind != Kind::MouseMove) {
+        // Nothing on an open list takes the middle button.
+        s.down[kVkMButton] = e.kind == Kind::MouseDown;
+        return false;
+    }
     UINT msg = WM_MOUSEMOVE;
     switch (e.kind) {
     case Kind::MouseDown:
@@ -314,6 +346,7 @@ bool translatePopupEvent(const display::Event &e, Window *control, MSG &out) {
 // The messages an input event makes, or false when it is dropped.
 bool translateEvent(const display::Event &e, MSG &out) {
     MessageState &s = state();
+    tooltipSeesInput(e);
     if (Window *control = popupInputOwner(e.surface)) return translatePopupEvent(e, control, out);
     Window *top = windowOfSurface(e.surface);
     if (!top && e.kind == display::Event::Kind::MouseUp) {
@@ -353,6 +386,8 @@ bool translateEvent(const display::Event &e, MSG &out) {
         // windows has made that one active already, and changes nothing.
         if (top) deactivateIfActive(top->handle);
         return false;
+    case display::Event::Kind::Leave:
+    case display::Event::Kind::Timeout:
     case display::Event::Kind::None:
         break;
     }
@@ -446,9 +481,13 @@ void noteInputState(const display::Event &e) {
 
 void forgetCapture(HWND hwnd) {
     if (state().capture == hwnd) state().capture = nullptr;
+    forgetTooltip(hwnd);
 }
 
-void resetMessageState() { state() = MessageState{}; }
+void resetMessageState() {
+    state() = MessageState{};
+    resetTooltipState();
+}
 
 }  // namespace user
 

@@ -163,4 +163,47 @@ TEST(FitPathToWidth, KeepsTheLastPartsThatFit) {
     EXPECT_EQ(comdlg::FitPathToWidth("/averyveryverylongname", 8, measure), "...gname");
 }
 
+TEST(UserDirFromConfig, TheDesktopsUserFoldersAsItsFileNamesThem) {
+    const std::string config =
+        "# written by the desktop\n"
+        "XDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
+        "XDG_DOCUMENTS_DIR=\"/srv/papers//2026/\"\n"
+        "XDG_DOWNLOAD_DIR=\"$HOME/\"\n"
+        "XDG_MUSIC_DIR=Music\n"
+        "XDG_PICTURES_DIR=\"$HOMEWORK/x\"\n"
+        "  XDG_VIDEOS_DIR = \"$HOME/Videos\"\n"
+        "XDG_TEMPLATES_DIR=\"$HOME/Old\"\nXDG_TEMPLATES_DIR=\"$HOME/New\"\n";
+    struct Case {
+        const char *key;
+        const char *folder;
+    } cases[] = {
+        {"DESKTOP", "/home/clerk/Desktop"},
+        {"DOCUMENTS", "/srv/papers/2026"},  // an absolute path, normalised
+        {"DOWNLOAD", ""},                   // the home folder itself: none
+        {"MUSIC", ""},                      // not quoted: not taken
+        {"PICTURES", ""},                   // $HOMEWORK is not $HOME
+        {"VIDEOS", "/home/clerk/Videos"},   // blanks around '='
+        {"TEMPLATES", "/home/clerk/New"},   // the last line holds
+        {"PUBLICSHARE", ""},                // not named
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(comdlg::UserDirFromConfig(config, c.key, "/home/clerk"), c.folder) << c.key;
+}
+
+TEST(RemovableMounts, VolumesUnderTheUsersMediaFoldersAndMnt) {
+    const std::string mounts =
+        "/dev/sda1 / ext4 rw 0 0\n"
+        "proc /proc proc rw 0 0\n"
+        "/dev/sdb1 /media/clerk/USB\\040STICK vfat rw 0 0\n"
+        "/dev/sdc1 /run/media/clerk/CARD exfat rw 0 0\n"
+        "/dev/sdd1 /media/other/THEIRS vfat rw 0 0\n"
+        "/dev/sde1 /mnt ext4 rw 0 0\n"
+        "/dev/sdf1 /mnt/backup ext4 rw 0 0\n"
+        "/dev/sdg1 /mnt/backup/deeper ext4 rw 0 0\n"
+        "/dev/sdb1 /media/clerk/USB\\040STICK vfat rw 0 0\n"
+        "broken-line-without-fields\n";
+    EXPECT_EQ(comdlg::RemovableMounts(mounts, "clerk"),
+              (std::vector<std::string>{"/media/clerk/USB STICK", "/run/media/clerk/CARD", "/mnt", "/mnt/backup"}));
+}
+
 }  // namespace

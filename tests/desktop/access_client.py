@@ -259,7 +259,7 @@ def scene_add(app):
         print("files: %r" % files)
         check(files == ["a.jnl", "b.jnl"], "the file list holds the journals")
     combo = [c for c in children(dialog) if c.getRole() == pyatspi.ROLE_COMBO_BOX]
-    check(len(combo) == 1 and combo[0].name == "Files of type:", "the types are a combo box")
+    check([c.name for c in combo] == ["Files of type:", "Places:"], "the types and the places are combo boxes")
     cancel = child(dialog, pyatspi.ROLE_PUSH_BUTTON, "Cancel")
     check(cancel is not None and cancel.queryAction().doAction(0), "Cancel is pressed through its action")
     gone = wait_for(lambda: not [t for t in children(app) if t.getRole() == pyatspi.ROLE_DIALOG], 10)

@@ -24,6 +24,8 @@ const char *KindName(display::Event::Kind kind) {
     case Kind::Close: return "close";
     case Kind::Activate: return "activate";
     case Kind::Deactivate: return "deactivate";
+    case Kind::Leave: return "leave";
+    case Kind::Timeout: return "timeout";
     }
     return "?";
 }

@@ -323,7 +323,7 @@ TEST_F(ProgramUnderOpenbox, AddTakesANameTypedIntoTheOpenDialogAndAltF4Saves) {
                picture.at(MulDiv(208, bx, 4), MulDiv(41, by, 8));
     };
     EXPECT_EQ(frameColours(), kBlack + " " + kWhite);
-    keys(dialog, {"Tab", "Tab", "Tab", "Tab", "Tab"});
+    keys(dialog, {"Tab", "Tab", "Tab", "Tab", "Tab", "Tab"});  // files, folders, type, places, OK, Cancel
     EXPECT_TRUE(WaitFor([&] { return frameColours() == kWhite + " " + kBlack; }, std::chrono::seconds(10)))
         << frameColours();
     // On to the edit, where Enter presses OK again: the frame goes back to it.
@@ -733,6 +733,60 @@ TEST_F(ProgramUnderOpenbox, APathOnTheDesktopsClipboardPastesIntoTheAddDialog) {
     keys(window, {"alt+c"});
     EXPECT_EQ(exitCode(), 0);
     EXPECT_EQ(config(), added.string() + "\r\n" + added.string() + "\r\n");
+}
+
+// A middle click in the Add dialog's file name pastes what another program
+// selected (the primary selection), as in every X program.
+TEST_F(ProgramUnderOpenbox, AMiddleClickPastesThePrimarySelectionIntoTheAddDialog) {
+    if (FindOnPath("xclip").empty()) GTEST_SKIP() << "xclip is missing";
+    const fs::path added = journal("selected books.jnl", "");
+    WriteFile(folder.path() / "selected.txt", added.string());
+    writeConfig({""});
+    start();
+    Process holder;  // xclip holds the selection until it is ended
+    ASSERT_TRUE(holder.start({"xclip", "-quiet", "-selection", "primary", (folder.path() / "selected.txt").string()},
+                             displayEnv()));
+    ASSERT_TRUE(WaitFor(
+        [&] { return Capture({"xclip", "-o", "-selection", "primary"}, displayEnv()) == added.string(); },
+        std::chrono::seconds(10)));
+    keys(window, {"alt+a"});
+    const std::string dialog = waitForWindow("Journal File");
+    ASSERT_FALSE(dialog.empty());
+    ASSERT_TRUE(WaitFor([&] { return ReadDump(dumpFolder) && ReadDump(dumpFolder)->byTitle("Journal File"); },
+                        std::chrono::seconds(10)));
+    // The file name's field: 6, 16, 94 x 12 in dialog units.
+    const int bx = ReadDump(dumpFolder)->baseX(), by = ReadDump(dumpFolder)->baseY();
+    xdo({"mousemove", "--window", dialog, std::to_string(MulDiv(20, bx, 4)), std::to_string(MulDiv(22, by, 8))});
+    xdo({"click", "2"});
+    keys(dialog, {"Return"});
+    EXPECT_TRUE(waitMain([&](const Surface &s) { return s.text(added.string()) != nullptr; })) << mainTexts();
+    holder.kill();
+    keys(window, {"alt+c"});
+    EXPECT_EQ(exitCode(), 0);
+}
+
+// A journal whose path the list cuts shows whole in a tooltip, a window of
+// its own, once the pointer rests on it.
+TEST_F(ProgramTest, ACutPathShowsWholeInATooltipWhereThePointerRests) {
+    const fs::path deep = journal("a-journal-in-a-folder-deep-enough-that-the-list-cuts-its-name.jnl", "");
+    writeConfig({"", deep.string()});
+    start();
+    ASSERT_TRUE(waitMain([&](const Surface &s) { return s.text(deep.string()) != nullptr; })) << mainTexts();
+    const Text entry = *last.byTitle(kTitle)->text(deep.string());
+    auto tooltip = [&] {
+        const auto dump = ReadDump(dumpFolder);
+        if (!dump) return false;
+        for (const Surface &s : dump->surfaces)
+            if (s.title.empty() && s.state == "normal" && s.text(deep.string())) return true;
+        return false;
+    };
+    xdo({"mousemove", "--window", window, std::to_string(entry.x + 20), std::to_string(entry.y + 4)});
+    xdo({"mousemove", "--window", window, std::to_string(entry.x + 24), std::to_string(entry.y + 5)});
+    EXPECT_TRUE(WaitFor(tooltip, std::chrono::seconds(10)));
+    xdo({"click", "1"});
+    EXPECT_TRUE(WaitFor([&] { return !tooltip(); }, std::chrono::seconds(10)));
+    keys(window, {"alt+c"});
+    EXPECT_EQ(exitCode(), 0);
 }
 
 // Needs no X server: the point is that there is none.

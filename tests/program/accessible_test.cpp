@@ -223,14 +223,19 @@ TEST_F(AccessibleTest, AnEditsTextCaretSelectionAndCharactersAreReadAndAnEditabl
         EXPECT_EQ(a.top, b.top);
         EXPECT_TRUE(access::extentsOf(name).contains(a.left, a.top));
         EXPECT_TRUE(access::characterExtents(name, 8).empty());
-        // The combo box of the types: its entries and its drop-down.
+        // The combo boxes of the types and the places: their entries and
+        // their drop-downs.
+        std::vector<std::string> combos;
         for (HWND c : access::childrenOf(dialog)) {
             if (access::roleOf(c) != Role::ComboBox) continue;
-            EXPECT_EQ(access::nameOf(c), "Files of type:");
+            combos.push_back(access::nameOf(c));
             EXPECT_GE(access::itemCount(c), 1);
-            EXPECT_EQ(access::selectedItem(c), 0);
+            if (combos.size() == 1) {
+                EXPECT_EQ(access::selectedItem(c), 0);  // the first type
+            }
             EXPECT_EQ(access::actionsOf(c), std::vector<std::string>{"open"});
         }
+        EXPECT_EQ(combos, (std::vector<std::string>{"Files of type:", "Places:"}));
     });
     escape();
     clickControl(IDC_CLOSE);

@@ -172,6 +172,48 @@ TEST_F(ComboBoxTest, TheListDropsOnF4AltDownAndAClickAndEscPutsTheEntryBack) {
     EXPECT_EQ(send(CB_GETCURSEL), 3);
 }
 
+TEST_F(ComboBoxTest, ThePointerOverTheOpenListMovesItsHighlightAndTheWheelScrollsIt) {
+    makeCombo();
+    // The parent's points, which the open list's grab takes as its own.
+    const int listTop = kTop + kFieldHeight + 1;
+    auto rowY = [&](int row) { return listTop + row * kRowHeight + kRowHeight / 2; };
+    // The entries the open list paints highlighted, and all it paints.
+    auto highlighted = [&]() {
+        std::vector<std::string> texts;
+        for (const auto &t : screen.surface(*popup())->lastFrame)
+            if (t.color == display::kHighlightText) texts.push_back(t.text);
+        return texts;
+    };
+    screen.call([&] { send(CB_SETCURSEL, 0); });
+    screen.key(VK_F4);
+    screen.mouse(display::Event::Kind::MouseMove, kLeft + 20, rowY(2), display::Event::Button::Left, surface());
+    screen.call([&] {
+        ASSERT_TRUE(popup());
+        EXPECT_EQ(highlighted(), std::vector<std::string>{"gamma"});
+        EXPECT_EQ(send(CB_GETCURSEL), 0);  // a highlight, not yet a choice
+        EXPECT_EQ(count(CBN_SELCHANGE), 0);
+    });
+    // A notch towards the user scrolls three entries, as far as the list goes.
+    screen.wheel(kLeft + 20, rowY(1), -WHEEL_DELTA, surface());
+    screen.call([&] {
+        ASSERT_TRUE(popup());
+        EXPECT_TRUE(screen.painted(*popup(), "epsilon"));
+        EXPECT_FALSE(screen.painted(*popup(), "alpha"));
+        EXPECT_TRUE(send(CB_GETDROPPEDSTATE));
+    });
+    // Its rows are gamma, delta, epsilon now: the pointer on the last, and
+    // Enter picks it.
+    screen.mouse(display::Event::Kind::MouseMove, kLeft + 20, rowY(2), display::Event::Button::Left, surface());
+    screen.call([&] { EXPECT_EQ(highlighted(), std::vector<std::string>{"epsilon"}); });
+    screen.key(VK_RETURN, '\r');
+    screen.call([&] {
+        EXPECT_FALSE(send(CB_GETDROPPEDSTATE));
+        EXPECT_EQ(send(CB_GETCURSEL), 4);
+        EXPECT_EQ(count(CBN_SELCHANGE), 1);
+    });
+    play();
+}
+
 TEST_F(ComboBoxTest, TheOpenListTakesEveryClickAndAClickOutsideClosesItAsEsc) {
     using Kind = display::Event::Kind;
     using Button = display::Event::Button;

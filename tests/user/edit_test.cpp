@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -365,6 +366,38 @@ TEST_F(EditTest, ASingleAutoHScrollLineSlidesToKeepTheCaretInView) {
     // A new text starts from its beginning again.
     SetDlgItemTextA(parent, kEditId, "short");
     EXPECT_EQ(shownLines(), std::vector<std::string>{"short"});
+}
+
+// A middle click puts the caret at the character clicked and pastes the
+// primary selection there, as a paste would; a read-only box takes nothing.
+TEST_F(EditTest, AMiddleClickPastesThePrimarySelectionAtThePointer) {
+    struct Case {
+        const char *name;
+        DWORD style;
+        std::optional<std::string> primary;
+        std::string text;
+        Selection after;
+    } cases[] = {
+        {"pasted at the click", WS_BORDER | ES_AUTOHSCROLL, "big ", "hello big world", {10, 10}},
+        {"a one-line box takes the first line", WS_BORDER | ES_AUTOHSCROLL, "big\r\nold ", "hello bigworld", {9, 9}},
+        {"read-only", WS_BORDER | ES_AUTOHSCROLL | ES_READONLY, "big ", "hello world", {6, 6}},
+        {"nothing selected anywhere", WS_BORDER | ES_AUTOHSCROLL, std::nullopt, "hello world", {6, 6}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        makeEdit("hello world", 21, c.style);
+        SendMessageA(edit, EM_SETSEL, 0, 5);  // a selection of its own, which the click replaces by the caret
+        screen.givePrimarySelection(c.primary);
+        screen.mouse(display::Event::Kind::MouseDown, columnX(6) + 1, kTop + 10, display::Event::Button::Middle,
+                     surface());
+        screen.mouse(display::Event::Kind::MouseUp, columnX(6) + 1, kTop + 10, display::Event::Button::Middle,
+                     surface());
+        play(false);
+        EXPECT_EQ(text(), c.text);
+        EXPECT_EQ(selection(), c.after);
+        EXPECT_EQ(GetFocus(), edit);
+        DestroyWindow(edit);
+    }
 }
 
 }  // namespace

@@ -386,6 +386,109 @@ TEST_F(ListBoxTest, HeightShrinksToWholeLinesUnlessAskedNotTo) {
     }
 }
 
+TEST_F(ListBoxTest, TheWheelScrollsTheListUnderThePointerNotTheFocusedOne) {
+    makeList();
+    fill(10);
+    HWND other = user::createWindow(user::findClass("LISTBOX"), "",
+                                    WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | LBS_NOTIFY, 0,
+                                    {kLeft + kWidth + 10, kTop, kLeft + 2 * kWidth + 10, kTop + kHeight}, parent, 101);
+    for (int i = 0; i < 10; ++i) SendMessageA(other, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("entry"));
+    screen.wheel(kLeft + kWidth + 30, rowY(1), -WHEEL_DELTA);
+    screen.call([&] {
+        EXPECT_EQ(GetFocus(), list);
+        EXPECT_EQ(SendMessageA(other, LB_GETTOPINDEX, 0, 0), 3);
+        EXPECT_EQ(send(LB_GETTOPINDEX), 0);
+    });
+    play();
+}
+
+// The tooltip of an entry cut at the list's right edge: the entry whole,
+// after the pointer has rested on it, under the pointer, in the tooltip's
+// colours; none for an entry that shows whole.
+TEST_F(ListBoxTest, AnEntryCutAtTheRightEdgeShowsWholeInATooltip) {
+    makeList();
+    const std::string whole = "a-name-that-fits";  // 16 bytes: 96 of the 194 pixels
+    const std::string cut = "/home/someone/journals/2026/a-journal-with-a-long-name.jnl";
+    add(whole.c_str());
+    add(cut.c_str());  // sorted first: '/' comes before the letters
+    using Kind = display::Event::Kind;
+    auto tooltips = [&]() {
+        std::vector<const display::Headless::Surface *> shown;
+        for (display::SurfaceId id : screen.liveSurfaces())
+            if (screen.surface(id)->tooltip && screen.surface(id)->state != display::ShowState::Hidden)
+                shown.push_back(screen.surface(id));
+        return shown;
+    };
+    auto move = [&](int x, int y) { screen.mouse(Kind::MouseMove, x, y, display::Event::Button::Left, surface()); };
+    move(itemX(), rowY(0));
+    screen.rest(400);
+    screen.call([&] { EXPECT_TRUE(tooltips().empty()) << "not before the pointer has rested"; });
+    screen.rest(200);
+    screen.call([&] {
+        ASSERT_EQ(tooltips().size(), 1u);
+        const display::Headless::Surface *tip = tooltips()[0];
+        ASSERT_EQ(tip->lastFrame.size(), 1u);
+        EXPECT_EQ(tip->lastFrame[0].text, cut);
+        EXPECT_EQ(tip->lastFrame[0].color, display::kWindowText);
+        // A black border around the pale yellow face, wide enough for the text.
+        ASSERT_EQ(tip->lastShapes.size(), 2u);
+        EXPECT_EQ(tip->lastShapes[0].color, display::kDarkShadow);
+        EXPECT_EQ(tip->lastShapes[1].color, (display::Color{255, 255, 225}));
+        EXPECT_GE(tip->clientWidth, static_cast<int>(cut.size()) * display::Headless::kCharWidth + 2);
+        // Under the pointer, clear of it.
+        EXPECT_EQ(tip->x, itemX());
+        EXPECT_GT(tip->y, rowY(0));
+        EXPECT_FALSE(tip->popup);
+    });
+    move(itemX() + 30, rowY(0));  // along the same entry: it stays
+    screen.call([&] { EXPECT_EQ(tooltips().size(), 1u); });
+    move(itemX(), rowY(1));  // onto the entry that shows whole: it goes, and none comes
+    screen.rest(600);
+    screen.call([&] { EXPECT_TRUE(tooltips().empty()); });
+    // Back on the long entry, then a key: it goes, and stays away while the
+    // pointer rests there.
+    move(itemX(), rowY(0));
+    screen.rest(600);
+    screen.call([&] { EXPECT_EQ(tooltips().size(), 1u); });
+    screen.key(VK_DOWN);
+    screen.call([&] { EXPECT_TRUE(tooltips().empty()); });
+    move(itemX() + 6, rowY(0));
+    screen.rest(600);
+    screen.call([&] { EXPECT_TRUE(tooltips().empty()); });
+    // Off the list and back: it comes again; a click sends it away.
+    move(kLeft + kWidth + 50, rowY(0));
+    move(itemX(), rowY(0));
+    screen.rest(600);
+    screen.call([&] { EXPECT_EQ(tooltips().size(), 1u); });
+    screen.click(itemX(), rowY(0));
+    screen.call([&] { EXPECT_TRUE(tooltips().empty()); });
+    play();
+}
+
+// At the screen's bottom right corner the tooltip stays on the work area:
+// above the pointer, and moved left as far as its width needs.
+TEST_F(ListBoxTest, ATooltipNearTheScreensCornerStaysOnTheScreen) {
+    constexpr int kScreenW = display::Headless::kScreenWidth, kScreenH = display::Headless::kScreenHeight;
+    HWND low = user::createWindow(user::findClass("ControlTestParent"), "low", WS_POPUP | WS_VISIBLE, 0,
+                                  {kScreenW - 220, kScreenH - 40, kScreenW, kScreenH}, nullptr, 0);
+    HWND box = user::createWindow(user::findClass("LISTBOX"), "", WS_CHILD | WS_VISIBLE | WS_BORDER, 0,
+                                  {10, 10, 210, 40}, low, 103);
+    const std::string cut(60, 'x');
+    SendMessageA(box, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(cut.c_str()));
+    screen.mouse(display::Event::Kind::MouseMove, 100, 18, display::Event::Button::Left, surfaceOf(low));
+    screen.rest(600);
+    screen.call([&] {
+        const display::Headless::Surface *tip = nullptr;
+        for (display::SurfaceId id : screen.liveSurfaces())
+            if (screen.surface(id)->tooltip) tip = screen.surface(id);
+        ASSERT_NE(tip, nullptr);
+        EXPECT_EQ(tip->x + tip->clientWidth, kScreenW);
+        EXPECT_EQ(tip->y + tip->clientHeight, kScreenH - 40 + 18);  // its bottom at the pointer
+    });
+    LayerTest::play(low);
+    DestroyWindow(low);
+}
+
 }  // namespace
 
 namespace {

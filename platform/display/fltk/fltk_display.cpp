@@ -18,6 +18,7 @@
 #include <cstring>
 #include <deque>
 #include <map>
+#include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -37,6 +38,7 @@
 #include <FL/Fl_Window.H>
 #include <FL/fl_draw.H>
 #include <FL/x.H>
+#include <X11/Xatom.h>
 #include <X11/cursorfont.h>
 // X11's None would clash with Event::Kind::None.
 #undef None
@@ -90,6 +92,7 @@ public:
     const bool closeBox;
     const bool minimiseBox;
     const bool popup;
+    const bool tooltip;
     Fl_Offscreen buffer = 0;
     bool painted = false;  // the layer has painted the buffer at least once
     // The part of the buffer painted since the screen last got a copy, when
@@ -150,15 +153,18 @@ public:
     void endPaint(SurfaceId surface) override;
 
     Event nextEvent() override;
-    void waitOnce();
+    // One wait of FLTK's, at most `limit` seconds (negative: no limit).
+    void waitOnce(double limit = -1);
     bool pendingEvent(Event &out) override;
     void wakeOn(int fd) override;
+    void wakeAfter(int milliseconds) override;
     bool waitWhileBusy(int ready) override;
     void whenLost(LostHandler handler) override;
 
     void setClipboard(std::string_view bytes) override;
     bool getClipboard(std::string &bytes) override;
     void setPrimarySelection(std::string_view bytes) override;
+    bool getPrimarySelection(std::string &bytes) override;
     Rect workArea() override;
     Answer chooseFile(const FileChoice &choice, std::string &picked, std::size_t &type) override;
 
@@ -209,6 +215,9 @@ private:
     int wakeFd = -1;     // watched by FLTK; nextEvent returns when it is readable
     std::vector<WaitFd> sourceFds;  // the extra wait source's, as FLTK watches them
     bool woken = false;  // it was, since nextEvent last returned
+    // When the alarm of wakeAfter rings, if one is set.
+    std::optional<std::chrono::steady_clock::time_point> alarm;
+    bool readClipboardText(int source, std::string &bytes);
 };
 
 // ---- A lost connection ----------------------------------------------------------------
@@ -264,13 +273,16 @@ SurfaceWindow::SurfaceWindow(FltkDisplay &owner, SurfaceId surfaceId, const Surf
     : Fl_Window(request.x, request.y, request.clientWidth > 0 ? request.clientWidth : 1,
                 request.clientHeight > 0 ? request.clientHeight : 1),
       display(owner), id(surfaceId), ownerId(request.owner), closeBox(request.closeBox),
-      minimiseBox(request.minimiseBox), popup(request.popup), titleBytes(request.title) {
+      minimiseBox(request.minimiseBox), popup(request.popup), tooltip(request.tooltip), titleBytes(request.title) {
     end();
-    if (popup) {
-        // A menu: no frame, and the window manager does not place it.
+    if (popup || tooltip) {
+        // A menu or a tooltip: no frame, and the window manager does not place it.
         clear_border();
         set_override();
-        set_menu_window();
+        if (tooltip)
+            set_tooltip_window();
+        else
+            set_menu_window();
     }
     copy_label(BytesToUtf8(request.title).c_str());
     xclass("zelvane");
@@ -309,6 +321,11 @@ SurfaceWindow::~SurfaceWindow() {
     if (buffer) fl_delete_offscreen(buffer);
 }
 
+Event::Button ButtonOf(int flButton) {
+    if (flButton == FL_RIGHT_MOUSE) return Event::Button::Right;
+    return flButton == FL_MIDDLE_MOUSE ? Event::Button::Middle : Event::Button::Left;
+}
+
 int SurfaceWindow::handle(int event) {
     Event out;
     out.surface = id;
@@ -332,8 +349,11 @@ int SurfaceWindow::handle(int event) {
         display.queue(out);
         return 1;
     case FL_ENTER:
-    case FL_LEAVE:
         return 1;  // asked for, so that keys and mouse moves come here
+    case FL_LEAVE:
+        out.kind = Event::Kind::Leave;
+        display.queue(out);
+        return 1;
 
     case FL_KEYDOWN:
     case FL_SHORTCUT:  // a key no widget had the focus for
@@ -376,9 +396,9 @@ int SurfaceWindow::handle(int event) {
     }
 
     case FL_PUSH:
-        if (Fl::event_button() == FL_LEFT_MOUSE || Fl::event_button() == FL_RIGHT_MOUSE) {
+        if (Fl::event_button() >= FL_LEFT_MOUSE && Fl::event_button() <= FL_RIGHT_MOUSE) {
             out.kind = Event::Kind::MouseDown;
-            out.button = Fl::event_button() == FL_RIGHT_MOUSE ? Event::Button::Right : Event::Button::Left;
+            out.button = ButtonOf(Fl::event_button());
             // FLTK counts the presses after the first; Windows makes every
             // second one a double click and starts again with the third.
             out.clicks = (Fl::event_clicks() % 2 == 1) ? 2 : 1;
@@ -386,9 +406,9 @@ int SurfaceWindow::handle(int event) {
         }
         return 1;
     case FL_RELEASE:
-        if (Fl::event_button() == FL_LEFT_MOUSE || Fl::event_button() == FL_RIGHT_MOUSE) {
+        if (Fl::event_button() >= FL_LEFT_MOUSE && Fl::event_button() <= FL_RIGHT_MOUSE) {
             out.kind = Event::Kind::MouseUp;
-            out.button = Fl::event_button() == FL_RIGHT_MOUSE ? Event::Button::Right : Event::Button::Left;
+            out.button = ButtonOf(Fl::event_button());
             display.queue(out);
         }
         return 1;
@@ -566,7 +586,7 @@ constexpr long kFunctionMove = 4, kFunctionMinimise = 8, kFunctionClose = 32;
 constexpr long kDecorBorder = 2, kDecorTitle = 8, kDecorMenu = 16, kDecorMinimise = 32;
 
 void FltkDisplay::applyWindowHints(SurfaceWindow &window, bool minimising) {
-    if (!window.shown() || window.popup) return;
+    if (!window.shown() || window.popup || window.tooltip) return;
     const Window xid = fl_xid(&window);
     // A surface always moves and never resizes or maximises; the close box
     // and the window menu come with the window menu's style, the minimise box
@@ -720,10 +740,11 @@ void FltkDisplay::queue(Event event) {
 // FLTK's wait for input, which also watches the descriptors of the extra
 // wait source and lets it serve them after. FLTK is told of a change in the
 // descriptors only: they stay the same from one wait to the next.
-void FltkDisplay::waitOnce() {
+void FltkDisplay::waitOnce(double limit) {
     WaitSource *source = waitSource();
     if (!source) {
-        Fl::wait();
+        if (limit < 0) Fl::wait();
+        else Fl::wait(limit);
         return;
     }
     std::vector<WaitFd> fds;
@@ -736,13 +757,29 @@ void FltkDisplay::waitOnce() {
             Fl::add_fd(f.fd, (f.read ? FL_READ : 0) | (f.write ? FL_WRITE : 0), [](FL_SOCKET, void *) {}, nullptr);
         sourceFds = fds;
     }
-    // FLTK's "for ever" is a long timeout.
-    Fl::wait(timeoutMs < 0 ? 1e20 : timeoutMs / 1000.0);
+    // FLTK's "for ever" is a long timeout; the alarm's limit may be shorter.
+    double wait = timeoutMs < 0 ? 1e20 : timeoutMs / 1000.0;
+    if (limit >= 0 && limit < wait) wait = limit;
+    Fl::wait(wait);
     if (source->serve()) woken = true;
 }
 
 Event FltkDisplay::nextEvent() {
-    while (events.empty() && !woken) waitOnce();
+    while (events.empty() && !woken) {
+        double limit = -1;  // seconds; none without an alarm
+        if (alarm) {
+            const auto left = *alarm - std::chrono::steady_clock::now();
+            if (left <= std::chrono::steady_clock::duration::zero()) {
+                alarm.reset();
+                Event rang;
+                rang.kind = Event::Kind::Timeout;
+                rang.time = static_cast<unsigned>(fl_event_time);
+                return rang;
+            }
+            limit = std::chrono::duration<double>(left).count();
+        }
+        waitOnce(limit);
+    }
     if (events.empty()) {
         woken = false;
         return Event{};
@@ -766,6 +803,11 @@ void FltkDisplay::wakeOn(int fd) {
     if (wakeFd >= 0) Fl::remove_fd(wakeFd);
     wakeFd = fd;
     if (wakeFd >= 0) Fl::add_fd(wakeFd, FL_READ, OnWakeReadable, &woken);
+}
+
+void FltkDisplay::wakeAfter(int milliseconds) {
+    if (milliseconds < 0) alarm.reset();
+    else alarm = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
 }
 
 void FltkDisplay::showCursor(bool busy) {
@@ -843,11 +885,22 @@ public:
 bool FltkDisplay::getClipboard(std::string &bytes) {
     // The request needs a window of ours, and a clipboard that holds text.
     if (!Fl::first_window() || !Fl::clipboard_contains(Fl::clipboard_plain_text)) return false;
+    return readClipboardText(1, bytes);
+}
+
+bool FltkDisplay::getPrimarySelection(std::string &bytes) {
+    // The request needs a window of ours, and someone who owns the selection.
+    if (!Fl::first_window() || XGetSelectionOwner(fl_display, XA_PRIMARY) == 0) return false;
+    return readClipboardText(0, bytes);
+}
+
+// The text of the primary selection (source 0) or the clipboard (1).
+bool FltkDisplay::readClipboardText(int source, std::string &bytes) {
     Fl_Group *current = Fl_Group::current();
     Fl_Group::current(nullptr);
     PasteReceiver receiver;
     Fl_Group::current(current);
-    Fl::paste(receiver, 1, Fl::clipboard_plain_text);
+    Fl::paste(receiver, source, Fl::clipboard_plain_text);
     // An owner that never answers must not hang the program: two seconds.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
     while (!receiver.received && std::chrono::steady_clock::now() < deadline) Fl::wait(0.05);

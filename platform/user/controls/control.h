@@ -105,6 +105,9 @@ int textWidth(std::string_view bytes);
 void setClipboardText(std::string_view bytes);
 void setPrimarySelectionText(std::string_view bytes);
 bool clipboardText(std::string &bytes);
+// The primary selection's text, as clipboardText gives the clipboard's:
+// what a middle click pastes.
+bool primarySelectionText(std::string &bytes);
 
 // ---- Sizes that follow the display's DPI (GetSystemMetrics gives the named ones) ----
 int screenDpi();
@@ -131,6 +134,16 @@ display::SurfaceId openPopup(HWND owner, const display::Rect &anchor, int width,
 // Where the popup's client area is on the screen.
 display::Rect popupOnScreen(display::SurfaceId popup);
 void closePopup(display::SurfaceId popup);
+
+// ---- Tooltips (tooltip.cpp) ------------------------------------------------------------------
+// A text that the control shows cut at its edge, offered for the tooltip
+// while the pointer is on `area` (the control's client pixels): once the
+// pointer rests there a moment the text shows whole near it, until the
+// pointer leaves the area, or a click, a key or the wheel comes. Offering
+// the same again keeps it; another text replaces it; an empty one, or
+// withdrawTooltip, takes back the control's own.
+void offerTooltip(HWND hwnd, std::string_view text, const display::Rect &area);
+void withdrawTooltip(HWND hwnd);
 
 // ---- Input read from the display by a loop of a control's own -------------------------------
 // The key and button state an input event leaves, for a loop that reads the

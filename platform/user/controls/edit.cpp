@@ -26,7 +26,8 @@
 // or the Menu key opens the context menu (Undo, Cut, Copy, Paste, Delete,
 // Select All), each item greyed where it would do nothing; a read-only box
 // greys all but Copy and Select All. Text selected with the mouse is also
-// the desktop's primary selection.
+// the desktop's primary selection, and a middle click pastes that selection
+// at the character clicked.
 //
 // Geometry: a WS_BORDER box draws the sunken two-pixel edge a dialog gives
 // its bordered fields; the text sits two pixels in from the sides; with
@@ -516,14 +517,18 @@ void cutSelection(HWND hwnd, Edit &ed) {
     clearSelection(hwnd, ed);
 }
 
-// The clipboard's text in place of the selection; a one-line box takes its
+// `bytes` pasted in place of the selection; a one-line box takes its
 // first line only.
-void paste(HWND hwnd, Edit &ed) {
-    std::string bytes;
-    if (ed.readOnly || !clipboardText(bytes)) return;
+void pasteText(HWND hwnd, Edit &ed, std::string bytes) {
+    if (ed.readOnly) return;
     if (!isMultiline(hwnd)) bytes.resize(std::min(bytes.find_first_of("\r\n"), bytes.size()));
     if (bytes.empty() && !hasSelection(ed)) return;
     replaceRange(hwnd, ed, selStart(ed), selEnd(ed), bytes);
+}
+
+void paste(HWND hwnd, Edit &ed) {
+    std::string bytes;
+    if (!ed.readOnly && clipboardText(bytes)) pasteText(hwnd, ed, std::move(bytes));
 }
 
 // Puts back the state before the last change; the state it replaces becomes
@@ -700,6 +705,20 @@ void onLButtonDown(HWND hwnd, Edit &ed, int x, int y, WPARAM keys, bool dblclk) 
     placeCaret(hwnd, ed, pos, (keys & MK_SHIFT) != 0, atLineEnd);
 }
 
+// The middle button, as in every X program: the caret goes to the character
+// clicked, and the primary selection's text goes in there as a paste would.
+void onMButtonDown(HWND hwnd, Edit &ed, int x, int y) {
+    if (GetFocus() != hwnd) SetFocus(hwnd);
+    if (!IsWindow(hwnd)) return;  // the focus change may have ended us
+    std::string bytes;
+    const bool selected = primarySelectionText(bytes);
+    Layout l = layout(hwnd, ed);
+    bool atLineEnd = false;
+    ed.goalX = -1;
+    placeCaret(hwnd, ed, hitTest(ed, l, x, y, atLineEnd), false, atLineEnd);
+    if (selected) pasteText(hwnd, ed, std::move(bytes));
+}
+
 // Dragging extends the selection; beyond the top or the bottom of the text the
 // box scrolls a line at a time.
 void onMouseMove(HWND hwnd, Edit &ed, int x, int y) {
@@ -873,6 +892,7 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         onLButtonDown(hwnd, ed, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), wParam, true);
         return 0;
     case WM_MOUSEMOVE: onMouseMove(hwnd, ed, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)); return 0;
+    case WM_MBUTTONDOWN: onMButtonDown(hwnd, ed, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)); return 0;
     case WM_LBUTTONUP: onLButtonUp(hwnd, ed, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)); return 0;
     case WM_MOUSEWHEEL: onWheel(hwnd, ed, GET_WHEEL_DELTA_WPARAM(wParam)); return 0;
     case WM_VSCROLL: onVScroll(hwnd, ed, wParam); return 0;

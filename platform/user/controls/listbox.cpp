@@ -421,10 +421,26 @@ void onLButtonDown(HWND hwnd, ListBox &box, int x, int y, bool dblclk) {
     if (dblclk && IsWindow(hwnd) && (styleOf(hwnd) & LBS_NOTIFY)) notifyParent(hwnd, LBN_DBLCLK);
 }
 
+// The pointer on an entry that the list shows cut at its right edge offers
+// the whole entry for the tooltip; elsewhere the list's tooltip goes.
+void offerCutEntry(HWND hwnd, ListBox &box, int x, int y) {
+    Layout l = layout(hwnd, box);
+    const int index = l.items.contains(x, y) ? itemAt(box, l, y) : -1;
+    if (index < 0 || textWidth(box.items.at(index)) <= l.items.width() - scaledPixels(kTextIndent)) {
+        withdrawTooltip(hwnd);
+        return;
+    }
+    const int top = l.items.top + (index - box.top) * l.itemHeight;
+    offerTooltip(hwnd, box.items.at(index), {l.items.left, top, l.items.right, top + l.itemHeight});
+}
+
 // Dragging with the button held moves the selection; beyond the top or the
-// bottom edge the list scrolls a line at a time.
-void onMouseMove(HWND hwnd, ListBox &box, int x, int y) {
-    if (box.bar.mouseMove(hwnd, x, y) || !box.tracking || box.items.empty()) return;
+// bottom edge the list scrolls a line at a time. Without a button held the
+// pointer may rest on an entry for its tooltip.
+void onMouseMove(HWND hwnd, ListBox &box, int x, int y, WPARAM keys) {
+    if (box.bar.mouseMove(hwnd, x, y)) return;
+    if (!box.tracking && !(keys & MK_LBUTTON)) offerCutEntry(hwnd, box, x, y);
+    if (!box.tracking || box.items.empty()) return;
     Layout l = layout(hwnd, box);
     int index;
     if (y < l.items.top)
@@ -552,7 +568,7 @@ LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
     case WM_LBUTTONDBLCLK:
         onLButtonDown(hwnd, box, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), true);
         return 0;
-    case WM_MOUSEMOVE: onMouseMove(hwnd, box, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)); return 0;
+    case WM_MOUSEMOVE: onMouseMove(hwnd, box, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), wParam); return 0;
     case WM_LBUTTONUP: onLButtonUp(hwnd, box); return 0;
     case WM_MOUSEWHEEL: onWheel(hwnd, box, GET_WHEEL_DELTA_WPARAM(wParam)); return 0;
     case WM_VSCROLL: onVScroll(hwnd, box, wParam); return 0;
