@@ -36,14 +36,8 @@ bool isItem(const Accessible *a) { return a->item >= 0; }
 bool isRoot(const Accessible *a) { return !a->hwnd; }
 bool gone(const Accessible *a) { return a->defunct || (!isRoot(a) && !IsWindow(a->hwnd)); }
 
-// The process's text encoding, which the program's texts are in.
-bool utf8CodePage() {
-    for (const char *name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
-        const char *value = std::getenv(name);
-        if (value && *value) return std::strstr(value, "UTF-8") || std::strstr(value, "utf8");
-    }
-    return false;
-}
+// The code page the program's texts are in.
+bool utf8CodePage() { return GetACP() == CP_UTF8; }
 
 // ---- Objects ----------------------------------------------------------------------------
 

@@ -92,7 +92,7 @@ void removeKeyEventListener(guint id) { keyListeners().erase(id); }
 // its modifiers in X's bits (Shift 1, Control 4, Mod1 8).
 bool keptByListeners(const display::Event &e) {
     if (keyListeners().empty()) return false;
-    char typed[2] = {static_cast<char>(e.ch >= 0x20 && e.ch != 0x7F ? e.ch : 0), 0};
+    const std::string_view typed = e.ch() >= 0x20 && e.ch() != 0x7F ? e.typed() : std::string_view();
     const std::string text = fromCodePage(typed).utf8;
     AtkKeyEventStruct key{};
     key.type = e.kind == display::Event::Kind::KeyDown ? ATK_KEY_EVENT_PRESS : ATK_KEY_EVENT_RELEASE;

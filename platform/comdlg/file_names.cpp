@@ -1,6 +1,8 @@
 // file_names.cpp: names, patterns and lists of the open dialog (file_names.h).
 #include "comdlg/file_names.h"
 
+#include "kernel/code_page.h"
+
 #include <algorithm>
 
 #include "user/text_order.h"
@@ -9,7 +11,19 @@ namespace comdlg {
 
 namespace {
 
-using user::text_order::fold;
+// Letters are folded to small ones, as the list box folds them when it
+// sorts (user/text_order.h): under UTF-8 every letter of the code page, a
+// character of several bytes as a whole.
+
+// Whether the characters at `n` of `name` and at `p` of `pattern` are the
+// same letter case aside; their lengths into `ln` and `lp`.
+bool sameCharacter(std::string_view name, std::size_t n, std::string_view pattern, std::size_t p, std::size_t &ln,
+                   std::size_t &lp) {
+    char fn[4], fp[4];
+    ln = platform::FoldCharacter(name, n, fn);
+    lp = platform::FoldCharacter(pattern, p, fp);
+    return ln == lp && std::equal(fn, fn + ln, fp);
+}
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -19,20 +33,25 @@ std::string_view trimBlanks(std::string_view text) {
     return text;
 }
 
-// '*' and '?' over bytes, by backtracking to the last '*' only, so that a
-// long name against many stars stays linear in practice.
+// '*' and '?' over characters ('?' is one, of however many bytes), by
+// backtracking to the last '*' only, so that a long name against many stars
+// stays linear in practice.
 bool globMatch(std::string_view name, std::string_view pattern) {
     std::size_t n = 0, p = 0, starP = std::string_view::npos, starN = 0;
     while (n < name.size()) {
+        std::size_t ln = 1, lp = 1;
         if (p < pattern.size() && pattern[p] == '*') {
             starP = p++;
             starN = n;
-        } else if (p < pattern.size() && (pattern[p] == '?' || fold(pattern[p]) == fold(name[n]))) {
+        } else if (p < pattern.size() && pattern[p] == '?') {
             ++p;
-            ++n;
+            n += platform::CharacterLength(name, n);
+        } else if (p < pattern.size() && sameCharacter(name, n, pattern, p, ln, lp)) {
+            p += lp;
+            n += ln;
         } else if (starP != std::string_view::npos) {
             p = starP + 1;
-            n = ++starN;
+            n = starN += platform::CharacterLength(name, starN);
         } else {
             return false;
         }

@@ -6,8 +6,9 @@
 // displays exist: the headless one (fixed metrics, scripted input) used by
 // the tests, and the desktop one (fltk/). No behaviour lives in a display.
 //
-// Texts are bytes of the system's code page (Windows-1252 where a byte is not
-// part of valid UTF-8), exactly as the program holds them.
+// Texts are bytes of the system's code page (kernel/code_page.h), exactly as
+// the program holds them; a display shows a valid UTF-8 run as such and every
+// other byte as its Windows-1252 character, under either code page.
 #pragma once
 
 #include <cstdint>
@@ -158,10 +159,23 @@ struct Event {
     SurfaceId surface = kNoSurface;
     unsigned time = 0;  // milliseconds, from any fixed start
 
-    // Keys: a Win32 virtual-key code, and the character byte the key types in
-    // the system's code page (0 when it types none). Modifier state at the time.
+    // Keys: a Win32 virtual-key code, and the bytes of the character the key
+    // types in the system's code page (none when it types none): one byte
+    // under a single-byte code page, up to four under UTF-8. Text that an
+    // input method commits comes as one event of vk 0 per character.
+    // Modifier state at the time.
+    static constexpr std::size_t kMaxCharBytes = 4;
     int vk = 0;
-    unsigned char ch = 0;
+    char chars[kMaxCharBytes] = {};
+    std::uint8_t charLength = 0;
+    std::string_view typed() const { return {chars, charLength}; }
+    // The character's first byte, 0 when the key types none.
+    unsigned char ch() const { return charLength ? static_cast<unsigned char>(chars[0]) : 0; }
+    // Sets the character typed, of at most kMaxCharBytes bytes.
+    void setTyped(std::string_view bytes) {
+        charLength = static_cast<std::uint8_t>(bytes.size() < kMaxCharBytes ? bytes.size() : kMaxCharBytes);
+        for (std::size_t i = 0; i < kMaxCharBytes; ++i) chars[i] = i < charLength ? bytes[i] : '\0';
+    }
     bool shift = false, ctrl = false, alt = false;
     // The desktop's own names for the key (an X keysym and key code), for a
     // screen reader that hears the keys first; 0 where the display has none.

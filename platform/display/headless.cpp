@@ -1,6 +1,8 @@
 // headless.cpp: the display of the tests (headless.h).
 #include "display/headless.h"
 
+#include "kernel/code_page.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -72,7 +74,7 @@ Event keyEvent(Event::Kind kind, SurfaceId surface, int vk, unsigned char ch, Ke
     e.kind = kind;
     e.surface = surface;
     e.vk = vk;
-    e.ch = ch;
+    if (ch) e.setTyped(std::string_view(reinterpret_cast<const char *>(&ch), 1));
     e.shift = mods.shift;
     e.ctrl = mods.ctrl;
     e.alt = mods.alt;
@@ -237,7 +239,24 @@ void Headless::whileBusy(const std::function<void()> &script) {
 }
 
 void Headless::typeText(std::string_view bytes) {
-    for (char c : bytes) type(static_cast<unsigned char>(c));
+    for (std::size_t at = 0; at < bytes.size();) {
+        const std::size_t length = platform::CharacterLength(bytes, at);
+        if (length == 1)
+            type(static_cast<unsigned char>(bytes[at]));
+        else
+            typeCharacter(bytes.substr(at, length));
+        at += length;
+    }
+}
+
+void Headless::typeCharacter(std::string_view character, Modifiers mods) {
+    const std::string bytes(character);
+    pushEvents([=, this] {
+        SurfaceId target = resolve(kNoSurface);
+        Event down = keyEvent(Event::Kind::KeyDown, target, 0, 0, mods);
+        down.setTyped(bytes);
+        return std::vector<Event>{down};
+    });
 }
 
 // ---- What happened ---------------------------------------------------------------------

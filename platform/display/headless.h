@@ -109,8 +109,11 @@ public:
     void keyUp(int vk, unsigned char ch = 0, Modifiers mods = {}, SurfaceId surface = kNoSurface);
     // A character key, typing `ch` (letters map to their VK code).
     void type(unsigned char ch, Modifiers mods = {});
-    // One character key after another.
+    // One character key after another; under the UTF-8 code page a
+    // character of several bytes comes as one key of vk 0 that types them
+    // all, as a key of a keyboard layout or an input method's commit does.
     void typeText(std::string_view bytes);
+    void typeCharacter(std::string_view character, Modifiers mods = {});
     // Mouse: a press and release at a point of a surface's client area.
     void click(int x, int y, SurfaceId surface = kNoSurface);
     void doubleClick(int x, int y, SurfaceId surface = kNoSurface);

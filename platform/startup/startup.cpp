@@ -11,6 +11,7 @@
 
 #include "access.h"
 #include "display/display.h"
+#include "kernel/code_page.h"
 #include "fltk_display.h"
 #include "user/layer_start.h"
 
@@ -42,6 +43,9 @@ int StartupShowCommand() {
 }  // namespace
 
 int main(int argc, char **argv) {
+    // The texts' code page follows the user's locale, before the display
+    // opens: its input method and compose sequences follow the locale too.
+    platform::SetCodePage(platform::CodePageOfLocale());
     std::string whyNot;
     // The display lives until the process ends: windows may be shown to the
     // last moment, and exit processing must not run into a closed display.

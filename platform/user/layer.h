@@ -210,6 +210,12 @@ void takePaint(Window *top);
 
 // ---- Messages ------------------------------------------------------------------------
 void purgePostedMessagesFor(HWND hwnd);
+// A key message's lParam: `bits` (repeat count, flags) with the character
+// the key types, its first byte in bits 16 to 23 (where Windows keeps the
+// scan code) and the bytes after it of a UTF-8 character in bits 32 to 55;
+// and the character back.
+LPARAM keyParam(DWORD bits, std::string_view typed);
+std::string typedCharacter(LPARAM lParam);
 
 // ---- The end of a session (session_end.cpp) -----------------------------------------------
 // Catches the signals that end a session, once; the descriptor that turns

@@ -7,8 +7,9 @@
 //
 // Keys: the message's lParam carries, where Windows keeps the scan code
 // (bits 16 to 23), the character byte that the key types (0 when it types
-// none). The layer has no keyboard layout of its own; this is how the
-// translation in IsDialogMessageA learns which WM_CHAR a key makes.
+// none), and in bits 32 to 55 the bytes after it of a character of several
+// (UTF-8). The layer has no keyboard layout of its own; this is how the
+// translation in IsDialogMessageA learns which WM_CHARs a key makes.
 #include <array>
 #include <deque>
 
@@ -103,6 +104,31 @@ MSG message(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, const display::Ev
     return m;
 }
 
+}  // namespace
+
+LPARAM keyParam(DWORD bits, std::string_view typed) {
+    static_assert(sizeof(LPARAM) >= 8, "a key's character needs bits 32 to 55 of lParam");
+    std::uint64_t param = bits;
+    if (!typed.empty()) param |= static_cast<std::uint64_t>(static_cast<unsigned char>(typed[0])) << 16;
+    for (std::size_t i = 1; i < typed.size() && i < 4; ++i)
+        param |= static_cast<std::uint64_t>(static_cast<unsigned char>(typed[i])) << (32 + 8 * (i - 1));
+    return static_cast<LPARAM>(param);
+}
+
+std::string typedCharacter(LPARAM lParam) {
+    const std::uint64_t param = static_cast<std::uint64_t>(lParam);
+    std::string bytes;
+    const char first = static_cast<char>((param >> 16) & 0xFF);
+    if (!first) return bytes;
+    bytes += first;
+    for (int shift = 32; shift < 56; shift += 8)
+        if (const char next = static_cast<char>((param >> shift) & 0xFF)) bytes += next;
+        else break;
+    return bytes;
+}
+
+namespace {
+
 // A key's press or release in the key state; answers whether it was down before.
 bool noteKey(const display::Event &e) {
     MessageState &s = state();
@@ -125,11 +151,11 @@ bool translateKey(const display::Event &e, Window *top, MSG &out) {
     if (!target || topLevelOf(lookup(target)) != top || !acceptsInput(target)) target = top->handle;
     bool system = e.alt || vk == kVkF10 || vk == VK_MENU;
     UINT msg = isDown ? (system ? WM_SYSKEYDOWN : WM_KEYDOWN) : (system ? WM_SYSKEYUP : WM_KEYUP);
-    DWORD lParam = kRepeatOnce | (static_cast<DWORD>(e.ch) << 16);
-    if (e.alt) lParam |= static_cast<DWORD>(KF_ALTDOWN) << 16;
-    if (!isDown) lParam |= (static_cast<DWORD>(KF_UP) << 16) | kPreviousStateBit;
-    else if (wasDown) lParam |= kPreviousStateBit;
-    out = message(target, msg, static_cast<WPARAM>(vk), static_cast<LPARAM>(lParam), e);
+    DWORD bits = kRepeatOnce;
+    if (e.alt) bits |= static_cast<DWORD>(KF_ALTDOWN) << 16;
+    if (!isDown) bits |= (static_cast<DWORD>(KF_UP) << 16) | kPreviousStateBit;
+    else if (wasDown) bits |= kPreviousStateBit;
+    out = message(target, msg, static_cast<WPARAM>(vk), keyParam(bits, e.typed()), e);
     return true;
 }
 

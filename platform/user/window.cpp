@@ -447,6 +447,8 @@ void resetLayer() {
     resetPaintState();
     resetSessionEndState();
     resetIconState();
+    // A process starts in Windows-1252 until its start-up code reads the locale.
+    platform::SetCodePage(platform::kCodePageWindows1252);
 }
 
 // ---- Control data and desktop, for the controls (control.h) ------------------------------------

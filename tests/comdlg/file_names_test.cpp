@@ -4,6 +4,7 @@
 #include <string>
 
 #include "comdlg/file_names.h"
+#include "kernel/code_page.h"
 
 namespace {
 
@@ -126,6 +127,32 @@ TEST(ListsBefore, FoldsAsciiLettersAndKeepsOtherBytesInTheirOrder) {
     // As the list box sorts: letters fold to small ones, so '_' goes first.
     EXPECT_TRUE(comdlg::ListsBefore("_old", "b"));
     EXPECT_TRUE(comdlg::ListsBefore("_old", "B"));
+}
+
+TEST(FileNames, UnderUtf8EveryLetterFoldsAndAQuestionMarkIsACharacter) {
+    struct Case {
+        const char *name, *pattern;
+        bool utf8, windows1252;
+    } cases[] = {
+        {"b\xC3\xBC" "cher.jnl", "B\xC3\x9C" "CHER.*", true, false},
+        {"b\xC3\xBC" "cher.jnl", "b?cher.jnl", true, false},
+        {"b\xC3\xBC" "cher.jnl", "b??cher.jnl", false, true},
+        {"\xD0\xB6\xD1\x83\xD1\x80\xD0\xBD\xD0\xB0\xD0\xBB.txt", "\xD0\x96*.TXT", true, false},  // журнал, Ж*
+        {"\xD0\xB6.txt", "?.txt", true, false},
+        {"b\xFC" "cher.jnl", "b?cher.jnl", true, true},  // a byte that is no UTF-8 is a character of its own
+    };
+    for (unsigned codePage : {platform::kCodePageUtf8, 1252u}) {
+        platform::SetCodePage(codePage);
+        for (const Case &c : cases)
+            EXPECT_EQ(comdlg::MatchesPattern(c.name, c.pattern), codePage == platform::kCodePageUtf8 ? c.utf8 : c.windows1252)
+                << c.name << " " << c.pattern << " in " << codePage;
+    }
+    platform::SetCodePage(platform::kCodePageUtf8);
+    EXPECT_FALSE(comdlg::ListsBefore("\xC3\x9C" "bersicht", "\xC3\xBC" "ber"));  // Übersicht after über
+    EXPECT_TRUE(comdlg::ListsBefore("zebra", "\xC3\x84rger"));                     // ASCII first
+    EXPECT_TRUE(comdlg::ListsBefore("\xD0\x96\xD0\xB0\xD0\xBD\xD1\x80", "\xD0\xB6\xD1\x83"));  // Жанр, жу
+    platform::SetCodePage(1252);
+    EXPECT_TRUE(comdlg::ListsBefore("\xC3\x9C" "bersicht", "\xC3\xBC" "ber"));   // bytes: 0x9C before 0xBC
 }
 
 TEST(FitPathToWidth, KeepsTheLastPartsThatFit) {

@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "comdlg/file_names.h"
+#include "kernel/code_page.h"
 #include "resource.h"
 #include "user/layer.h"
 
@@ -531,6 +532,39 @@ TEST_F(AddDialogTest, AMissingFileOrFolderIsRefusedAndTheDialogStays) {
     clickControl(IDC_ADD);
     choose("back\\slash.jnl");
     closeAndExpect({odd}, odd);
+}
+
+TEST_F(AddDialogTest, ATypedAccentedNameIsTheFilesNameInTheCodePage) {
+    // The file system holds the name in UTF-8. Under the UTF-8 code page the
+    // keyboard types "ü" as those bytes; under Windows-1252 as the one byte
+    // 0xFC, a name no file has.
+    struct Case {
+        unsigned codePage;
+        const char *typed;
+        bool added;
+    } cases[] = {
+        {CP_UTF8, "b\xC3\xBC" "cher.jnl", true},
+        {1252, "b\xFC" "cher.jnl", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.codePage);
+        freshRun();
+        const std::string books = makeFile("b\xC3\xBC" "cher.jnl");
+        platform::SetCodePage(c.codePage);
+        clickControl(IDC_ADD);
+        choose(c.typed);
+        then([&] {
+            EXPECT_EQ(messageBoxOpen(), !c.added);
+            if (messageBoxOpen()) {
+                EXPECT_NE(messageBoxText().find("This file does not exist."), std::string::npos) << messageBoxText();
+            }
+        });
+        if (!c.added) {
+            enter();
+            cancelChooser();
+        }
+        closeAndExpect(c.added ? std::vector<std::string>{books} : std::vector<std::string>{}, c.added ? books : a);
+    }
 }
 
 TEST_F(AddDialogTest, EveryWayOfCancellingKeepsTheListAndTheLastPick) {

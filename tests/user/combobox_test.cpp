@@ -14,6 +14,7 @@
 
 #include <win32.h>
 
+#include "kernel/code_page.h"
 #include "layer_fixture.h"
 
 namespace {
@@ -101,6 +102,22 @@ TEST_F(ComboBoxTest, KeysOnTheClosedFieldMoveTheSelectionAndReportEachChange) {
     screen.type('e');
     screen.call([&] { EXPECT_EQ(entry(static_cast<int>(send(CB_GETCURSEL))), "epsilon"); });
     play();
+}
+
+TEST_F(ComboBoxTest, UnderUtf8TypeAheadFoldsEveryLetterAndTakesWholeCharacters) {
+    platform::SetCodePage(CP_UTF8);
+    makeCombo(0, {"\xC3\x84rger", "\xC3\x9C" "bersicht", "\xD0\x96\xD1\x83\xD1\x80\xD0\xBD\xD0\xB0\xD0\xBB", "ubahn"});
+    std::vector<int> selected;
+    auto note = [&] { screen.call([&] { selected.push_back(static_cast<int>(send(CB_GETCURSEL))); }); };
+    screen.typeText("\xC3\xBC");  // ü: Übersicht
+    note();
+    screen.typeText("B");  // then "üB": still Übersicht
+    note();
+    screen.typeText("x");  // "übx" matches nothing: the selection stays
+    note();
+    play();
+    EXPECT_EQ(selected, (std::vector<int>{1, 1, 1}));
+    EXPECT_EQ(count(CBN_SELCHANGE), 1);
 }
 
 TEST_F(ComboBoxTest, TheListDropsOnF4AltDownAndAClickAndEscPutsTheEntryBack) {

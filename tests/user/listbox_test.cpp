@@ -12,6 +12,7 @@
 
 #include <win32.h>
 
+#include "kernel/code_page.h"
 #include "layer_fixture.h"
 
 namespace {
@@ -533,5 +534,126 @@ TEST_F(ListBoxTest, ATooltipNearTheScreensCornerStaysOnTheScreen) {
     LayerTest::play(low);
     DestroyWindow(low);
 }
+
+}  // namespace
+
+namespace {
+
+// Names in German and Russian, in either letter case. Under UTF-8 every
+// letter folds, and those with a non-ASCII initial sort after the ASCII
+// ones, by their small letters; under Windows-1252 only ASCII letters fold.
+class ListBoxLanguageTest : public ListBoxTest, public ::testing::WithParamInterface<unsigned> {
+protected:
+    bool utf8() const { return GetParam() == CP_UTF8; }
+    void SetUp() override {
+        ListBoxTest::SetUp();
+        platform::SetCodePage(GetParam());
+        makeList();
+        for (const char *t : {"\xC3\x9C" "bersicht", "B\xC3\x9C" "CHER", "\xC3\x84rger", "\xD0\xB6\xD1\x83\xD1\x80\xD0\xBD\xD0\xB0\xD0\xBB",
+                              "\xD0\x96\xD0\xB0\xD0\xBD\xD1\x80", "apfel", "ubahn", "zebra"})
+            add(t);
+    }
+};
+
+TEST_P(ListBoxLanguageTest, EveryLetterFoldsInTheOrderAndTheSearches) {
+    const std::vector<std::string> utf8Order{
+        "apfel", "B\xC3\x9C" "CHER", "ubahn", "zebra", "\xC3\x84rger", "\xC3\x9C" "bersicht",
+        "\xD0\x96\xD0\xB0\xD0\xBD\xD1\x80", "\xD0\xB6\xD1\x83\xD1\x80\xD0\xBD\xD0\xB0\xD0\xBB"};
+    if (utf8()) {
+        EXPECT_EQ(entries(), utf8Order);
+    }
+    struct Case {
+        UINT message;
+        const char *text;
+        LRESULT utf8, windows1252;  // the entry found, as an index into utf8Order
+    };
+    const Case cases[] = {
+        {LB_FINDSTRINGEXACT, "b\xC3\xBC" "cher", 1, LB_ERR},
+        {LB_FINDSTRINGEXACT, "B\xC3\x9C" "cher", 1, 1},                    // the same bytes, ASCII letters folded
+        {LB_FINDSTRING, "\xC3\xBC" "ber", 5, LB_ERR},
+        {LB_FINDSTRINGEXACT, "\xD0\x96\xD0\x90\xD0\x9D\xD0\xA0", 6, LB_ERR},  // ЖАНР
+        {LB_FINDSTRING, "\xD0\x96\xD0\xA3", 7, LB_ERR},                    // ЖУ
+        {LB_FINDSTRINGEXACT, "Ubersicht", LB_ERR, LB_ERR},                 // an accent makes another letter
+    };
+    for (const Case &c : cases) {
+        const LRESULT found = send(c.message, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(c.text));
+        const LRESULT expected = utf8() ? c.utf8 : c.windows1252;
+        if (expected == LB_ERR) {
+            EXPECT_EQ(found, LB_ERR) << c.text;
+        } else {
+            ASSERT_GE(found, 0) << c.text;
+            EXPECT_EQ(entries()[static_cast<std::size_t>(found)], utf8Order[static_cast<std::size_t>(expected)]) << c.text;
+        }
+    }
+}
+
+TEST_P(ListBoxLanguageTest, TypeAheadReachesAccentedAndCyrillicNames) {
+    std::vector<std::string> reached;
+    auto note = [&] {
+        screen.call([&] {
+            const LRESULT at = send(LB_GETCURSEL);
+            reached.push_back(at < 0 ? "" : entries()[static_cast<std::size_t>(at)]);
+        });
+    };
+    for (int i = 0; i < 3; ++i) {
+        screen.type('u');
+        note();
+        pause(1100);
+    }
+    screen.typeText("\xD0\xB6");  // ж
+    note();
+    screen.typeText("\xD1\x83");  // у, quickly after it
+    note();
+    pause(1100);
+    screen.typeText("\xC3\xBC");  // ü
+    note();
+    play();
+    const std::string ubahn = "ubahn", uebersicht = "\xC3\x9C" "bersicht";
+    if (utf8()) {
+        // A plain letter alone reaches its accented forms too, in the list's order.
+        const std::vector<std::string> expected{ubahn, uebersicht, ubahn, "\xD0\x96\xD0\xB0\xD0\xBD\xD1\x80",
+                                                "\xD0\xB6\xD1\x83\xD1\x80\xD0\xBD\xD0\xB0\xD0\xBB", uebersicht};
+        EXPECT_EQ(reached, expected);
+    } else {
+        // Byte by byte, ASCII letters folded: "u" never reaches "Ü", and a
+        // typed lead byte goes to the first entry that starts with it.
+        EXPECT_EQ(reached[0], ubahn);
+        EXPECT_EQ(reached[1], ubahn);
+        EXPECT_EQ(reached[2], ubahn);
+    }
+}
+
+TEST_P(ListBoxLanguageTest, AMixOfCharactersInAnyOrderComesOutSortedAsTheirFoldsCompare) {
+    // Long shared beginnings, capitals and small letters of two and three
+    // bytes, and bytes that are no UTF-8 (a lone lead byte, as a name in
+    // Latin-1 has them), in random order.
+    send(LB_RESETCONTENT);
+    const char *pieces[] = {"a", "A", "\xC3\xBC", "\xC3\x9C", "\xD0\xB6", "\xD0\x96", "\xD1\x80", "\xD0\xA0",
+                            "\xE6\x97\xA5", "\xC3", "\xE2\x82", "_", "/B\xC3\xBC" "cher/J\xC3\xA4nner/"};
+    auto folded = [](const std::string &text) {
+        std::string out;
+        for (std::size_t i = 0; i < text.size(); ++i) out += static_cast<char>(platform::FoldedByteAt(text, i));
+        return out;
+    };
+    std::mt19937 rng(7);
+    std::vector<std::string> model;
+    auto before = [&](const std::string &a, const std::string &b) { return folded(a) < folded(b); };
+    for (int i = 0; i < 5000; ++i) {
+        std::string text = i % 3 ? "/B\xC3\x9C" "CHER/J\xC3\x84NNER/" : "";
+        for (int n = static_cast<int>(rng() % 12); n > 0; --n) text += pieces[rng() % std::size(pieces)];
+        auto at = std::upper_bound(model.begin(), model.end(), text, before);
+        ASSERT_EQ(add(text.c_str()), at - model.begin()) << testing::PrintToString(text);
+        model.insert(at, text);
+    }
+    EXPECT_EQ(entries(), model);
+    for (const std::string &probe : {model[10], model[2500], model.back()}) {
+        const LRESULT found = send(LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(probe.c_str()));
+        ASSERT_GE(found, 0);
+        EXPECT_EQ(folded(entries()[static_cast<std::size_t>(found)]), folded(probe));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(CodePages, ListBoxLanguageTest, ::testing::Values(1252u, unsigned{CP_UTF8}),
+                         [](const auto &info) { return info.param == CP_UTF8 ? "Utf8" : "Windows1252"; });
 
 }  // namespace

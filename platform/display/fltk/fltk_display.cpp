@@ -25,7 +25,9 @@
 
 #include "chooser_filter.h"
 #include "desktop_dpi.h"
+#include "font_fallback.h"
 #include "instruments.h"
+#include "kernel/code_page.h"
 #include "keymap.h"
 #include "text_codec.h"
 
@@ -184,6 +186,7 @@ public:
     // The one-bit patterns of a focus rectangle's dots `dot` pixels square:
     // along a row (2 dot x 1) and down a column (1 x 2 dot), made once.
     std::pair<Pixmap, Pixmap> dotStipples(int dot);
+    FontFallback &fonts() { return fallback; }
 
 private:
     SurfaceWindow *find(SurfaceId surface) const;
@@ -195,6 +198,7 @@ private:
     SurfaceId lastId = kNoSurface;
     std::deque<Event> events;
     OffscreenCanvas canvas{*this};
+    FontFallback fallback;
     int screenDpi = kClassicDpi;
     int fontPixels = 11;
     // While the desktop's modal chooser runs, input meant for our windows is
@@ -223,6 +227,9 @@ private:
     // plain ASCII text is measured without asking the font again.
     double asciiAdvance[128];
     std::map<int, std::pair<Pixmap, Pixmap>> stipples;  // by the dot's side; freed with the connection
+    // The program's last copy to the clipboard, as its bytes and as the UTF-8
+    // the desktop got.
+    std::string copiedBytes, copiedUtf8;
     int wakeFd = -1;     // watched by FLTK; nextEvent returns when it is readable
     std::vector<WaitFd> sourceFds;  // the extra wait source's, as FLTK watches them
     bool woken = false;  // it was, since nextEvent last returned
@@ -381,13 +388,26 @@ int SurfaceWindow::handle(int event) {
         if (out.vk == 0x10) out.shift = down;
         if (out.vk == 0x11) out.ctrl = down;
         if (out.vk == 0x12) out.alt = down;
+        std::string typed;
         if (down) {
-            out.ch = TypedCharToByte(std::string_view(Fl::event_text(), Fl::event_length()));
+            typed = TypedText(std::string_view(Fl::event_text(), static_cast<std::size_t>(std::max(Fl::event_length(), 0))));
             // Keys whose characters are control codes type them on Windows.
-            if (out.ch == 0 && (out.vk == 0x08 || out.vk == 0x09 || out.vk == 0x0D || out.vk == 0x1B))
-                out.ch = static_cast<unsigned char>(out.vk);
+            if (typed.empty() && (out.vk == 0x08 || out.vk == 0x09 || out.vk == 0x0D || out.vk == 0x1B))
+                typed.assign(1, static_cast<char>(out.vk));
         }
-        if (out.vk != 0 || out.ch != 0) display.queue(out);
+        // The key brings its first character; what an input method commits
+        // beyond it comes as characters of their own.
+        std::size_t at = typed.empty() ? 0 : platform::CharacterLength(typed, 0);
+        out.setTyped(std::string_view(typed).substr(0, at));
+        if (out.vk != 0 || out.charLength != 0) display.queue(out);
+        while (at < typed.size()) {
+            const std::size_t length = platform::CharacterLength(typed, at);
+            Event more = out;
+            more.vk = 0;
+            more.setTyped(std::string_view(typed).substr(at, length));
+            display.queue(more);
+            at += length;
+        }
         // Every key is ours: FLTK's defaults (Esc closing the window, Tab
         // moving among widgets) must not act.
         return 1;
@@ -520,9 +540,9 @@ void OffscreenCanvas::text(int x, int y, std::string_view bytes, Color color) {
     const std::string utf8 = BytesToUtf8(bytes);
     display.useFont();
     SetColor(color);
-    fl_draw(utf8.data(), static_cast<int>(utf8.size()), x, y + fl_height() - fl_descent());
+    display.fonts().draw(target->buffer, utf8, x, y + fl_height() - fl_descent());
     if (display.dumping()) {
-        const int width = static_cast<int>(fl_width(utf8.data(), static_cast<int>(utf8.size())) + 0.5);
+        const int width = display.textWidth(bytes);
         if (!shown({x, y, x + width, y + fl_height()}).empty()) target->texts.put(x, y, width, fl_height(), color, bytes);
     }
 }
@@ -626,7 +646,7 @@ int FltkDisplay::textWidth(std::string_view bytes) {
     if (plain) return static_cast<int>(sum + 0.5);
     const std::string utf8 = BytesToUtf8(bytes);
     useFont();
-    return static_cast<int>(fl_width(utf8.data(), static_cast<int>(utf8.size())) + 0.5);
+    return static_cast<int>(fallback.width(utf8) + 0.5);
 }
 
 FontMetrics FltkDisplay::fontMetrics() {
@@ -952,6 +972,8 @@ void FltkDisplay::frameShown() { instruments.frameShown(); }
 void FltkDisplay::setClipboard(std::string_view bytes) {
     const std::string utf8 = BytesToUtf8(bytes);
     Fl::copy(utf8.data(), static_cast<int>(utf8.size()), 1);
+    copiedBytes.assign(bytes);
+    copiedUtf8 = utf8;
 }
 
 void FltkDisplay::setPrimarySelection(std::string_view bytes) {
@@ -1000,8 +1022,9 @@ bool FltkDisplay::readClipboardText(int source, std::string &bytes) {
     while (!receiver.received && std::chrono::steady_clock::now() < deadline) Fl::wait(0.05);
     if (!receiver.received) return false;
     // UTF-8 from the desktop is kept as it is: the program shows valid UTF-8
-    // as such.
-    bytes = receiver.text;
+    // as such. What the program copied itself comes back as the bytes it
+    // copied, also those that went out as Windows-1252 characters.
+    bytes = receiver.text == copiedUtf8 ? copiedBytes : receiver.text;
     return true;
 }
 

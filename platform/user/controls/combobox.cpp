@@ -62,6 +62,7 @@ struct ComboBox {
     display::SurfaceId popup = display::kNoSurface;  // the open list's surface
     bool focused = false;
     std::string typed;
+    std::string typing;  // the bytes so far of a character typed, as characterEndingWith keeps them
     DWORD typedAt = 0;
 };
 
@@ -279,16 +280,19 @@ void onKeyDown(HWND hwnd, ComboBox &box, int vk, bool alt) {
     }
 }
 
+// A character of several bytes is looked for once it is whole.
 void onChar(HWND hwnd, ComboBox &box, unsigned char ch) {
     if (ch < 0x20 || box.items.empty()) return;
+    const std::string character(characterEndingWith(box.typing, ch));
+    if (character.empty()) return;
     DWORD now = GetMessageTime();
     bool quick = !box.typed.empty() && now - box.typedAt < kTypeAheadMs;
-    box.typed = quick ? box.typed + static_cast<char>(ch) : std::string(1, static_cast<char>(ch));
+    box.typed = quick ? box.typed + character : character;
     box.typedAt = now;
     int n = count(box);
     // A longer prefix may match the entry already selected; one character
     // moves on to the next entry that starts with it.
-    int first = box.typed.size() > 1 ? std::max(box.selected, 0) : box.selected + 1;
+    int first = box.typed.size() > character.size() ? std::max(box.selected, 0) : box.selected + 1;
     for (int step = 0; step < n; ++step) {
         int i = (first + step) % n;
         if (text_order::startsWith(box.items[static_cast<std::size_t>(i)], box.typed)) {

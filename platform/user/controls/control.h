@@ -19,6 +19,7 @@
 #include <win32.h>
 
 #include "display/display.h"
+#include "kernel/code_page.h"  // the characters of the code page the texts are in
 #include "user/accessible.h"
 
 namespace user {
@@ -85,12 +86,14 @@ void endPaint(HWND hwnd);
 void paintWaitingWindows();
 
 // ---- Mnemonics -----------------------------------------------------------------------------
-// A character folded to upper case as mnemonics compare: ASCII and Latin-1
-// letters.
-unsigned char foldCase(unsigned char c);
-// The character that '&' marks in a control's text, folded to upper case, or
-// 0. "&&" is a literal '&'.
-unsigned char mnemonicOf(std::string_view text);
+// A character (its bytes in the code page) folded to its capital as
+// mnemonics compare: under Windows-1252 the ASCII and Latin-1 letters,
+// under UTF-8 every letter platform::CapitalLetter knows (a byte that is no
+// UTF-8 stands for itself, apart from every character). 0 for none.
+char32_t foldCase(std::string_view character);
+// The character that '&' marks in a control's text, folded, or 0. "&&" is a
+// literal '&'.
+char32_t mnemonicOf(std::string_view text);
 // Draws `text` with its mnemonic underlined (with `prefix`; else as it is).
 void drawMnemonicText(display::Canvas &canvas, int x, int y, std::string_view text,
                       display::Color color, bool prefix);
@@ -158,9 +161,15 @@ void passCloseRequest(display::SurfaceId surface);
 // The mouse: the window that received WM_LBUTTONDOWN receives every mouse
 // message until WM_LBUTTONUP, wherever the pointer is.
 
+// A character of several bytes (UTF-8) reaches a window one WM_CHAR per
+// byte: `pending` keeps the bytes so far. The whole character once `byte`
+// ends one (the byte itself when it is a character of its own), else empty.
+std::string_view characterEndingWith(std::string &pending, unsigned char byte);
+
 // Keys: WM_KEYDOWN and WM_SYSKEYDOWN carry, in lParam's bits 16 to 23 (where
-// Windows keeps the scan code), the character byte the key types, or 0. The
-// dialog manager makes WM_CHAR / WM_SYSCHAR from it; a control reads
-// characters only from those.
+// Windows keeps the scan code), the character byte the key types, or 0, and
+// in bits 32 to 55 the bytes after it of a UTF-8 character. The dialog
+// manager makes WM_CHAR / WM_SYSCHAR from them, one for each byte; a control
+// reads characters only from those.
 
 }  // namespace user

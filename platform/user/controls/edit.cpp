@@ -87,6 +87,7 @@ struct Edit {
     bool readOnly = false;
     bool selecting = false;  // the left button went down in the text and is still held
     int wheelRest = 0;
+    std::string typing;  // the bytes so far of a character typed, as characterEndingWith keeps them
     VScrollBar bar;
 };
 
@@ -162,7 +163,9 @@ size_t fitEnd(std::string_view text, size_t start, size_t end, int width, int ta
         if (measure(rest, mid, tab) <= width) fits = mid;
         else over = mid;
     }
-    return start + std::max<size_t>(over - 1, 1);
+    // Never inside a character: a piece is whole characters, at least one.
+    const size_t cut = platform::BoundaryAtOrBefore(text, start + std::max<size_t>(over - 1, 1));
+    return cut > start ? cut : start + platform::CharacterLength(text, start);
 }
 
 // Lays out one paragraph, [start, end) with no CR LF inside, as lines of `width`.
@@ -235,9 +238,10 @@ bool breakAt(const Edit &ed, size_t pos) {
     return pos < ed.text.size() && ed.text.compare(pos, 2, "\r\n") == 0;
 }
 
-// A position on a character boundary: inside the text, never inside a CR LF.
+// A position on a character boundary: inside the text, never inside a CR LF
+// or a character of several bytes.
 size_t clampPos(HWND hwnd, const Edit &ed, size_t pos) {
-    pos = std::min(pos, ed.text.size());
+    pos = platform::BoundaryAtOrBefore(ed.text, std::min(pos, ed.text.size()));
     if (isMultiline(hwnd) && pos > 0 && breakAt(ed, pos - 1)) --pos;
     return pos;
 }
@@ -270,10 +274,12 @@ size_t posInLine(const Edit &ed, int index, int x, bool &atLineEnd) {
     int tab = tabWidth();
     atLineEnd = false;
     int left = 0;
-    for (size_t k = 0; k < bytes.size(); ++k) {
-        int right = measure(bytes, k + 1, tab);
+    for (size_t k = 0; k < bytes.size();) {
+        const size_t next = k + platform::CharacterLength(bytes, k);
+        int right = measure(bytes, next, tab);
         if (x < (left + right) / 2) return line.start + k;
         left = right;
+        k = next;
     }
     atLineEnd = !line.hard && index + 1 < lineCount(ed);
     return line.end;
@@ -288,13 +294,13 @@ size_t hitTest(const Edit &ed, const Layout &l, int x, int y, bool &atLineEnd) {
 size_t stepBack(HWND hwnd, const Edit &ed, size_t pos) {
     if (pos == 0) return 0;
     if (isMultiline(hwnd) && pos >= 2 && breakAt(ed, pos - 2)) return pos - 2;
-    return pos - 1;
+    return platform::CharacterStart(ed.text, pos);
 }
 
 size_t stepForward(HWND hwnd, const Edit &ed, size_t pos) {
     if (pos >= ed.text.size()) return ed.text.size();
     if (isMultiline(hwnd) && breakAt(ed, pos)) return pos + 2;
-    return pos + 1;
+    return pos + platform::CharacterLength(ed.text, pos);
 }
 
 size_t selStart(const Edit &ed) { return std::min(ed.anchor, ed.caret); }
@@ -477,10 +483,12 @@ void replaceRange(HWND hwnd, Edit &ed, size_t start, size_t end, std::string_vie
     notifyParent(hwnd, EN_CHANGE);
 }
 
+// A character of several bytes comes one WM_CHAR at a time and goes in
+// whole, once its last byte is there.
 void onChar(HWND hwnd, Edit &ed, unsigned char ch) {
     if (ed.readOnly || ch < 0x20 || ch == 0x7F) return;  // control characters type nothing
-    char byte = static_cast<char>(ch);
-    replaceRange(hwnd, ed, selStart(ed), selEnd(ed), std::string_view(&byte, 1), true);
+    const std::string character(characterEndingWith(ed.typing, ch));
+    if (!character.empty()) replaceRange(hwnd, ed, selStart(ed), selEnd(ed), character, true);
 }
 
 void eraseKey(HWND hwnd, Edit &ed, bool forward) {

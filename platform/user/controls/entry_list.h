@@ -11,8 +11,10 @@
 // lands in; a full chunk or group splits in two.
 //
 // The order is the one of every sorted list of the layer (text_order.h):
-// ASCII letters folded to small ones, every other byte by its value, a
-// shorter text before a longer one it begins. Searches compare keys before bytes. A key is eight folded bytes of an
+// letters folded to small ones (under UTF-8 every letter of the code page,
+// a character of several bytes as a whole), every other byte by its
+// value, a shorter text before a longer one it begins.
+// Searches compare keys before bytes. A key is eight folded bytes of an
 // entry, taken after the beginning that all the entries around it share
 // and packed so that comparing two keys as integers compares those bytes.
 // The list keeps one for each group's last entry, each group one for each

@@ -172,8 +172,8 @@ struct Tracking {
 };
 
 // A letter: the items that mark it, from the one after the highlight.
-void onMnemonic(Tracking &t, unsigned char ch) {
-    unsigned char letter = foldCase(ch);
+void onMnemonic(Tracking &t, std::string_view character) {
+    const char32_t letter = foldCase(character);
     const int n = static_cast<int>(t.menu.items.size());
     std::vector<int> matches;
     for (int k = 1; k <= n; ++k) {
@@ -202,7 +202,7 @@ void onMenuKey(Tracking &t, const display::Event &e) {
     case VK_MENU:
     case VK_F10: t.dismiss(); return;
     }
-    if (e.ch > ' ' && !e.ctrl) onMnemonic(t, e.ch);
+    if (e.ch() > ' ' && !e.ctrl) onMnemonic(t, e.typed());
 }
 
 void onMenuMouse(Tracking &t, const display::Event &e) {
