@@ -3,6 +3,10 @@
 // its four arguments, and ends the process with WinMain's result after the
 // standard exit processing (functions registered with atexit, every stream
 // flushed and closed).
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -40,9 +44,19 @@ int StartupShowCommand() {
     return (startup.dwFlags & STARTF_USESHOWWINDOW) ? startup.wShowWindow : SW_SHOWDEFAULT;
 }
 
+// Holds a standard descriptor that the starter left closed open on
+// /dev/null. Else the first file or socket the program opens takes its
+// number (the connection to the X server, say), and a started engine,
+// which gets our stdout and stderr, would write into it.
+void HoldStandardDescriptors() {
+    for (int fd = 0; fd <= 2; ++fd)
+        if (fcntl(fd, F_GETFD) < 0 && errno == EBADF) open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
+    HoldStandardDescriptors();
     // The texts' code page follows the user's locale, before the display
     // opens: its input method and compose sequences follow the locale too.
     platform::SetCodePage(platform::CodePageOfLocale());

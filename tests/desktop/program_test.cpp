@@ -563,6 +563,22 @@ TEST_F(ProgramTest, WithoutAWindowManagerTheKeyboardComesBackToTheMainWindow) {
     EXPECT_EQ(exitCode(), 0);
 }
 
+// Started with stdout closed, the program holds it on /dev/null: the
+// connection to the X server must not take its number, or an engine
+// printing to the stdout it gets would write into that connection.
+TEST_F(ProgramTest, AClosedStdoutIsHeldOnDevNull) {
+    writeConfig({""});
+    Env env = displayEnv();
+    env["HOME"] = home.string();
+    env["TMPDIR"] = tmp.string();
+    ASSERT_TRUE(program.start({"/bin/sh", "-c", "exec \"$0\" >&-", (app / "ZELVANE.EXE").string()}, env, "",
+                              folder.path().string()));
+    ASSERT_FALSE(waitForWindow(kTitle).empty());
+    std::error_code error;
+    const fs::path out = fs::read_symlink("/proc/" + std::to_string(program.pid()) + "/fd/1", error);
+    EXPECT_EQ(out, "/dev/null") << error.message();
+}
+
 TEST_F(ProgramUnderOpenbox, AClickOnTheMainWindowHandsTheKeyboardToTheBox) {
     const fs::path books1 = journal("e.jnl", "");
     writeConfig({"", books1.string()});
