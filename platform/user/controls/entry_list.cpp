@@ -19,6 +19,22 @@ uint32_t sharedLength(std::string_view a, std::string_view b, uint32_t limit) {
         text_order::alikeFolded(a.data(), b.data(), std::min({a.size(), b.size(), static_cast<std::size_t>(limit)})));
 }
 
+// The first of `keys` (sorted) above `key`, or among those equal to it the
+// first whose entry `notAfter` says the text does not sort before: a
+// binary search by key, then one by entry over the run of ties, however long.
+template <class NotAfter>
+std::size_t firstAfter(const std::vector<uint64_t> &keys, uint64_t key, NotAfter notAfter) {
+    auto ties = std::equal_range(keys.begin(), keys.end(), key);
+    std::size_t lo = static_cast<std::size_t>(ties.first - keys.begin());
+    std::size_t hi = static_cast<std::size_t>(ties.second - keys.begin());
+    while (lo < hi) {
+        std::size_t mid = lo + (hi - lo) / 2;
+        if (notAfter(mid)) lo = mid + 1;
+        else hi = mid;
+    }
+    return lo;
+}
+
 }  // namespace
 
 // Eight folded bytes from `shared` on, the first in the highest byte, and
@@ -71,9 +87,9 @@ int EntryList::upperBound(std::string_view text) const {
     int start = compare(text.substr(0, shared_), end.substr(0, shared_));
     if (start != 0) return start < 0 ? 0 : size_;
     const uint64_t groupKey = keyOf(text, shared_);
-    std::size_t lo = static_cast<std::size_t>(std::lower_bound(groupKeys_.begin(), groupKeys_.end(), groupKey) -
-                                              groupKeys_.begin());
-    while (lo + 1 < groups_.size() && groupKeys_[lo] == groupKey && compare(text, groups_[lo].last) >= 0) ++lo;
+    std::size_t lo = firstAfter(groupKeys_, groupKey, [&](std::size_t g) {
+        return compare(text.substr(shared_), std::string_view(groups_[g].last).substr(shared_)) >= 0;
+    });
     lo = std::min(lo, groups_.size() - 1);
     const Group &group = groups_[lo];
     int index = firstIndexOf(lo);
@@ -88,9 +104,10 @@ int EntryList::upperBound(std::string_view text) const {
     // whose key ties need their last entry read.
     const uint64_t key = keyOf(text, group.shared);
     const std::size_t chunks = group.chunks.size();
-    std::size_t c = static_cast<std::size_t>(std::lower_bound(group.keys.begin(), group.keys.end(), key) -
-                                             group.keys.begin());
-    while (c + 1 < chunks && group.keys[c] == key && compare(text, group.chunks[c].last()) >= 0) ++c;
+    const std::string_view rest = text.substr(group.shared);
+    std::size_t c = firstAfter(group.keys, key, [&](std::size_t i) {
+        return compare(rest, group.chunks[i].last().substr(group.shared)) >= 0;
+    });
     c = std::min(c, chunks - 1);
     for (std::size_t before = 0; before < c; ++before) index += static_cast<int>(group.sizes[before]);
 
@@ -243,12 +260,16 @@ int EntryList::Chunk::upperBound(std::string_view text) const {
         return lo;
     }
     const uint32_t key = slotKey(text);
-    auto first = std::lower_bound(slots.begin(), slots.end(), key,
-                                  [](const Slot &slot, uint32_t k) { return slot.key < k; });
-    int e = static_cast<int>(first - slots.begin());
+    auto ties = std::equal_range(slots.begin(), slots.end(), Slot{0, key},
+                                 [](const Slot &a, const Slot &b) { return a.key < b.key; });
     std::string_view rest = text.substr(shared);
-    while (e < count() && slots[e].key == key && compare(rest, at(e).substr(shared)) >= 0) ++e;
-    return e;
+    int lo = static_cast<int>(ties.first - slots.begin()), hi = static_cast<int>(ties.second - slots.begin());
+    while (lo < hi) {
+        int mid = lo + (hi - lo) / 2;
+        if (compare(rest, at(mid).substr(shared)) >= 0) lo = mid + 1;
+        else hi = mid;
+    }
+    return lo;
 }
 
 std::string_view EntryList::at(int index) const {
