@@ -7,8 +7,9 @@
 #include "file_source.h"
 #include "resource.h"
 
-/* Bytes written in one call: the file goes by blocks, not by bytes. */
-#define CONFIG_BLOCK_SIZE FILE_BLOCK_SIZE
+/* Bytes written in one call: the file goes by blocks, not by bytes, and a
+ * long list in few calls. */
+#define CONFIG_BLOCK_SIZE (1024 * 1024)
 
 static FILESOURCE cfConfig;
 FILESOURCE *fpConfig; /* the configuration file, open only while LoadConfig reads it */
@@ -159,14 +160,17 @@ static BOOL WriteConfigLines(HWND hwndMain, HANDLE hFile) {
     LRESULT nCount = SendDlgItemMessageA(hwndMain, IDC_JOURNAL_LIST, LB_GETCOUNT, 0, 0);
     if (nCount < 0) nCount = 0; /* LB_ERR: no entry, but line 1 all the same */
     /* -1 stands for line 1, before the entries. */
+    size_t cbLine = strlen(szLine);
     for (LRESULT i = -1; i < nCount; i++) {
         if (i >= 0) {
             LRESULT nLength = SendDlgItemMessageA(hwndMain, IDC_JOURNAL_LIST, LB_GETTEXTLEN, i, 0);
             if (nLength < 0 || nLength > PATH_TEXT_MAX) continue; /* would not fit szItemText */
-            SendDlgItemMessageA(hwndMain, IDC_JOURNAL_LIST, LB_GETTEXT, i, (LPARAM)szItemText);
+            /* The length copied, without its NUL, saves counting it again. */
+            nLength = SendDlgItemMessageA(hwndMain, IDC_JOURNAL_LIST, LB_GETTEXT, i, (LPARAM)szItemText);
+            if (nLength < 0) continue;
             szLine = szItemText;
+            cbLine = (size_t)nLength;
         }
-        size_t cbLine = strlen(szLine);
         /* A line and its CR LF always fit a block that was just written out. */
         if (cbBlock + cbLine + 2 > CONFIG_BLOCK_SIZE) {
             if (!WriteBlock(hFile, abSaveBlock, cbBlock)) return FALSE;
