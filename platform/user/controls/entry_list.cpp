@@ -23,7 +23,7 @@ uint32_t sharedLength(std::string_view a, std::string_view b, uint32_t limit) {
 // first whose entry `notAfter` says the text does not sort before: a
 // binary search by key, then one by entry over the run of ties, however long.
 template <class NotAfter>
-std::size_t firstAfter(const std::vector<uint64_t> &keys, uint64_t key, NotAfter notAfter) {
+std::size_t firstAfter(const std::vector<EntryList::WideKey> &keys, EntryList::WideKey key, NotAfter notAfter) {
     auto ties = std::equal_range(keys.begin(), keys.end(), key);
     std::size_t lo = static_cast<std::size_t>(ties.first - keys.begin());
     std::size_t hi = static_cast<std::size_t>(ties.second - keys.begin());
@@ -49,8 +49,15 @@ uint64_t EntryList::keyOf(std::string_view entry, uint32_t shared) {
     return text_order::foldWord(key);
 }
 
-uint64_t EntryList::lastKey(const Group &group, std::size_t chunk) const {
-    return keyOf(group.chunks[chunk].last(), group.shared);
+// Sixteen folded bytes from `shared` on, as two keys: a run of entries
+// alike in the first eight is told apart by the next eight before any
+// entry's bytes are read.
+EntryList::WideKey EntryList::wideKeyOf(std::string_view entry, uint32_t shared) {
+    return {keyOf(entry, shared), keyOf(entry, shared + 8)};
+}
+
+EntryList::WideKey EntryList::lastKey(const Group &group, std::size_t chunk) const {
+    return wideKeyOf(group.chunks[chunk].last(), group.shared);
 }
 
 // As a new entry goes into the group: what every entry shares can only
@@ -86,7 +93,7 @@ int EntryList::upperBound(std::string_view text) const {
     std::string_view end(groups_.back().last);
     int start = compare(text.substr(0, shared_), end.substr(0, shared_));
     if (start != 0) return start < 0 ? 0 : size_;
-    const uint64_t groupKey = keyOf(text, shared_);
+    const WideKey groupKey = wideKeyOf(text, shared_);
     std::size_t lo = firstAfter(groupKeys_, groupKey, [&](std::size_t g) {
         return compare(text.substr(shared_), std::string_view(groups_[g].last).substr(shared_)) >= 0;
     });
@@ -102,7 +109,7 @@ int EntryList::upperBound(std::string_view text) const {
     // Then the first chunk whose last entry sorts after it: keys below the
     // text's are chunks before it, keys above are after it, and only chunks
     // whose key ties need their last entry read.
-    const uint64_t key = keyOf(text, group.shared);
+    const WideKey key = wideKeyOf(text, group.shared);
     const std::size_t chunks = group.chunks.size();
     const std::string_view rest = text.substr(group.shared);
     std::size_t c = firstAfter(group.keys, key, [&](std::size_t i) {
@@ -328,7 +335,7 @@ void EntryList::refreshLast(std::size_t group) {
     const Chunk &last = groups_[group].chunks.back();
     std::string_view entry = last.at(last.count() - 1);
     groups_[group].last.assign(entry.data(), entry.size());
-    groupKeys_[group] = keyOf(entry, shared_);
+    groupKeys_[group] = wideKeyOf(entry, shared_);
 }
 
 void EntryList::rebuildCounts() {
@@ -392,7 +399,7 @@ void EntryList::splitIfFull(Place place) {
         rekey(upper);
         groupKeys_.insert(groupKeys_.begin() + static_cast<std::ptrdiff_t>(place.group) + 1,
                           groupKeys_[place.group]);
-        groupKeys_[place.group] = keyOf(group.last, shared_);
+        groupKeys_[place.group] = wideKeyOf(group.last, shared_);
         groups_.insert(groups_.begin() + static_cast<std::ptrdiff_t>(place.group) + 1, std::move(upper));
         rebuildCounts();
     } catch (const std::bad_alloc &) {
@@ -406,9 +413,9 @@ void EntryList::insert(int index, std::string_view text) {
         groups_.emplace_back();
         try {
             groups_.back().chunks.emplace_back();
-            groups_.back().keys.assign(1, 0);
+            groups_.back().keys.assign(1, WideKey{});
             groups_.back().sizes.assign(1, 0);
-            groupKeys_.assign(1, 0);
+            groupKeys_.assign(1, WideKey{});
             counts_.assign(2, 0);
         } catch (...) {
             groups_.clear();
@@ -443,9 +450,9 @@ void EntryList::insert(int index, std::string_view text) {
     uint32_t shared = size_ == 0 ? common : std::min(common, shared_);
     if (shared != shared_) {
         shared_ = shared;
-        for (std::size_t g = 0; g < groups_.size(); ++g) groupKeys_[g] = keyOf(groups_[g].last, shared_);
+        for (std::size_t g = 0; g < groups_.size(); ++g) groupKeys_[g] = wideKeyOf(groups_[g].last, shared_);
     }
-    if (chunkLast) group.keys[place.chunk] = keyOf(text, group.shared);
+    if (chunkLast) group.keys[place.chunk] = wideKeyOf(text, group.shared);
     if (newLast) refreshLast(place.group);
     addToCount(place.group, 1);
     ++size_;
@@ -483,7 +490,7 @@ void EntryList::erase(int index) {
 
 void EntryList::clear() {
     std::vector<Group>().swap(groups_);
-    std::vector<uint64_t>().swap(groupKeys_);
+    std::vector<WideKey>().swap(groupKeys_);
     std::vector<int>().swap(counts_);
     size_ = 0;
     lastIndex_ = -1;

@@ -12,15 +12,18 @@
 //
 // The order is the one of every sorted list of the layer (text_order.h):
 // ASCII letters folded to small ones, every other byte by its value, a
-// shorter text before a longer one it begins. Searches compare keys before bytes. A key is eight folded bytes of an
-// entry, taken after the beginning that all the entries around it share
-// and packed so that comparing two keys as integers compares those bytes.
-// The list keeps one for each group's last entry, each group one for each
-// chunk's last entry, and each chunk four such bytes of every entry, after
-// what its own entries share. A search compares keys in a few cache lines
-// and reads entries' bytes only where keys tie.
+// shorter text before a longer one it begins. Searches compare keys before
+// bytes. A key is eight folded bytes of an entry, taken after the beginning
+// that all the entries around it share and packed so that comparing two
+// keys as integers compares those bytes. The list keeps two (sixteen bytes)
+// for each group's last entry, each group two for each chunk's last entry,
+// and each chunk four such bytes of every entry, after what its own entries
+// share. A search compares keys in a few cache lines and reads entries'
+// bytes only where keys tie; a run of ties, however long, is searched by
+// halves, so that many equal entries cost no more than varied ones.
 #pragma once
 
+#include <compare>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -66,6 +69,13 @@ public:
     template <class Before>
     int partitionPoint(Before before) const;
 
+    // Two keys of an entry, one after the other (keyOf at `shared` and
+    // eight bytes on), compared as one.
+    struct WideKey {
+        uint64_t first = 0, next = 0;
+        friend auto operator<=>(const WideKey &, const WideKey &) = default;
+    };
+
 private:
     struct Slot {
         uint32_t end;  // where the entry's bytes end in its chunk's `bytes`
@@ -101,7 +111,7 @@ private:
         std::vector<Chunk> chunks;
         // The key of each chunk's last entry, read after the first `shared`
         // bytes; one per chunk.
-        std::vector<uint64_t> keys;
+        std::vector<WideKey> keys;
         // The entries in each chunk, side by side: finding an index adds
         // these up without reading every chunk before it.
         std::vector<uint32_t> sizes;
@@ -124,14 +134,15 @@ private:
     void splitIfFull(Place place);
     void refreshLast(std::size_t group);
     static uint64_t keyOf(std::string_view entry, uint32_t shared);
-    uint64_t lastKey(const Group &group, std::size_t chunk) const;
+    static WideKey wideKeyOf(std::string_view entry, uint32_t shared);
+    WideKey lastKey(const Group &group, std::size_t chunk) const;
     void takeInto(Group &group, uint32_t common);  // narrows `shared` for a new entry
     void rekey(Group &group);  // `shared` worked out afresh, and every key
 
     std::vector<Group> groups_;
     // The key of each group's last entry after the first `shared_` bytes,
     // which every entry of the list has alike, folded.
-    std::vector<uint64_t> groupKeys_;
+    std::vector<WideKey> groupKeys_;
     uint32_t shared_ = 0;
     std::vector<int> counts_;  // the count tree over groups_ (a Fenwick tree, 1-based)
     int size_ = 0;
