@@ -142,20 +142,23 @@ std::string_view EntryList::Chunk::at(int i) const {
     return std::string_view(bytes).substr(start, slots[i].end - start);
 }
 
-void EntryList::Chunk::insert(int i, std::string_view text, uint32_t common) {
+void EntryList::Chunk::insert(int i, std::string_view text, uint32_t common, bool filling) {
     if (bytes.size() + text.size() > UINT32_MAX) throw std::bad_alloc();
     uint32_t start = i ? slots[i - 1].end : 0;
     // Room first, so that nothing below fails after the bytes went in; it
-    // grows by halves, not by one entry per insert.
+    // grows by halves, not by one entry per insert, and at once to what a
+    // chunk holds while it fills (the split gives back what it did not use).
     if (slots.size() == slots.capacity())
-        slots.reserve(std::min(slots.size() + slots.size() / 2 + 8, kChunkEntries + 1));
+        slots.reserve(filling ? kChunkEntries + 1 : std::min(slots.size() + slots.size() / 2 + 8, kChunkEntries + 1));
     slots.reserve(slots.size() + 1);
     // The bytes grow by a quarter, not twice over: a chunk filled in random
     // order keeps less room it never uses.
     // (A string's own reserve would double it, so the new room is a new string.)
     if (bytes.size() + text.size() > bytes.capacity()) {
         Bytes grown;
-        grown.reserve(bytes.size() + text.size() + std::min(bytes.size() / 4 + 64, kChunkBytes));
+        std::size_t room = bytes.size() + text.size() + std::min(bytes.size() / 4 + 64, kChunkBytes);
+        if (filling) room = std::max(room, kFillBytes);
+        grown.reserve(room);
         grown.assign(bytes);
         bytes.swap(grown);
     }
@@ -443,7 +446,7 @@ void EntryList::insert(int index, std::string_view text) {
     uint32_t common = static_cast<uint32_t>(text.size());
     if (size_ > 0)
         common = sharedLength(text, chunk.last(), std::max({chunk.shared, group.shared, shared_}));
-    chunk.insert(place.entry, text, common);
+    chunk.insert(place.entry, text, common, index == size_);
     ++group.sizes[place.chunk];
     takeInto(group, common);
     // The same narrowing for the whole list, whose keys are the groups' last entries'.

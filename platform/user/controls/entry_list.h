@@ -43,6 +43,9 @@ public:
     static constexpr std::size_t kChunkEntries = 64;   // a chunk splits beyond this many entries
     static constexpr std::size_t kChunkBytes = 2048;   // or beyond this many bytes (but one entry)
     static constexpr std::size_t kGroupChunks = 128;   // a group splits beyond this many chunks
+    // The room a chunk filled in order takes at once: its bytes and a last
+    // entry of a typical path's length beyond them.
+    static constexpr std::size_t kFillBytes = kChunkBytes + 256;
     static constexpr std::size_t kEntryMax = 0x7FFFFFFF;  // the longest entry taken
 
     // ---- Reading -----------------------------------------------------------------------
@@ -97,8 +100,10 @@ private:
         std::string_view last() const { return std::string_view(bytes).substr(lastStart); }
         void noteLast() { lastStart = slots.size() > 1 ? slots[slots.size() - 2].end : 0; }
         // `common`: how many leading bytes the text has alike with the
-        // entries, folded, counted at least as far as `shared`.
-        void insert(int i, std::string_view text, uint32_t common);
+        // entries, folded, counted at least as far as `shared`. `filling`:
+        // the text goes at the end of the list, where entries coming in
+        // order fill the chunk up to its split.
+        void insert(int i, std::string_view text, uint32_t common, bool filling);
         void erase(int i);
         bool full() const;
         Chunk splitAt(int i);  // moves the entries from i on into a new chunk
