@@ -153,7 +153,7 @@ static BOOL WriteBlock(HANDLE hFile, const char *pBytes, DWORD cbBytes) {
 
 /* Writes szLastPicked and the list, in the list's order, each line with
  * CR LF, through blocks of abSaveBlock; FALSE on any failure. Each entry
- * passes through szItemText. */
+ * is copied by the list straight into the block, where its CR LF follows. */
 static BOOL WriteConfigLines(HWND hwndMain, HANDLE hFile) {
     DWORD cbBlock = 0;
     const char *szLine = szLastPicked;
@@ -164,17 +164,20 @@ static BOOL WriteConfigLines(HWND hwndMain, HANDLE hFile) {
     for (LRESULT i = -1; i < nCount; i++) {
         if (i >= 0) {
             LRESULT nLength = SendDlgItemMessageA(hwndMain, IDC_JOURNAL_LIST, LB_GETTEXTLEN, i, 0);
-            if (nLength < 0 || nLength > PATH_TEXT_MAX) continue; /* would not fit szItemText */
-            /* The length copied, without its NUL, saves counting it again. */
-            nLength = SendDlgItemMessageA(hwndMain, IDC_JOURNAL_LIST, LB_GETTEXT, i, (LPARAM)szItemText);
-            if (nLength < 0) continue;
-            szLine = szItemText;
+            if (nLength < 0 || nLength > PATH_TEXT_MAX) continue; /* not a path text */
             cbLine = (size_t)nLength;
         }
-        /* A line and its CR LF always fit a block that was just written out. */
+        /* A line and its CR LF (room for the entry's NUL among them) always
+         * fit a block that was just written out. */
         if (cbBlock + cbLine + 2 > CONFIG_BLOCK_SIZE) {
             if (!WriteBlock(hFile, abSaveBlock, cbBlock)) return FALSE;
             cbBlock = 0;
+        }
+        if (i >= 0) {
+            szLine = abSaveBlock + cbBlock;
+            /* The length copied, without its NUL, saves counting it again. */
+            LRESULT nCopied = SendDlgItemMessageA(hwndMain, IDC_JOURNAL_LIST, LB_GETTEXT, i, (LPARAM)szLine);
+            if (nCopied < 0 || (size_t)nCopied != cbLine) continue;
         }
         cbBlock += (DWORD)PutConfigLine(abSaveBlock + cbBlock, szLine, cbLine);
     }

@@ -125,9 +125,10 @@ CONFIGCONTENT ParseConfig(std::string_view fileBytes) {
     return content;
 }
 
-/* PutConfigLine: a line's bytes, then CR LF. */
+/* PutConfigLine: a line's bytes, then CR LF. A line that already stands at
+ * the destination stays where it is. */
 size_t PutConfigLine(char *pDestination, const char *pLine, size_t cbLine) {
-    memcpy(pDestination, pLine, cbLine);
+    if (pDestination != pLine) memcpy(pDestination, pLine, cbLine);
     pDestination[cbLine] = CR;
     pDestination[cbLine + 1] = LF;
     return cbLine + 2;

@@ -116,7 +116,7 @@ int EntryList::upperBound(std::string_view text) const {
         return compare(rest, group.chunks[i].last().substr(group.shared)) >= 0;
     });
     c = std::min(c, chunks - 1);
-    for (std::size_t before = 0; before < c; ++before) index += static_cast<int>(group.sizes[before]);
+    index += entriesBefore(group, c);
 
     int entry = group.chunks[c].upperBound(text);
     // The insert that follows finds its place here, not down the tree
@@ -318,6 +318,19 @@ EntryList::Place EntryList::locate(int index) const {
     lastIndex_ = index;
     lastPlace_ = {pos, c, rest};
     return lastPlace_;
+}
+
+// The entries in the chunks of `group` before `chunk`, added up from
+// whichever end of the group is nearer.
+int EntryList::entriesBefore(const Group &group, std::size_t chunk) {
+    const std::size_t chunks = group.sizes.size();
+    uint32_t sum = 0;
+    if (chunk <= chunks / 2) {
+        for (std::size_t c = 0; c < chunk; ++c) sum += group.sizes[c];
+        return static_cast<int>(sum);
+    }
+    for (std::size_t c = chunk; c < chunks; ++c) sum += group.sizes[c];
+    return group.count - static_cast<int>(sum);
 }
 
 int EntryList::firstIndexOf(std::size_t group) const {

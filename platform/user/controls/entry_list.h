@@ -134,6 +134,7 @@ private:
 
     Place locate(int index) const;
     int firstIndexOf(std::size_t group) const;  // entries in the groups before it
+    static int entriesBefore(const Group &group, std::size_t chunk);
     void addToCount(std::size_t group, int delta);
     void rebuildCounts();
     void splitIfFull(Place place);
@@ -183,7 +184,7 @@ int EntryList::partitionPoint(Before before) const {
         else ehi = mid;
     }
     int index = firstIndexOf(lo) + elo;
-    for (std::size_t c = 0; c < clo; ++c) index += static_cast<int>(group.sizes[c]);
+    index += entriesBefore(group, clo);
     return index;
 }
 
