@@ -257,6 +257,9 @@ int EntryList::Chunk::upperBound(std::string_view text) const {
     const char *keys = reinterpret_cast<const char *>(slots.data());
     if (!keysStale)
         for (std::size_t b = 0; b < slots.size() * sizeof(Slot); b += 64) __builtin_prefetch(keys + b);
+    // And the entries' bytes, which the search reads where keys tie and the
+    // insert that follows moves.
+    for (std::size_t b = 0; b < bytes.size(); b += 64) __builtin_prefetch(bytes.data() + b);
     // A text that differs from the beginning every entry shares goes before them all.
     int head = compare(text.substr(0, shared), last().substr(0, shared));
     if (head != 0) return head < 0 ? 0 : count();
