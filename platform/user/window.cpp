@@ -743,7 +743,12 @@ int WINAPI GetDlgCtrlID(HWND hWnd) {
     return w->id;
 }
 
-HWND WINAPI GetDlgItem(HWND hDlg, int nIDDlgItem) {
+namespace {
+
+// The control of `hDlg` with ID `nIDDlgItem`, its handle in `item`; null
+// when there is none.
+Window *dialogItem(HWND hDlg, int nIDDlgItem, HWND &item) {
+    item = nullptr;
     Window *dlg = lookup(hDlg);
     if (!dlg) {
         SetLastError(kErrorInvalidWindowHandle);
@@ -757,22 +762,42 @@ HWND WINAPI GetDlgItem(HWND hDlg, int nIDDlgItem) {
     RecentItem &last = state().lastItem;
     if (last.dialog == hDlg && last.id == id) {
         Window *c = lookup(last.item);
-        if (c && c->parent == hDlg) return last.item;
+        if (c && c->parent == hDlg) {
+            item = last.item;
+            return c;
+        }
     }
     for (HWND child : dlg->children) {
         Window *c = lookup(child);
         if (c && static_cast<WORD>(c->id) == id) {
             last = {hDlg, id, child};
-            return child;
+            item = child;
+            return c;
         }
     }
     return nullptr;
 }
 
+}  // namespace
+
+HWND WINAPI GetDlgItem(HWND hDlg, int nIDDlgItem) {
+    HWND item;
+    dialogItem(hDlg, nIDDlgItem, item);
+    return item;
+}
+
+// As SendMessageA to GetDlgItem's control, without looking it up twice: a
+// dialog's own code sends its controls one message after another.
 LRESULT WINAPI SendDlgItemMessageA(HWND hDlg, int nIDDlgItem, UINT Msg, WPARAM wParam,
                                    LPARAM lParam) {
-    HWND item = GetDlgItem(hDlg, nIDDlgItem);
-    return item ? SendMessageA(item, Msg, wParam, lParam) : 0;
+    HWND item;
+    Window *w = dialogItem(hDlg, nIDDlgItem, item);
+    if (!w) return 0;
+    if (!w->proc) {
+        SetLastError(kErrorInvalidWindowHandle);
+        return 0;
+    }
+    return w->proc(item, Msg, wParam, lParam);
 }
 
 BOOL WINAPI SetWindowTextA(HWND hWnd, LPCSTR lpString) {
