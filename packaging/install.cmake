@@ -7,6 +7,10 @@ set(ZELVANE_PACKAGING_DIR ${CMAKE_CURRENT_LIST_DIR})
 
 if(TARGET zelvane)
   install(TARGETS zelvane RUNTIME DESTINATION lib/zelvane)
+  # The screen readers' module, which the program loads beside itself.
+  if(TARGET zelvane_access)
+    install(TARGETS zelvane_access LIBRARY DESTINATION lib/zelvane)
+  endif()
   install(PROGRAMS ${ZELVANE_PACKAGING_DIR}/zelvane.sh DESTINATION bin RENAME zelvane)
 
   # The desktop entry names the launcher by its installed path, which is

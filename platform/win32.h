@@ -241,6 +241,8 @@ typedef struct tagOFNA {
 #define WM_LBUTTONDBLCLK 0x0203
 #define WM_RBUTTONDOWN 0x0204
 #define WM_RBUTTONUP 0x0205
+#define WM_MBUTTONDOWN 0x0207
+#define WM_MBUTTONUP 0x0208
 #define WM_MOUSEWHEEL 0x020A
 #define WM_MOUSELAST 0x020E
 #define WM_CONTEXTMENU 0x007B
@@ -262,6 +264,7 @@ typedef struct tagOFNA {
 #define MK_RBUTTON 0x0002
 #define MK_SHIFT 0x0004
 #define MK_CONTROL 0x0008
+#define MK_MBUTTON 0x0010
 
 /* ---- RedrawWindow flags ------------------------------------------------------ */
 #define RDW_INVALIDATE 0x0001
@@ -492,6 +495,8 @@ typedef struct tagOFNA {
 #define CBN_KILLFOCUS 4
 #define CBN_DROPDOWN 7
 #define CBN_CLOSEUP 8
+#define CBN_SELENDOK 9
+#define CBN_SELENDCANCEL 10
 
 /* ---- Virtual keys ------------------------------------------------------------------ */
 #define VK_BACK 0x08
@@ -567,6 +572,8 @@ typedef struct tagOFNA {
 #define REPLACEFILE_WRITE_THROUGH 0x00000001
 #define REPLACEFILE_IGNORE_MERGE_ERRORS 0x00000002
 
+#define CP_UTF8 65001
+
 #define ERROR_SUCCESS 0L
 #define ERROR_FILE_NOT_FOUND 2L
 #define ERROR_PATH_NOT_FOUND 3L
@@ -589,6 +596,8 @@ HMODULE WINAPI GetModuleHandleA(LPCSTR lpModuleName);
 DWORD WINAPI GetLastError(void);
 void WINAPI SetLastError(DWORD dwErrCode);
 void WINAPI GetStartupInfoA(LPSTARTUPINFOA lpStartupInfo);
+/* The ANSI code page the program's texts are in: CP_UTF8 or a single-byte one. */
+UINT WINAPI GetACP(void);
 
 DWORD WINAPI GetTempPathA(DWORD nBufferLength, LPSTR lpBuffer);
 UINT WINAPI GetTempFileNameA(LPCSTR lpPathName, LPCSTR lpPrefixString, UINT uUnique,

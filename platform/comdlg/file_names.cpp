@@ -1,6 +1,8 @@
 // file_names.cpp: names, patterns and lists of the open dialog (file_names.h).
 #include "comdlg/file_names.h"
 
+#include "kernel/code_page.h"
+
 #include <algorithm>
 
 #include "user/text_order.h"
@@ -9,7 +11,19 @@ namespace comdlg {
 
 namespace {
 
-using user::text_order::fold;
+// Letters are folded to small ones, as the list box folds them when it
+// sorts (user/text_order.h): under UTF-8 every letter of the code page, a
+// character of several bytes as a whole.
+
+// Whether the characters at `n` of `name` and at `p` of `pattern` are the
+// same letter case aside; their lengths into `ln` and `lp`.
+bool sameCharacter(std::string_view name, std::size_t n, std::string_view pattern, std::size_t p, std::size_t &ln,
+                   std::size_t &lp) {
+    char fn[4], fp[4];
+    ln = platform::FoldCharacter(name, n, fn);
+    lp = platform::FoldCharacter(pattern, p, fp);
+    return ln == lp && std::equal(fn, fn + ln, fp);
+}
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -19,20 +33,25 @@ std::string_view trimBlanks(std::string_view text) {
     return text;
 }
 
-// '*' and '?' over bytes, by backtracking to the last '*' only, so that a
-// long name against many stars stays linear in practice.
+// '*' and '?' over characters ('?' is one, of however many bytes), by
+// backtracking to the last '*' only, so that a long name against many stars
+// stays linear in practice.
 bool globMatch(std::string_view name, std::string_view pattern) {
     std::size_t n = 0, p = 0, starP = std::string_view::npos, starN = 0;
     while (n < name.size()) {
+        std::size_t ln = 1, lp = 1;
         if (p < pattern.size() && pattern[p] == '*') {
             starP = p++;
             starN = n;
-        } else if (p < pattern.size() && (pattern[p] == '?' || fold(pattern[p]) == fold(name[n]))) {
+        } else if (p < pattern.size() && pattern[p] == '?') {
             ++p;
-            ++n;
+            n += platform::CharacterLength(name, n);
+        } else if (p < pattern.size() && sameCharacter(name, n, pattern, p, ln, lp)) {
+            p += lp;
+            n += ln;
         } else if (starP != std::string_view::npos) {
             p = starP + 1;
-            n = ++starN;
+            n = starN += platform::CharacterLength(name, starN);
         } else {
             return false;
         }
@@ -195,6 +214,85 @@ std::string FitPathToWidth(const std::string &path, int width,
         if (measure(candidate) <= width) return candidate;
     }
     return dots;
+}
+
+// ---- Places ------------------------------------------------------------------------------
+
+namespace {
+
+// The lines of a text, without their line ends.
+std::vector<std::string_view> linesOf(std::string_view text) {
+    std::vector<std::string_view> lines;
+    while (!text.empty()) {
+        std::size_t end = text.find('\n');
+        lines.push_back(text.substr(0, end));
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    }
+    return lines;
+}
+
+// A field of a mounts line: octal escapes (\040 a blank, \011 a tab,
+// \012 a line end, \134 a backslash) stand for the bytes they name.
+std::string decodeMountField(std::string_view field) {
+    std::string out;
+    for (std::size_t i = 0; i < field.size(); ++i) {
+        auto octal = [&](std::size_t at) { return at < field.size() && field[at] >= '0' && field[at] <= '7'; };
+        if (field[i] == '\\' && octal(i + 1) && octal(i + 2) && octal(i + 3)) {
+            out += static_cast<char>(((field[i + 1] - '0') << 6) | ((field[i + 2] - '0') << 3) | (field[i + 3] - '0'));
+            i += 3;
+        } else {
+            out += field[i];
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string UserDirFromConfig(std::string_view config, std::string_view key, std::string_view home) {
+    const std::string name = "XDG_" + std::string(key) + "_DIR";
+    std::string found;
+    for (std::string_view line : linesOf(config)) {
+        line = trimBlanks(line);
+        if (line.substr(0, name.size()) != name) continue;
+        line = trimBlanks(line.substr(name.size()));
+        if (line.empty() || line.front() != '=') continue;
+        line = trimBlanks(line.substr(1));
+        if (line.size() < 2 || line.front() != '"' || line.back() != '"') continue;
+        std::string_view value = line.substr(1, line.size() - 2);
+        std::string path;
+        if (value.substr(0, 5) == "$HOME" && (value.size() == 5 || value[5] == '/'))
+            path = std::string(home) + std::string(value.substr(5));
+        else if (!value.empty() && value.front() == '/')
+            path = std::string(value);
+        else
+            continue;
+        found = NormalisePath(path);  // the last line for the key holds
+    }
+    if (!found.empty() && found == NormalisePath(home)) return std::string();
+    return found;
+}
+
+std::vector<std::string> RemovableMounts(std::string_view mounts, std::string_view user) {
+    std::vector<std::string> under = {"/mnt"};
+    if (!user.empty()) {
+        under.push_back("/media/" + std::string(user));
+        under.push_back("/run/media/" + std::string(user));
+    }
+    std::vector<std::string> found;
+    for (std::string_view line : linesOf(mounts)) {
+        std::size_t start = line.find(' ');
+        if (start == std::string_view::npos) continue;
+        std::size_t end = line.find(' ', start + 1);
+        const std::size_t length = end == std::string_view::npos ? end : end - start - 1;
+        std::string point = decodeMountField(line.substr(start + 1, length));
+        const bool removable = point == "/mnt" || std::any_of(under.begin(), under.end(), [&](const std::string &u) {
+            return point.size() > u.size() + 1 && point.compare(0, u.size() + 1, u + "/") == 0 &&
+                   point.find('/', u.size() + 1) == std::string::npos;
+        });
+        if (removable && std::find(found.begin(), found.end(), point) == found.end()) found.push_back(point);
+    }
+    return found;
 }
 
 }  // namespace comdlg

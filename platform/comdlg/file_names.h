@@ -66,6 +66,19 @@ bool HasWildcard(std::string_view text);
 // NUL, the list ended by an empty text. NULL gives none.
 std::vector<std::pair<std::string, std::string>> ParseFilterList(const char *filters);
 
+// ---- Places ------------------------------------------------------------------------------
+
+// The folder a user-dirs.dirs text (the desktop's XDG user folders) names
+// for `key` ("DESKTOP", "DOCUMENTS"): a line XDG_<key>_DIR="$HOME/..." or
+// "/...", normalised; empty when the text names none, or names the home
+// folder itself (the desktop's way to say there is none).
+std::string UserDirFromConfig(std::string_view config, std::string_view key, std::string_view home);
+
+// The mount points of a /proc/self/mounts text where removable volumes are
+// mounted: each folder in /media/<user>, /run/media/<user> or /mnt, and /mnt
+// itself, in the text's order, with its "\040"-style escapes decoded.
+std::vector<std::string> RemovableMounts(std::string_view mounts, std::string_view user);
+
 // ---- Lists ----------------------------------------------------------------------------
 
 // The order of the dialog's lists, the layer's text order (text_order.h)

@@ -12,8 +12,14 @@
 // for one, is refused: the user is told why in a message box and the
 // dialog stays open.
 //
-// Contents: the template and its place, reading a folder, the dialog
-// procedure's steps, the procedure, then GetOpenFileNameA.
+// Where the classic dialog lists its drives, ours lists the places a Linux
+// desktop's file choosers offer: the home folder, the desktop's Desktop and
+// Documents folders, the folder of the last pick, the root and the mounted
+// removable volumes, each that exists, by a short name. The field shows the
+// place the shown folder lies in; picking one opens it.
+//
+// Contents: the template and its place, reading a folder, the places, the
+// dialog procedure's steps, the procedure, then GetOpenFileNameA.
 #include <dirent.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -25,6 +31,8 @@
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -187,6 +195,88 @@ FolderListing readFolder(const std::string &folder, const std::string &patterns)
     return out;
 }
 
+// ---- The places ------------------------------------------------------------------------
+
+struct Place {
+    std::string label, path;
+};
+
+// A small text file whole (the mount table, the desktop's folder settings);
+// empty when it cannot be read. At most a mebibyte: no such file is larger.
+std::string readSmallText(const std::string &path) {
+    constexpr std::size_t kMost = 1 << 20;
+    std::ifstream in(path, std::ios::binary);
+    std::string text;
+    std::istreambuf_iterator<char> it(in), end;
+    for (; it != end && text.size() < kMost; ++it) text += *it;
+    return text;
+}
+
+std::string userName() {
+    const char *name = std::getenv("USER");
+    if (name && *name) return name;
+    const passwd *user = getpwuid(getuid());
+    return user && user->pw_name ? user->pw_name : std::string();
+}
+
+// The desktop's user-dirs.dirs: in $XDG_CONFIG_HOME when that is an
+// absolute path, else in ~/.config.
+std::string userDirsFile(const std::string &home) {
+    const char *config = std::getenv("XDG_CONFIG_HOME");
+    if (config && config[0] == '/') return comdlg::JoinPath(config, "user-dirs.dirs");
+    return comdlg::JoinPath(comdlg::JoinPath(home, ".config"), "user-dirs.dirs");
+}
+
+// The places in the order the list shows them; each one that exists, once.
+// The last pick is the path the caller starts the dialog with, when it is
+// an absolute one.
+std::vector<Place> findPlaces(const std::string &lastPick) {
+    std::vector<Place> places;
+    auto add = [&](const std::string &label, const std::string &path) {
+        if (path.empty() || path[0] != '/' || !isFolder(path)) return;
+        for (const Place &p : places)
+            if (p.path == path) return;
+        places.push_back({label, path});
+    };
+    const std::string home = homeFolder();
+    if (!home.empty()) {
+        add("Home", comdlg::NormalisePath(home));
+        // A folder the settings name, else the usual one in the home folder.
+        const std::string config = readSmallText(userDirsFile(home));
+        for (const char *name : {"Desktop", "Documents"}) {
+            std::string key = name;
+            std::transform(key.begin(), key.end(), key.begin(), [](unsigned char c) { return std::toupper(c); });
+            std::string folder = comdlg::UserDirFromConfig(config, key, home);
+            if (folder.empty() && config.find("XDG_" + key + "_DIR") == std::string::npos)
+                folder = comdlg::NormalisePath(comdlg::JoinPath(home, name));
+            add(name, folder);
+        }
+    }
+    if (!lastPick.empty() && lastPick[0] == '/') {
+        const std::string last = comdlg::FolderOf(comdlg::NormalisePath(lastPick));
+        add(last == "/" ? "/" : comdlg::NameOf(last), last);
+    }
+    add("/", "/");
+    for (const std::string &volume : comdlg::RemovableMounts(readSmallText("/proc/self/mounts"), userName()))
+        add(comdlg::NameOf(volume), volume);
+    return places;
+}
+
+// The place a folder lies in: the one with the longest path that holds it.
+int placeOf(const std::vector<Place> &places, const std::string &folder) {
+    int best = -1;
+    std::size_t bestLength = 0;
+    for (std::size_t i = 0; i < places.size(); ++i) {
+        const std::string &path = places[i].path;
+        const bool holds = path == "/" || folder == path || folder.compare(0, path.size() + 1, path + "/") == 0;
+        if (holds && (best < 0 || path.size() > bestLength)) {
+            best = static_cast<int>(i);
+            bestLength = path.size();
+        }
+    }
+    return best;
+}
+
 // ---- The dialog's state --------------------------------------------------------------
 
 struct OpenDialog {
@@ -197,6 +287,7 @@ struct OpenDialog {
     std::string patterns;      // what the file list shows: the filter's, or a typed pattern
     std::string startName;     // the name the dialog starts with in the edit
     std::string startWarning;  // a message to show once the dialog is up
+    std::vector<Place> places;  // as the Places list shows them
     bool ended = false;
     BOOL result = FALSE;
 };
@@ -267,6 +358,7 @@ std::string showFolder(HWND dlg, OpenDialog &state, const std::string &folder) {
     for (const std::string &name : listing.files)
         SendDlgItemMessageA(dlg, IDC_OPEN_FILE_LIST, LB_INSERTSTRING, static_cast<WPARAM>(-1),
                             reinterpret_cast<LPARAM>(name.c_str()));
+    SendDlgItemMessageA(dlg, IDC_OPEN_PLACES, CB_SETCURSEL, static_cast<WPARAM>(placeOf(state.places, folder)), 0);
     return listing.readable ? std::string() : cannotRead(folder, listing.error);
 }
 
@@ -357,7 +449,7 @@ std::string selectedFolder(HWND dlg, const OpenDialog &state) {
 }
 
 // OK, Enter, or a double click on a file: what the file name says. Enter in
-// the folder list opens the folder selected there.
+// the folder list, or OK with no name, opens the folder selected there.
 void onOk(HWND dlg, OpenDialog &state) {
     if (GetFocus() == GetDlgItem(dlg, IDC_OPEN_FOLDER_LIST)) {
         std::string folder = selectedFolder(dlg, state);
@@ -369,8 +461,12 @@ void onOk(HWND dlg, OpenDialog &state) {
     TypedName typed =
         comdlg::ResolveTypedName(state.folder, controlText(dlg, IDC_OPEN_FILE_NAME), homeFolder(), nameExists);
     switch (typed.kind) {
-    case TypedKind::Nothing:
+    case TypedKind::Nothing: {
+        // No name: the folder selected in the folder list, if any, opens.
+        std::string folder = selectedFolder(dlg, state);
+        if (!folder.empty()) openFolder(dlg, state, folder);
         return;
+    }
     case TypedKind::Pattern:
         if (!isFolder(typed.path)) {
             tell(dlg, state, noSuchFolder(typed.path));
@@ -423,6 +519,19 @@ void onFileType(HWND dlg, OpenDialog &state, int code) {
     openFolder(dlg, state, state.folder);
 }
 
+// A place picked from the list (by a click or Enter on the open list, or a
+// key on the closed field) opens; keys on the open list only move in it.
+void onPlaces(HWND dlg, OpenDialog &state, int code) {
+    HWND places = GetDlgItem(dlg, IDC_OPEN_PLACES);
+    const bool closed = !SendMessageA(places, CB_GETDROPPEDSTATE, 0, 0);
+    const bool picked = code == CBN_SELENDOK || (code == CBN_SELCHANGE && closed);
+    if (!picked) return;
+    const int index = static_cast<int>(SendMessageA(places, CB_GETCURSEL, 0, 0));
+    if (index < 0 || index >= static_cast<int>(state.places.size())) return;
+    SetDlgItemTextA(dlg, IDC_OPEN_FILE_NAME, "");
+    openFolder(dlg, state, state.places[static_cast<std::size_t>(index)].path);
+}
+
 // The process's current folder, or "/" when it cannot be told.
 std::string currentFolder() {
     std::vector<char> buffer(PATH_MAX + 1);
@@ -467,6 +576,10 @@ BOOL onInitDialog(HWND dlg, OpenDialog *state) {
     selectFilter(*state, filter);
 
     chooseStart(*state);
+    const OPENFILENAMEA &ofn = *state->ofn;
+    state->places = findPlaces(std::string(ofn.lpstrFile, strnlen(ofn.lpstrFile, ofn.nMaxFile - 1)));
+    for (const Place &place : state->places)
+        SendDlgItemMessageA(dlg, IDC_OPEN_PLACES, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(place.label.c_str()));
     state->startWarning = showFolder(dlg, *state, state->folder);
     HWND edit = GetDlgItem(dlg, IDC_OPEN_FILE_NAME);
     SetWindowTextA(edit, state->startName.c_str());
@@ -487,6 +600,7 @@ void onCommand(HWND dlg, OpenDialog &state, int id, int code) {
     case IDC_OPEN_FILE_LIST: onFileList(dlg, state, code); break;
     case IDC_OPEN_FOLDER_LIST: onFolderList(dlg, state, code); break;
     case IDC_OPEN_FILE_TYPE: onFileType(dlg, state, code); break;
+    case IDC_OPEN_PLACES: onPlaces(dlg, state, code); break;
     }
 }
 

@@ -8,7 +8,11 @@ namespace display {
 
 namespace {
 Display *installedDisplay = nullptr;
+WaitSource *extraWaitSource = nullptr;
 }
+
+void setWaitSource(WaitSource *source) { extraWaitSource = source; }
+WaitSource *waitSource() { return extraWaitSource; }
 
 Display &current() { return *installedDisplay; }
 
@@ -21,6 +25,8 @@ void Display::paintOnly(SurfaceId, const Rect &) {}
 bool Display::pendingEvent(Event &) { return false; }
 
 void Display::wakeOn(int) {}
+
+void Display::wakeAfter(int) {}
 
 bool Display::waitWhileBusy(int) { return true; }
 

@@ -6,8 +6,9 @@
 // displays exist: the headless one (fixed metrics, scripted input) used by
 // the tests, and the desktop one (fltk/). No behaviour lives in a display.
 //
-// Texts are bytes of the system's code page (Windows-1252 where a byte is not
-// part of valid UTF-8), exactly as the program holds them.
+// Texts are bytes of the system's code page (kernel/code_page.h), exactly as
+// the program holds them; a display shows a valid UTF-8 run as such and every
+// other byte as its Windows-1252 character, under either code page.
 #pragma once
 
 #include <cstdint>
@@ -125,6 +126,9 @@ struct SurfaceSpec {
     // while it is shown every click, also one outside it, comes to it (with
     // a point outside its client area).
     bool popup = false;
+    // A tooltip: no frame, left alone by the window manager, and no input of
+    // its own (it never takes the keyboard nor the clicks).
+    bool tooltip = false;
 };
 
 // ---- Input -----------------------------------------------------------------------
@@ -145,19 +149,37 @@ struct Event {
         // The window manager took the keyboard from the surface: another
         // program's window, or another of ours, has it now.
         Deactivate,
+        Leave,    // the pointer left the surface
+        Timeout,  // the time given to wakeAfter has passed
     };
     Kind kind = Kind::None;
     SurfaceId surface = kNoSurface;
     unsigned time = 0;  // milliseconds, from any fixed start
 
-    // Keys: a Win32 virtual-key code, and the character byte the key types in
-    // the system's code page (0 when it types none). Modifier state at the time.
+    // Keys: a Win32 virtual-key code, and the bytes of the character the key
+    // types in the system's code page (none when it types none): one byte
+    // under a single-byte code page, up to four under UTF-8. Text that an
+    // input method commits comes as one event of vk 0 per character.
+    // Modifier state at the time.
+    static constexpr std::size_t kMaxCharBytes = 4;
     int vk = 0;
-    unsigned char ch = 0;
+    char chars[kMaxCharBytes] = {};
+    std::uint8_t charLength = 0;
+    std::string_view typed() const { return {chars, charLength}; }
+    // The character's first byte, 0 when the key types none.
+    unsigned char ch() const { return charLength ? static_cast<unsigned char>(chars[0]) : 0; }
+    // Sets the character typed, of at most kMaxCharBytes bytes.
+    void setTyped(std::string_view bytes) {
+        charLength = static_cast<std::uint8_t>(bytes.size() < kMaxCharBytes ? bytes.size() : kMaxCharBytes);
+        for (std::size_t i = 0; i < kMaxCharBytes; ++i) chars[i] = i < charLength ? bytes[i] : '\0';
+    }
     bool shift = false, ctrl = false, alt = false;
+    // The desktop's own names for the key (an X keysym and key code), for a
+    // screen reader that hears the keys first; 0 where the display has none.
+    unsigned keysym = 0, keycode = 0;
 
     // Mouse: client pixels of `surface`.
-    enum class Button { Left, Right };
+    enum class Button { Left, Right, Middle };
     Button button = Button::Left;
     int x = 0, y = 0;
     int clicks = 1;
@@ -203,6 +225,10 @@ public:
     // A descriptor that ends a wait in nextEvent (-1: none). The display may
     // drain it; whoever writes to it keeps the reason elsewhere.
     virtual void wakeOn(int fd);
+    // An alarm: nextEvent returns an event of kind Timeout once `milliseconds`
+    // have passed since this call, unless input came first to hand out. A
+    // new call replaces the alarm; a negative time cancels it.
+    virtual void wakeAfter(int milliseconds);
     // While the program cannot paint (it waits for a started program): until
     // `ready` is readable, every surface shows a busy cursor and repaints what
     // gets uncovered from its last frame, without asking the layer; input that
@@ -229,7 +255,33 @@ public:
     // The clipboard's text; false when it holds none.
     virtual bool getClipboard(std::string &bytes) = 0;
     virtual void setPrimarySelection(std::string_view bytes) = 0;
+    // The primary selection's text (what a middle click pastes); false when
+    // nothing is selected anywhere.
+    virtual bool getPrimarySelection(std::string &bytes) = 0;
 };
+
+// ---- More to wait for -------------------------------------------------------------
+// Descriptors of another part of the program that are served from the same
+// wait as the input, so that the program stays one thread: the desktop's
+// accessibility bridge. Before each wait of nextEvent (and of no other wait)
+// the display asks for the descriptors and the longest wait; once the wait
+// ends, serve answers what is ready. serve returns true when it has left the
+// layer work (a posted message): nextEvent then returns an event of kind
+// None, as for wakeOn's descriptor.
+struct WaitFd {
+    int fd = -1;
+    bool read = false, write = false;
+};
+class WaitSource {
+public:
+    virtual ~WaitSource() = default;
+    // Fills `fds` (cleared by the caller); `timeoutMs` -1 waits for ever.
+    virtual void watch(std::vector<WaitFd> &fds, int &timeoutMs) = 0;
+    virtual bool serve() = 0;
+};
+// One source at most (nullptr: none, the default).
+void setWaitSource(WaitSource *source);
+WaitSource *waitSource();
 
 // The display in use; installed once by the start-up code or by a test.
 Display &current();

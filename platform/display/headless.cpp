@@ -1,6 +1,8 @@
 // headless.cpp: the display of the tests (headless.h).
 #include "display/headless.h"
 
+#include "kernel/code_page.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -58,7 +60,7 @@ Event keyEvent(Event::Kind kind, SurfaceId surface, int vk, unsigned char ch, Ke
     e.kind = kind;
     e.surface = surface;
     e.vk = vk;
-    e.ch = ch;
+    if (ch) e.setTyped(std::string_view(reinterpret_cast<const char *>(&ch), 1));
     e.shift = mods.shift;
     e.ctrl = mods.ctrl;
     e.alt = mods.alt;
@@ -125,6 +127,23 @@ void Headless::clickWhere(std::function<std::optional<Point>()> where, bool twic
     });
 }
 
+void Headless::mouseWhere(Event::Kind kind, std::function<std::optional<Point>()> where, int wheelDelta) {
+    pushEvents([this, kind, where, wheelDelta] {
+        std::optional<Point> point = where();
+        if (!point) {
+            failures_.push_back("a scripted move or wheel found nowhere to go");
+            return std::vector<Event>{};
+        }
+        Event e;
+        e.kind = kind;
+        e.wheelDelta = wheelDelta;
+        e.surface = resolve(point->surface);
+        e.x = point->x;
+        e.y = point->y;
+        return std::vector<Event>{e};
+    });
+}
+
 void Headless::wheel(int x, int y, int delta, SurfaceId surface) {
     pushEvents([=, this] {
         Event e;
@@ -165,6 +184,20 @@ void Headless::surfaceEvent(Event::Kind kind, SurfaceId surface) {
 
 void Headless::closeBox(SurfaceId surface) { surfaceEvent(Event::Kind::Close, surface); }
 
+void Headless::leave(SurfaceId surface) { surfaceEvent(Event::Kind::Leave, surface); }
+
+void Headless::rest(unsigned milliseconds) {
+    Step step;
+    step.kind = Step::Kind::Rest;
+    step.rest = milliseconds;
+    script_.push_back(std::move(step));
+}
+
+void Headless::wakeAfter(int milliseconds) {
+    if (milliseconds < 0) alarm_.reset();
+    else alarm_ = clock_ + static_cast<unsigned>(milliseconds);
+}
+
 void Headless::activateByWindowManager(SurfaceId surface) { surfaceEvent(Event::Kind::Activate, surface); }
 
 void Headless::deactivateByWindowManager(SurfaceId surface) { surfaceEvent(Event::Kind::Deactivate, surface); }
@@ -192,7 +225,24 @@ void Headless::whileBusy(const std::function<void()> &script) {
 }
 
 void Headless::typeText(std::string_view bytes) {
-    for (char c : bytes) type(static_cast<unsigned char>(c));
+    for (std::size_t at = 0; at < bytes.size();) {
+        const std::size_t length = platform::CharacterLength(bytes, at);
+        if (length == 1)
+            type(static_cast<unsigned char>(bytes[at]));
+        else
+            typeCharacter(bytes.substr(at, length));
+        at += length;
+    }
+}
+
+void Headless::typeCharacter(std::string_view character, Modifiers mods) {
+    const std::string bytes(character);
+    pushEvents([=, this] {
+        SurfaceId target = resolve(kNoSurface);
+        Event down = keyEvent(Event::Kind::KeyDown, target, 0, 0, mods);
+        down.setTyped(bytes);
+        return std::vector<Event>{down};
+    });
 }
 
 // ---- What happened ---------------------------------------------------------------------
@@ -218,7 +268,7 @@ SurfaceId Headless::topmost() const {
     SurfaceId front = kNoSurface;
     unsigned frontOrder = 0;
     for (const auto &[id, s] : surfaces_)
-        if (!s.destroyed && s.state != ShowState::Hidden && s.stackOrder >= frontOrder) {
+        if (!s.destroyed && !s.tooltip && s.state != ShowState::Hidden && s.stackOrder >= frontOrder) {
             front = id;
             frontOrder = s.stackOrder;
         }
@@ -253,6 +303,7 @@ SurfaceId Headless::createSurface(const SurfaceSpec &request) {
     s.closeBox = request.closeBox;
     s.minimiseBox = request.minimiseBox;
     s.popup = request.popup;
+    s.tooltip = request.tooltip;
     s.stackOrder = nextStackOrder_++;
     for (const IconPixels &icon : request.icons) {
         if (!icon.argb || icon.size <= 0) continue;
@@ -384,6 +435,22 @@ Event Headless::nextEvent() {
         case Step::Kind::Busy:
             failures_.push_back("input for a wait came where no input led to one");
             break;
+        case Step::Kind::Rest: {
+            const unsigned until = clock_ + step.rest;
+            if (!alarm_ || *alarm_ > until) {
+                clock_ = until;
+                break;
+            }
+            // The alarm rings within the rest; the rest of it follows.
+            clock_ = std::max(clock_, *alarm_);
+            alarm_.reset();
+            step.rest = until - clock_;
+            script_.push_front(std::move(step));
+            Event e;
+            e.kind = Event::Kind::Timeout;
+            e.time = clock_;
+            return e;
+        }
         }
     }
 }
@@ -402,7 +469,9 @@ Event Headless::takeReady() {
     ready_.pop_front();
     clock_ += kTimeStep;
     e.time = clock_;
-    if (e.kind == Event::Kind::Close || e.kind == Event::Kind::Activate || e.kind == Event::Kind::None) return e;
+    if (e.kind == Event::Kind::Close || e.kind == Event::Kind::Activate || e.kind == Event::Kind::None ||
+        e.kind == Event::Kind::Leave)
+        return e;
     const Surface *grab = nullptr;
     for (const auto &[id, s] : surfaces_)
         if (s.popup && !s.destroyed && s.state != ShowState::Hidden && (!grab || s.stackOrder > grab->stackOrder))
@@ -451,7 +520,21 @@ void Headless::giveClipboard(std::optional<std::string> bytes) {
     clipboard_ = bytes.value_or(std::string());
 }
 
-void Headless::setPrimarySelection(std::string_view bytes) { primary_ = std::string(bytes); }
+void Headless::setPrimarySelection(std::string_view bytes) {
+    primary_ = std::string(bytes);
+    primaryHeld_ = true;
+}
+
+bool Headless::getPrimarySelection(std::string &bytes) {
+    if (!primaryHeld_) return false;
+    bytes = primary_;
+    return true;
+}
+
+void Headless::givePrimarySelection(std::optional<std::string> bytes) {
+    primaryHeld_ = bytes.has_value();
+    primary_ = bytes.value_or(std::string());
+}
 
 Rect Headless::workArea() { return Rect{0, 0, kScreenWidth, kScreenHeight}; }
 

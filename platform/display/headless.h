@@ -7,7 +7,8 @@
 //
 // Input comes from a script that the test fills before (or while) the
 // program runs: key presses, clicks, double clicks, wheel turns, the close
-// box, and callbacks that run at that point of the script. It offers no
+// box, rests (time passing with no input, in which the alarm of wakeAfter
+// may ring), and callbacks that run at that point of the script. It offers no
 // file chooser of its own: the layer's open dialog is driven by input too.
 // While a popup surface shows, it takes every key and click, as the
 // desktop's grab gives them: input scripted for another surface comes to
@@ -18,7 +19,7 @@
 //
 // It records what a test needs to see: each surface (title, size, position,
 // show states, icon), the texts painted in its last finished frame, the
-// clipboard, and which surfaces the layer raised. The screen is
+// clipboard and the primary selection, and which surfaces the layer raised. The screen is
 // kScreenWidth x kScreenHeight pixels, all of it free for windows.
 #pragma once
 
@@ -75,6 +76,7 @@ public:
         bool closeBox = true;
         bool minimiseBox = false;
         bool popup = false;
+        bool tooltip = false;
         // Each size of the icon offered, smallest first, and the one of 32
         // pixels (else the first): iconSize x iconSize, empty when none.
         std::vector<std::pair<int, std::vector<std::uint32_t>>> icons;
@@ -106,8 +108,11 @@ public:
     void keyUp(int vk, unsigned char ch = 0, Modifiers mods = {}, SurfaceId surface = kNoSurface);
     // A character key, typing `ch` (letters map to their VK code).
     void type(unsigned char ch, Modifiers mods = {});
-    // One character key after another.
+    // One character key after another; under the UTF-8 code page a
+    // character of several bytes comes as one key of vk 0 that types them
+    // all, as a key of a keyboard layout or an input method's commit does.
     void typeText(std::string_view bytes);
+    void typeCharacter(std::string_view character, Modifiers mods = {});
     // Mouse: a press and release at a point of a surface's client area.
     void click(int x, int y, SurfaceId surface = kNoSurface);
     void doubleClick(int x, int y, SurfaceId surface = kNoSurface);
@@ -119,11 +124,18 @@ public:
         SurfaceId surface = kNoSurface;  // kNoSurface: the topmost surface
     };
     void clickWhere(std::function<std::optional<Point>()> where, bool twice = false);
+    // A move (no button held) or a wheel turn at a point found the same way.
+    void mouseWhere(Event::Kind kind, std::function<std::optional<Point>()> where, int wheelDelta = 0);
     // The right button: a press and release.
     void rightClick(int x, int y, SurfaceId surface = kNoSurface);
     // One mouse event of any kind, for presses and releases apart.
     void mouse(Event::Kind kind, int x, int y, Event::Button button = Event::Button::Left,
                SurfaceId surface = kNoSurface);
+    // The pointer leaves a surface.
+    void leave(SurfaceId surface = kNoSurface);
+    // Time passes with no input: the only time in which an alarm (wakeAfter)
+    // can ring.
+    void rest(unsigned milliseconds);
     void closeBox(SurfaceId surface = kNoSurface);
     // The window manager hands the keyboard to a surface (its title bar clicked).
     void activateByWindowManager(SurfaceId surface);
@@ -145,13 +157,16 @@ public:
     // ---- What happened -------------------------------------------------------------
     const Surface *surface(SurfaceId id) const;
     std::vector<SurfaceId> liveSurfaces() const;  // creation order
-    SurfaceId topmost() const;                    // the frontmost live, shown surface
+    SurfaceId topmost() const;  // the frontmost live, shown surface that takes input (no tooltip)
     SurfaceId nextSurface() const { return nextId_; }  // the ID the next surface will get
     const std::string &clipboard() const { return clipboard_; }
     const std::string &primarySelection() const { return primary_; }
     // Text that another program put on the clipboard; the empty optional
     // empties it.
     void giveClipboard(std::optional<std::string> bytes);
+    // Text that another program selected (the primary selection); the empty
+    // optional leaves nothing selected.
+    void givePrimarySelection(std::optional<std::string> bytes);
     // Everything that went against the script: input asked for after its
     // end, a scripted click that found nothing to click.
     const std::vector<std::string> &failures() const { return failures_; }
@@ -177,15 +192,18 @@ public:
     Event nextEvent() override;
     bool pendingEvent(Event &out) override;
     void wakeOn(int fd) override { wakeFd_ = fd; }
+    void wakeAfter(int milliseconds) override;
     bool waitWhileBusy(int ready) override;
     Rect workArea() override;
     void setClipboard(std::string_view bytes) override;
     bool getClipboard(std::string &bytes) override;
     void setPrimarySelection(std::string_view bytes) override;
+    bool getPrimarySelection(std::string &bytes) override;
 
 private:
     struct Step {
-        enum class Kind { Events, Call, Busy } kind = Kind::Events;
+        enum class Kind { Events, Call, Busy, Rest } kind = Kind::Events;
+        unsigned rest = 0;  // Rest: milliseconds
         std::function<std::vector<Event>()> events;  // made when the step is reached
         std::function<void()> action;
         std::vector<Step> busy;  // Busy: the steps of whileBusy
@@ -214,6 +232,8 @@ private:
     std::string clipboard_;
     bool clipboardHeld_ = false;  // the clipboard holds text (perhaps empty)
     std::string primary_;
+    bool primaryHeld_ = false;  // something is selected (perhaps empty)
+    std::optional<unsigned> alarm_;  // when the alarm rings, on clock_
     std::vector<std::string> failures_;
     int waitsPastEnd_ = 0;
     // The paint in progress.

@@ -9,7 +9,9 @@
 
 #include <win32.h>
 
+#include "access.h"
 #include "display/display.h"
+#include "kernel/code_page.h"
 #include "fltk_display.h"
 #include "user/layer_start.h"
 
@@ -41,6 +43,9 @@ int StartupShowCommand() {
 }  // namespace
 
 int main(int argc, char **argv) {
+    // The texts' code page follows the user's locale, before the display
+    // opens: its input method and compose sequences follow the locale too.
+    platform::SetCodePage(platform::CodePageOfLocale());
     std::string whyNot;
     // The display lives until the process ends: windows may be shown to the
     // last moment, and exit processing must not run into a closed display.
@@ -51,6 +56,8 @@ int main(int argc, char **argv) {
     }
     display::install(desktop.get());
     user::startLayer();
+    // Screen readers can read the windows once the program waits for input.
+    accessibility::startOnDesktop();
 
     std::string commandTail = CommandTail(argc, argv);
     const int result = WinMain(GetModuleHandleA(nullptr), nullptr, commandTail.data(), StartupShowCommand());

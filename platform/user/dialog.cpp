@@ -4,6 +4,7 @@
 #include <cstring>
 #include <optional>
 
+#include "kernel/code_page.h"
 #include "user/controls/control.h"
 #include "user/layer.h"
 
@@ -87,9 +88,25 @@ public:
         for (;;) {
             WORD c = word();
             if (!ok_ || c == 0) break;
-            out.push_back(toCodePage(static_cast<char16_t>(c)));
+            if (platform::CodePageIsUtf8())
+                platform::AppendUtf8(out, utf16Character(c));
+            else
+                out.push_back(toCodePage(static_cast<char16_t>(c)));
         }
         return out;
+    }
+    // The character a UTF-16 unit begins, with the low surrogate that follows
+    // a high one; a surrogate on its own becomes U+FFFD.
+    char32_t utf16Character(WORD unit) {
+        if (unit < 0xD800 || unit > 0xDFFF) return unit;
+        if (unit <= 0xDBFF && pos_ + 2 <= size_) {
+            WORD low = static_cast<WORD>(bytes_[pos_] | (bytes_[pos_ + 1] << 8));
+            if (low >= 0xDC00 && low <= 0xDFFF) {
+                pos_ += 2;
+                return 0x10000 + ((static_cast<char32_t>(unit) - 0xD800) << 10) + (low - 0xDC00);
+            }
+        }
+        return 0xFFFD;
     }
     NameOrOrdinal nameOrOrdinal() {
         NameOrOrdinal n;
@@ -252,9 +269,13 @@ void pressEnter(Window *dlg) {
 // Alt+letter (or a letter where the focus takes no characters): the control
 // whose text marks it. A push button is clicked; a static hands the focus on
 // to the next tab stop after it.
-bool handleMnemonic(Window *dlg, unsigned char ch) {
-    if (ch == 0) return false;
-    unsigned char wanted = foldCase(ch);
+bool handleMnemonic(Window *dlg, unsigned char byte) {
+    if (byte == 0) return false;
+    // The bytes of the character typed so far, for a character of several.
+    static std::string pending;
+    const std::string_view character = characterEndingWith(pending, byte);
+    if (character.empty()) return false;
+    const char32_t wanted = foldCase(character);
     int n = static_cast<int>(dlg->children.size());
     int start = indexOf(dlg, focusedChild(dlg));
     for (int step = 1; step <= n; ++step) {
@@ -278,13 +299,14 @@ bool handleMnemonic(Window *dlg, unsigned char ch) {
     return false;
 }
 
-// Hands a key on to its window, with the character it types queued behind it.
+// Hands a key on to its window, with the character it types queued behind
+// it: one WM_CHAR for each of the character's bytes, as an ANSI window gets a
+// character of several bytes.
 void dispatchTranslated(const MSG *msg) {
     if (msg->message == WM_KEYDOWN || msg->message == WM_SYSKEYDOWN) {
-        unsigned char ch = static_cast<unsigned char>((static_cast<DWORD>(msg->lParam) >> 16) & 0xFF);
-        if (ch) {
-            PostMessageA(msg->hwnd, msg->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR, ch, msg->lParam);
-        }
+        for (const char byte : typedCharacter(msg->lParam))
+            PostMessageA(msg->hwnd, msg->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR,
+                         static_cast<unsigned char>(byte), static_cast<DWORD>(msg->lParam));
     }
     DispatchMessageA(msg);
 }
@@ -341,22 +363,50 @@ HWND enterButton(Window *dlg) {
     return GetDlgItem(dlg->handle, defaultButtonId(dlg));
 }
 
-unsigned char foldCase(unsigned char c) {
-    if (c >= 'a' && c <= 'z') return static_cast<unsigned char>(c - 32);
-    if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return static_cast<unsigned char>(c - 32);
-    return c;
+char32_t foldCase(std::string_view character) {
+    if (character.empty()) return 0;
+    const unsigned char c = static_cast<unsigned char>(character[0]);
+    if (!platform::CodePageIsUtf8()) {
+        if (c >= 'a' && c <= 'z') return static_cast<unsigned char>(c - 32);
+        if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return static_cast<unsigned char>(c - 32);
+        return c;
+    }
+    if (c < 0x80) return platform::CapitalLetter(c);
+    char32_t ch = 0;
+    // Past every character: a stray byte matches only the same stray byte.
+    constexpr char32_t kStrayByte = 0x110000;
+    if (platform::DecodeUtf8Sequence(character, ch) == 0) return kStrayByte + c;
+    return platform::CapitalLetter(ch);
 }
 
-unsigned char mnemonicOf(std::string_view text) {
+char32_t mnemonicOf(std::string_view text) {
     for (std::size_t i = 0; i + 1 < text.size(); ++i) {
         if (text[i] != '&') continue;
         if (text[i + 1] == '&') {
             ++i;
             continue;
         }
-        return foldCase(static_cast<unsigned char>(text[i + 1]));
+        return foldCase(text.substr(i + 1, platform::CharacterLength(text, i + 1)));
     }
     return 0;
+}
+
+std::string_view characterEndingWith(std::string &pending, unsigned char byte) {
+    if (platform::CodePageIsUtf8() && byte >= 0x80) {
+        const bool continuation = (byte & 0xC0) == 0x80;
+        if (!continuation) pending.clear();
+        if (!pending.empty() || !continuation) {
+            pending += static_cast<char>(byte);
+            const unsigned char lead = static_cast<unsigned char>(pending[0]);
+            const std::size_t length = lead >= 0xF0 && lead <= 0xF4 ? 4 : lead >= 0xE0 && lead <= 0xEF ? 3
+                                       : lead >= 0xC2 && lead <= 0xDF ? 2 : 1;
+            if (pending.size() < length) return {};  // the rest is yet to come
+            if (platform::CharacterLength(pending, 0) == pending.size()) return pending;
+        }
+    }
+    // A byte of its own: ASCII, a single-byte code page's, or a stray one.
+    pending.assign(1, static_cast<char>(byte));
+    return pending;
 }
 
 std::string withoutPrefixes(std::string_view text) {
@@ -390,7 +440,8 @@ void drawMnemonicText(display::Canvas &canvas, int x, int y, std::string_view te
     if (underlined >= 0) {
         std::string_view before(shown.data(), static_cast<std::size_t>(underlined));
         int ux = x + textWidth(before);
-        int uw = textWidth(std::string_view(shown).substr(static_cast<std::size_t>(underlined), 1));
+        int uw = textWidth(std::string_view(shown).substr(static_cast<std::size_t>(underlined),
+                                                          platform::CharacterLength(shown, static_cast<std::size_t>(underlined))));
         // One border below the baseline, one border thick, as the font grows with the DPI.
         const int ring = edgeRing();
         int uy = y + fontMetrics().ascent + ring;

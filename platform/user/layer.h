@@ -132,6 +132,7 @@ void runModal(HWND box, HWND owner, const std::function<bool()> &ended, const st
 // The uType a message box was opened with, or 0 for a window that is none:
 // what no look at the box can tell a test.
 UINT messageBoxType(HWND box);
+bool isMessageBox(HWND hwnd);
 
 // ---- Dialogs ------------------------------------------------------------------------
 // CreateDialogParamA's work on template bytes already found: parses the
@@ -205,6 +206,12 @@ void takePaint(Window *top);
 
 // ---- Messages ------------------------------------------------------------------------
 void purgePostedMessagesFor(HWND hwnd);
+// A key message's lParam: `bits` (repeat count, flags) with the character
+// the key types, its first byte in bits 16 to 23 (where Windows keeps the
+// scan code) and the bytes after it of a UTF-8 character in bits 32 to 55;
+// and the character back.
+LPARAM keyParam(DWORD bits, std::string_view typed);
+std::string typedCharacter(LPARAM lParam);
 
 // ---- The end of a session (session_end.cpp) -----------------------------------------------
 // Catches the signals that end a session, once; the descriptor that turns
@@ -221,6 +228,18 @@ void endSessionIfAsked();
 // The control that hears the input of an open popup of its own (popup.cpp),
 // or nullptr.
 Window *popupInputOwner(display::SurfaceId surface);
+// A tooltip's surface, placed as a popup is (under `anchor`, else above
+// it), which takes no input.
+display::SurfaceId openTooltipSurface(HWND owner, const display::Rect &anchor, int width, int height);
+
+// ---- The tooltip (tooltip.cpp) ------------------------------------------------------------
+// What an input event does to the tooltip, before it becomes a message: a
+// move off its area, a click, a key or the wheel hide it; the alarm shows
+// one that waits.
+void tooltipSeesInput(const display::Event &e);
+// A window going away or disabled takes its tooltip with it.
+void forgetTooltip(HWND hwnd);
+void resetTooltipState();
 
 // ---- Odds and ends the layer's files share -------------------------------------------------
 inline constexpr ATOM kDialogAtom = 0x8002;  // the dialog manager's own class, "#32770"
@@ -231,7 +250,7 @@ POINT screenOrigin(Window *w);
 // While SetFocus activates a window, the dialog manager must not move the
 // focus elsewhere on that activation.
 bool focusRestoreSuppressed();
-// The mouse capture leaves a window that is going away or disabled.
+// The mouse capture (and the tooltip) leave a window that is going away or disabled.
 void forgetCapture(HWND hwnd);
 
 struct IconImage {

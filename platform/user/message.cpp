@@ -7,11 +7,13 @@
 //
 // Keys: the message's lParam carries, where Windows keeps the scan code
 // (bits 16 to 23), the character byte that the key types (0 when it types
-// none). The layer has no keyboard layout of its own; this is how the
-// translation in IsDialogMessageA learns which WM_CHAR a key makes.
+// none), and in bits 32 to 55 the bytes after it of a character of several
+// (UTF-8). The layer has no keyboard layout of its own; this is how the
+// translation in IsDialogMessageA learns which WM_CHARs a key makes.
 #include <array>
 #include <deque>
 
+#include "user/accessible.h"
 #include "user/controls/control.h"
 #include "user/layer.h"
 
@@ -21,6 +23,7 @@ namespace {
 
 constexpr int kVkLButton = 0x01;
 constexpr int kVkRButton = 0x02;
+constexpr int kVkMButton = 0x04;
 constexpr SHORT kKeyDown = static_cast<SHORT>(0x8000);
 constexpr SHORT kKeyToggled = 0x0001;
 // lParam bits of a key message.
@@ -77,6 +80,7 @@ LPARAM pointParam(int x, int y) {
 WPARAM mouseKeys(const display::Event &e, bool buttonDown) {
     WPARAM keys = buttonDown ? MK_LBUTTON : 0;
     if (state().down[kVkRButton]) keys |= MK_RBUTTON;
+    if (state().down[kVkMButton]) keys |= MK_MBUTTON;
     if (e.shift) keys |= MK_SHIFT;
     if (e.ctrl) keys |= MK_CONTROL;
     return keys;
@@ -100,6 +104,31 @@ MSG message(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, const display::Ev
     return m;
 }
 
+}  // namespace
+
+LPARAM keyParam(DWORD bits, std::string_view typed) {
+    static_assert(sizeof(LPARAM) >= 8, "a key's character needs bits 32 to 55 of lParam");
+    std::uint64_t param = bits;
+    if (!typed.empty()) param |= static_cast<std::uint64_t>(static_cast<unsigned char>(typed[0])) << 16;
+    for (std::size_t i = 1; i < typed.size() && i < 4; ++i)
+        param |= static_cast<std::uint64_t>(static_cast<unsigned char>(typed[i])) << (32 + 8 * (i - 1));
+    return static_cast<LPARAM>(param);
+}
+
+std::string typedCharacter(LPARAM lParam) {
+    const std::uint64_t param = static_cast<std::uint64_t>(lParam);
+    std::string bytes;
+    const char first = static_cast<char>((param >> 16) & 0xFF);
+    if (!first) return bytes;
+    bytes += first;
+    for (int shift = 32; shift < 56; shift += 8)
+        if (const char next = static_cast<char>((param >> shift) & 0xFF)) bytes += next;
+        else break;
+    return bytes;
+}
+
+namespace {
+
 // A key's press or release in the key state; answers whether it was down before.
 bool noteKey(const display::Event &e) {
     MessageState &s = state();
@@ -122,11 +151,11 @@ bool translateKey(const display::Event &e, Window *top, MSG &out) {
     if (!target || topLevelOf(lookup(target)) != top || !acceptsInput(target)) target = top->handle;
     bool system = e.alt || vk == kVkF10 || vk == VK_MENU;
     UINT msg = isDown ? (system ? WM_SYSKEYDOWN : WM_KEYDOWN) : (system ? WM_SYSKEYUP : WM_KEYUP);
-    DWORD lParam = kRepeatOnce | (static_cast<DWORD>(e.ch) << 16);
-    if (e.alt) lParam |= static_cast<DWORD>(KF_ALTDOWN) << 16;
-    if (!isDown) lParam |= (static_cast<DWORD>(KF_UP) << 16) | kPreviousStateBit;
-    else if (wasDown) lParam |= kPreviousStateBit;
-    out = message(target, msg, static_cast<WPARAM>(vk), static_cast<LPARAM>(lParam), e);
+    DWORD bits = kRepeatOnce;
+    if (e.alt) bits |= static_cast<DWORD>(KF_ALTDOWN) << 16;
+    if (!isDown) bits |= (static_cast<DWORD>(KF_UP) << 16) | kPreviousStateBit;
+    else if (wasDown) bits |= kPreviousStateBit;
+    out = message(target, msg, static_cast<WPARAM>(vk), keyParam(bits, e.typed()), e);
     return true;
 }
 
@@ -152,7 +181,30 @@ bool translateRightButton(const display::Event &e, Window *top, MSG &out) {
 
 // The virtual key of the event's mouse button, whose state `down` keeps.
 int buttonKey(const display::Event &e) {
-    return e.button == display::Event::Button::Right ? kVkRButton : kVkLButton;
+    switch (e.button) {
+    case display::Event::Button::Right: return kVkRButton;
+    case display::Event::Button::Middle: return kVkMButton;
+    default: return kVkLButton;
+    }
+}
+
+// The middle button: WM_MBUTTONDOWN and WM_MBUTTONUP to the window under the
+// pointer (an edit control pastes the primary selection there). It takes no
+// capture.
+bool translateMiddleButton(const display::Event &e, Window *top, MSG &out) {
+    MessageState &s = state();
+    const bool down = e.kind == display::Event::Kind::MouseDown;
+    s.down[kVkMButton] = down;
+    Window *target = windowAt(top, e.x, e.y);
+    if (!acceptsInput(target->handle)) return false;
+    if (down && activeWindow() != top->handle) {
+        activate(top->handle);
+        if (!lookup(target->handle)) return false;
+    }
+    POINT p = toClient(target, e.x, e.y);
+    out = message(target->handle, down ? WM_MBUTTONDOWN : WM_MBUTTONUP, mouseKeys(e, s.down[kVkLButton]),
+                  pointParam(p.x, p.y), e);
+    return true;
 }
 
 // WM_MOUSEWHEEL for `target`: the keys and the turn, and the pointer on the screen.
@@ -169,15 +221,17 @@ bool translateMouse(const display::Event &e, Window *top, MSG &out) {
     noteModifiers(e);
     if (!top) return false;
     if (e.kind == display::Event::Kind::Wheel) {
-        // The wheel turns what has the focus, as in Windows.
-        HWND target = GetFocus();
-        if (!target || topLevelOf(lookup(target)) != top) target = windowAt(top, e.x, e.y)->handle;
+        // The wheel turns what is under the pointer, focused or not; what
+        // does not scroll passes the turn up to its parent.
+        HWND target = windowAt(top, e.x, e.y)->handle;
         if (!acceptsInput(target)) return false;
         out = wheelMessage(target, e);
         return true;
     }
     if (e.button == display::Event::Button::Right && e.kind != display::Event::Kind::MouseMove)
         return translateRightButton(e, top, out);
+    if (e.button == display::Event::Button::Middle && e.kind != display::Event::Kind::MouseMove)
+        return translateMiddleButton(e, top, out);
     Window *target = nullptr;
     Window *captured = lookup(s.capture);
     if (captured && topLevelOf(captured) == top) {
@@ -260,6 +314,11 @@ bool translatePopupEvent(const display::Event &e, Window *control, MSG &out) {
     POINT origin = screenOrigin(control);
     LPARAM point = pointParam(s.lastPoint.x - origin.x, s.lastPoint.y - origin.y);
     const bool right = e.button == display::Event::Button::Right;
+    if (e.button == display::Event::Button::Middle && e.kind != Kind::MouseMove) {
+        // Nothing on an open list takes the middle button.
+        s.down[kVkMButton] = e.kind == Kind::MouseDown;
+        return false;
+    }
     UINT msg = WM_MOUSEMOVE;
     switch (e.kind) {
     case Kind::MouseDown:
@@ -287,6 +346,7 @@ bool translatePopupEvent(const display::Event &e, Window *control, MSG &out) {
 // The messages an input event makes, or false when it is dropped.
 bool translateEvent(const display::Event &e, MSG &out) {
     MessageState &s = state();
+    tooltipSeesInput(e);
     if (Window *control = popupInputOwner(e.surface)) return translatePopupEvent(e, control, out);
     Window *top = windowOfSurface(e.surface);
     if (!top && e.kind == display::Event::Kind::MouseUp) {
@@ -326,6 +386,8 @@ bool translateEvent(const display::Event &e, MSG &out) {
         // windows has made that one active already, and changes nothing.
         if (top) deactivateIfActive(top->handle);
         return false;
+    case display::Event::Kind::Leave:
+    case display::Event::Kind::Timeout:
     case display::Event::Kind::None:
         break;
     }
@@ -419,9 +481,13 @@ void noteInputState(const display::Event &e) {
 
 void forgetCapture(HWND hwnd) {
     if (state().capture == hwnd) state().capture = nullptr;
+    forgetTooltip(hwnd);
 }
 
-void resetMessageState() { state() = MessageState{}; }
+void resetMessageState() {
+    state() = MessageState{};
+    resetTooltipState();
+}
 
 }  // namespace user
 
@@ -433,7 +499,9 @@ LRESULT WINAPI SendMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
         SetLastError(kErrorInvalidWindowHandle);
         return 0;
     }
-    return w->proc(hWnd, Msg, wParam, lParam);
+    const LRESULT result = w->proc(hWnd, Msg, wParam, lParam);
+    access::noteDelivered(hWnd, Msg, wParam, lParam, result);
+    return result;
 }
 
 BOOL WINAPI PostMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
@@ -492,6 +560,7 @@ BOOL WINAPI GetMessageA(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFil
         }
         if (takeFrom(s.input, lpMsg, hWnd, wMsgFilterMin, wMsgFilterMax, true)) return TRUE;
         display::Event e = display::current().nextEvent();
+        if (access::keptByReader(e)) continue;
         MSG m;
         if (!translateEvent(e, m)) continue;
         if (passes(m, hWnd, wMsgFilterMin, wMsgFilterMax)) {
@@ -537,7 +606,9 @@ LRESULT WINAPI DispatchMessageA(const MSG *lpMsg) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
-    return w->proc(lpMsg->hwnd, lpMsg->message, lpMsg->wParam, lpMsg->lParam);
+    const LRESULT result = w->proc(lpMsg->hwnd, lpMsg->message, lpMsg->wParam, lpMsg->lParam);
+    access::noteDelivered(lpMsg->hwnd, lpMsg->message, lpMsg->wParam, lpMsg->lParam, result);
+    return result;
 }
 
 SHORT WINAPI GetKeyState(int nVirtKey) {

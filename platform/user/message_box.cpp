@@ -305,6 +305,11 @@ HWND createBox(Window *owner, const std::string &text, const std::string &captio
 
 }  // namespace
 
+bool isMessageBox(HWND hwnd) {
+    Window *w = lookup(hwnd);
+    return w && w->dialog && w->dialog->proc == MessageBoxProc;
+}
+
 MessageBoxLayout layoutMessageBox(std::string_view text, std::string_view caption, std::size_t buttonCount,
                                   const MessageBoxMetrics &m) {
     const int marginX = m.units.pixelsX(kMarginDlu), marginY = m.units.pixelsY(kMarginDlu);

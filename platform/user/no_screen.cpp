@@ -34,6 +34,7 @@ public:
     void setClipboard(std::string_view) override {}
     bool getClipboard(std::string &) override { return false; }
     void setPrimarySelection(std::string_view) override {}
+    bool getPrimarySelection(std::string &) override { return false; }
     display::Rect workArea() override { return display::Rect{0, 0, 1024, 768}; }
     Answer chooseFile(const display::FileChoice &, std::string &, std::size_t &) override {
         return Answer::Cancelled;

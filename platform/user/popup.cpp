@@ -7,6 +7,8 @@
 // list under its field), or above the rectangle when the work area has no
 // room under it, and it is kept inside the work area.
 //
+// A tooltip's surface is placed the same way, and takes no input at all.
+//
 // A popup menu runs its own loop over the display's input. A drop-down list
 // does not: the input of its popup goes to the control that opened it, the
 // mouse in the control's client pixels wherever the pointer is.
@@ -51,6 +53,23 @@ display::SurfaceId openPopup(HWND owner, const display::Rect &anchor, int width,
     request.popup = true;
     display::SurfaceId surface = screen.createSurface(request);
     if (inputToOwner) routes()[surface] = owner;
+    screen.show(surface, display::ShowState::Normal);
+    return surface;
+}
+
+display::SurfaceId openTooltipSurface(HWND owner, const display::Rect &anchor, int width, int height) {
+    display::Display &screen = display::current();
+    display::Rect place = placePopup(anchor, width, height, screen.workArea());
+    Window *ownerTop = topLevelOf(lookup(owner));
+    display::SurfaceSpec request;
+    request.x = place.left;
+    request.y = place.top;
+    request.clientWidth = width;
+    request.clientHeight = height;
+    request.owner = ownerTop ? ownerTop->surface : display::kNoSurface;
+    request.closeBox = false;
+    request.tooltip = true;
+    display::SurfaceId surface = screen.createSurface(request);
     screen.show(surface, display::ShowState::Normal);
     return surface;
 }

@@ -448,6 +448,8 @@ void resetLayer() {
     resetPaintState();
     resetSessionEndState();
     resetIconState();
+    // A process starts in Windows-1252 until its start-up code reads the locale.
+    platform::SetCodePage(platform::kCodePageWindows1252);
 }
 
 // ---- Control data and desktop, for the controls (control.h) ------------------------------------
@@ -743,12 +745,7 @@ int WINAPI GetDlgCtrlID(HWND hWnd) {
     return w->id;
 }
 
-namespace {
-
-// The control of `hDlg` with ID `nIDDlgItem`, its handle in `item`; null
-// when there is none.
-Window *dialogItem(HWND hDlg, int nIDDlgItem, HWND &item) {
-    item = nullptr;
+HWND WINAPI GetDlgItem(HWND hDlg, int nIDDlgItem) {
     Window *dlg = lookup(hDlg);
     if (!dlg) {
         SetLastError(kErrorInvalidWindowHandle);
@@ -762,42 +759,22 @@ Window *dialogItem(HWND hDlg, int nIDDlgItem, HWND &item) {
     RecentItem &last = state().lastItem;
     if (last.dialog == hDlg && last.id == id) {
         Window *c = lookup(last.item);
-        if (c && c->parent == hDlg) {
-            item = last.item;
-            return c;
-        }
+        if (c && c->parent == hDlg) return last.item;
     }
     for (HWND child : dlg->children) {
         Window *c = lookup(child);
         if (c && static_cast<WORD>(c->id) == id) {
             last = {hDlg, id, child};
-            item = child;
-            return c;
+            return child;
         }
     }
     return nullptr;
 }
 
-}  // namespace
-
-HWND WINAPI GetDlgItem(HWND hDlg, int nIDDlgItem) {
-    HWND item;
-    dialogItem(hDlg, nIDDlgItem, item);
-    return item;
-}
-
-// As SendMessageA to GetDlgItem's control, without looking it up twice: a
-// dialog's own code sends its controls one message after another.
 LRESULT WINAPI SendDlgItemMessageA(HWND hDlg, int nIDDlgItem, UINT Msg, WPARAM wParam,
                                    LPARAM lParam) {
-    HWND item;
-    Window *w = dialogItem(hDlg, nIDDlgItem, item);
-    if (!w) return 0;
-    if (!w->proc) {
-        SetLastError(kErrorInvalidWindowHandle);
-        return 0;
-    }
-    return w->proc(item, Msg, wParam, lParam);
+    HWND item = GetDlgItem(hDlg, nIDDlgItem);
+    return item ? SendMessageA(item, Msg, wParam, lParam) : 0;
 }
 
 BOOL WINAPI SetWindowTextA(HWND hWnd, LPCSTR lpString) {

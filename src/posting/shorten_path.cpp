@@ -3,7 +3,8 @@
  * keeps the path's start (a drive or the two separators of a network path,
  * then one leading piece), puts "..." where characters were dropped, and
  * keeps the end, beginning it at a separator where one lies close to the cut.
- * A path in UTF-8 is never cut inside a character.
+ * Under the UTF-8 code page a path in UTF-8 is never cut inside a
+ * character; under a single-byte code page every byte is a character.
  */
 #include "posting/posting.h"
 
@@ -46,6 +47,12 @@ static int IsValidUtf8(const unsigned char *s) {
     return 1;
 }
 
+/* CutsAtCharacters: whether the path's characters are UTF-8 sequences:
+ * the code page is UTF-8 and the path is well-formed in it. */
+static int CutsAtCharacters(const char *szPath) {
+    return GetACP() == CP_UTF8 && IsValidUtf8((const unsigned char *)szPath);
+}
+
 /* ToCharacterStart: the cut moved forward past the continuation bytes of a
  * UTF-8 character it would split; the terminator ends the move. */
 static const char *ToCharacterStart(const char *p, int bUtf8) {
@@ -63,7 +70,7 @@ void ShortenPath(char *szDestination, const char *szPath, unsigned limit) {
     if (limit < SHORTEN_MIN_LIMIT) {
         /* Too little room for a start, "..." and an end: the path's last
          * `limit` characters, which still end with the file's name. */
-        strcpy(szDestination, ToCharacterStart(szPath + n - limit, IsValidUtf8((const unsigned char *)szPath)));
+        strcpy(szDestination, ToCharacterStart(szPath + n - limit, CutsAtCharacters(szPath)));
         return;
     }
 
@@ -94,7 +101,7 @@ void ShortenPath(char *szDestination, const char *szPath, unsigned limit) {
      * else at the cut point itself; in a UTF-8 path never inside a character,
      * so the cut then moves on to the next one and the result only shrinks. */
     const char *pCut = szPath + nPrefix + nLead + skip;
-    const char *pTail = ToCharacterStart(pCut, IsValidUtf8((const unsigned char *)szPath));
+    const char *pTail = ToCharacterStart(pCut, CutsAtCharacters(szPath));
     for (int k = 0; k < SEPARATOR_LOOK; k++) {
         if (IsSeparator(pCut[k])) {
             pTail = pCut + k;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "comdlg/file_names.h"
+#include "kernel/code_page.h"
 
 namespace {
 
@@ -128,12 +129,81 @@ TEST(ListsBefore, FoldsAsciiLettersAndKeepsOtherBytesInTheirOrder) {
     EXPECT_TRUE(comdlg::ListsBefore("_old", "B"));
 }
 
+TEST(FileNames, UnderUtf8EveryLetterFoldsAndAQuestionMarkIsACharacter) {
+    struct Case {
+        const char *name, *pattern;
+        bool utf8, windows1252;
+    } cases[] = {
+        {"b\xC3\xBC" "cher.jnl", "B\xC3\x9C" "CHER.*", true, false},
+        {"b\xC3\xBC" "cher.jnl", "b?cher.jnl", true, false},
+        {"b\xC3\xBC" "cher.jnl", "b??cher.jnl", false, true},
+        {"\xD0\xB6\xD1\x83\xD1\x80\xD0\xBD\xD0\xB0\xD0\xBB.txt", "\xD0\x96*.TXT", true, false},  // журнал, Ж*
+        {"\xD0\xB6.txt", "?.txt", true, false},
+        {"b\xFC" "cher.jnl", "b?cher.jnl", true, true},  // a byte that is no UTF-8 is a character of its own
+    };
+    for (unsigned codePage : {platform::kCodePageUtf8, 1252u}) {
+        platform::SetCodePage(codePage);
+        for (const Case &c : cases)
+            EXPECT_EQ(comdlg::MatchesPattern(c.name, c.pattern), codePage == platform::kCodePageUtf8 ? c.utf8 : c.windows1252)
+                << c.name << " " << c.pattern << " in " << codePage;
+    }
+    platform::SetCodePage(platform::kCodePageUtf8);
+    EXPECT_FALSE(comdlg::ListsBefore("\xC3\x9C" "bersicht", "\xC3\xBC" "ber"));  // Übersicht after über
+    EXPECT_TRUE(comdlg::ListsBefore("zebra", "\xC3\x84rger"));                     // ASCII first
+    EXPECT_TRUE(comdlg::ListsBefore("\xD0\x96\xD0\xB0\xD0\xBD\xD1\x80", "\xD0\xB6\xD1\x83"));  // Жанр, жу
+    platform::SetCodePage(1252);
+    EXPECT_TRUE(comdlg::ListsBefore("\xC3\x9C" "bersicht", "\xC3\xBC" "ber"));   // bytes: 0x9C before 0xBC
+}
+
 TEST(FitPathToWidth, KeepsTheLastPartsThatFit) {
     auto measure = [](std::string_view s) { return static_cast<int>(s.size()); };
     EXPECT_EQ(comdlg::FitPathToWidth("/books/2024", 20, measure), "/books/2024");
     EXPECT_EQ(comdlg::FitPathToWidth("/home/clerk/books/2024", 14, measure), ".../books/2024");
     EXPECT_EQ(comdlg::FitPathToWidth("/home/clerk/books/2024", 8, measure), ".../2024");
     EXPECT_EQ(comdlg::FitPathToWidth("/averyveryverylongname", 8, measure), "...gname");
+}
+
+TEST(UserDirFromConfig, TheDesktopsUserFoldersAsItsFileNamesThem) {
+    const std::string config =
+        "# written by the desktop\n"
+        "XDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
+        "XDG_DOCUMENTS_DIR=\"/srv/papers//2026/\"\n"
+        "XDG_DOWNLOAD_DIR=\"$HOME/\"\n"
+        "XDG_MUSIC_DIR=Music\n"
+        "XDG_PICTURES_DIR=\"$HOMEWORK/x\"\n"
+        "  XDG_VIDEOS_DIR = \"$HOME/Videos\"\n"
+        "XDG_TEMPLATES_DIR=\"$HOME/Old\"\nXDG_TEMPLATES_DIR=\"$HOME/New\"\n";
+    struct Case {
+        const char *key;
+        const char *folder;
+    } cases[] = {
+        {"DESKTOP", "/home/clerk/Desktop"},
+        {"DOCUMENTS", "/srv/papers/2026"},  // an absolute path, normalised
+        {"DOWNLOAD", ""},                   // the home folder itself: none
+        {"MUSIC", ""},                      // not quoted: not taken
+        {"PICTURES", ""},                   // $HOMEWORK is not $HOME
+        {"VIDEOS", "/home/clerk/Videos"},   // blanks around '='
+        {"TEMPLATES", "/home/clerk/New"},   // the last line holds
+        {"PUBLICSHARE", ""},                // not named
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(comdlg::UserDirFromConfig(config, c.key, "/home/clerk"), c.folder) << c.key;
+}
+
+TEST(RemovableMounts, VolumesUnderTheUsersMediaFoldersAndMnt) {
+    const std::string mounts =
+        "/dev/sda1 / ext4 rw 0 0\n"
+        "proc /proc proc rw 0 0\n"
+        "/dev/sdb1 /media/clerk/USB\\040STICK vfat rw 0 0\n"
+        "/dev/sdc1 /run/media/clerk/CARD exfat rw 0 0\n"
+        "/dev/sdd1 /media/other/THEIRS vfat rw 0 0\n"
+        "/dev/sde1 /mnt ext4 rw 0 0\n"
+        "/dev/sdf1 /mnt/backup ext4 rw 0 0\n"
+        "/dev/sdg1 /mnt/backup/deeper ext4 rw 0 0\n"
+        "/dev/sdb1 /media/clerk/USB\\040STICK vfat rw 0 0\n"
+        "broken-line-without-fields\n";
+    EXPECT_EQ(comdlg::RemovableMounts(mounts, "clerk"),
+              (std::vector<std::string>{"/media/clerk/USB STICK", "/run/media/clerk/CARD", "/mnt", "/mnt/backup"}));
 }
 
 }  // namespace

@@ -13,6 +13,10 @@ if(NOT code EQUAL 0)
 endif()
 
 set(failures "")
+# The screen readers' module lies beside the program that loads it.
+if(NOT EXISTS ${PREFIX}/lib/zelvane/zelvane-access.so)
+  string(APPEND failures "missing: lib/zelvane/zelvane-access.so\n")
+endif()
 foreach(program lib/zelvane/ZELVANE.EXE lib/zelvane/VURN.EXE bin/zelvane)
   if(NOT EXISTS ${PREFIX}/${program} OR IS_DIRECTORY ${PREFIX}/${program})
     string(APPEND failures "missing: ${program}\n")

@@ -67,6 +67,11 @@ void DesktopTest::keys(const std::string &window, const std::vector<std::string>
     xdo(args);
 }
 
+void DesktopTest::typeText(const std::string &window, const std::string &utf8) {
+    xdo({"windowfocus", "--sync", window});
+    xdo({"type", "--delay", "60", utf8});
+}
+
 std::vector<long> DesktopTest::propertyNumbers(const std::string &window, const std::string &property) {
     // xprop prints "NAME(TYPE) = 0x3, 0x24, ..." for a property it can read.
     const std::string out = Capture({"xprop", "-id", window, property}, displayEnv());

@@ -28,6 +28,9 @@ protected:
     bool windowGone(const std::string &title);
     // Gives the window the keyboard (a window manager would), then types.
     void keys(const std::string &window, const std::vector<std::string> &keyNames);
+    // Types UTF-8 text through the keyboard (XTEST), mapping a spare key to
+    // each character the keyboard lacks, as an input method would type it.
+    void typeText(const std::string &window, const std::string &utf8);
     Env displayEnv() const;
     // The numbers of a window's 32-bit property, as xprop reads them; empty
     // when the window has no such property or xprop is missing.

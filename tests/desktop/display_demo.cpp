@@ -24,6 +24,8 @@ const char *KindName(display::Event::Kind kind) {
     case Kind::Close: return "close";
     case Kind::Activate: return "activate";
     case Kind::Deactivate: return "deactivate";
+    case Kind::Leave: return "leave";
+    case Kind::Timeout: return "timeout";
     }
     return "?";
 }
@@ -79,7 +81,7 @@ int main(int argc, char **argv) {
     for (;;) {
         const display::Event event = screen->nextEvent();
         std::printf("%s surface=%d vk=%d ch=%d shift=%d ctrl=%d alt=%d x=%d y=%d clicks=%d wheel=%d\n",
-                    KindName(event.kind), event.surface, event.vk, event.ch, event.shift, event.ctrl, event.alt,
+                    KindName(event.kind), event.surface, event.vk, event.ch(), event.shift, event.ctrl, event.alt,
                     event.x, event.y, event.clicks, event.wheelDelta);
         std::fflush(stdout);
         if (event.kind == display::Event::Kind::Close) break;

@@ -58,8 +58,9 @@ protected:
         return books / name;
     }
 
-    void start() {
+    void start(const Env &extra = {}) {
         Env env = displayEnv();
+        for (const auto &[name, value] : extra) env[name] = value;
         env["HOME"] = home.string();
         env["TMPDIR"] = tmp.string();
         env["ZELVANE_PLATFORM_DUMP"] = dumpFolder.string();
@@ -322,7 +323,7 @@ TEST_F(ProgramUnderOpenbox, AddTakesANameTypedIntoTheOpenDialogAndAltF4Saves) {
                picture.at(MulDiv(208, bx, 4), MulDiv(41, by, 8));
     };
     EXPECT_EQ(frameColours(), kBlack + " " + kWhite);
-    keys(dialog, {"Tab", "Tab", "Tab", "Tab", "Tab"});
+    keys(dialog, {"Tab", "Tab", "Tab", "Tab", "Tab", "Tab"});  // files, folders, type, places, OK, Cancel
     EXPECT_TRUE(WaitFor([&] { return frameColours() == kWhite + " " + kBlack; }, std::chrono::seconds(10)))
         << frameColours();
     // On to the edit, where Enter presses OK again: the frame goes back to it.
@@ -341,6 +342,63 @@ TEST_F(ProgramUnderOpenbox, AddTakesANameTypedIntoTheOpenDialogAndAltF4Saves) {
     EXPECT_EQ(config(), added.string() + "\r\n" + added.string() + "\r\n");
     // The dialog keeps nothing of its own in the user's home.
     EXPECT_TRUE(fs::is_empty(home));
+}
+
+TEST_F(ProgramTest, UnderAUtf8LocaleAccentedNamesTypedOnTheKeyboardAddTheirFiles) {
+    const fs::path last = journal("a.jnl", "");
+    const fs::path books = journal("b\xC3\xBC" "cher.jnl", "");
+    const fs::path miller = journal("m\xC3\xBC" "ller.jnl", "");
+    writeConfig({last.string()});
+    start({{"LC_ALL", "C.UTF-8"}});
+    // Each way of typing "ü": a key that types it, and a dead key before "u".
+    const std::function<void(const std::string &)> ways[] = {
+        [&](const std::string &dialog) { typeText(dialog, "b\xC3\xBC" "cher.jnl"); },
+        [&](const std::string &dialog) {
+            keys(dialog, {"m", "dead_diaeresis", "u", "l", "l", "e", "r", "period", "j", "n", "l"});
+        },
+    };
+    for (const fs::path &added : {books, miller}) {
+        keys(window, {"alt+a"});
+        const std::string dialog = waitForWindow("Journal File");
+        ASSERT_FALSE(dialog.empty());
+        EXPECT_TRUE(WaitFor(
+            [&] {
+                const auto dump = ReadDump(dumpFolder);
+                const Surface *s = dump ? dump->byTitle("Journal File") : nullptr;
+                return s && s->text(added.filename().string());
+            },
+            std::chrono::seconds(10)));
+        ways[added == books ? 0 : 1](dialog);
+        keys(dialog, {"Return"});
+        EXPECT_TRUE(waitMain([&](const Surface &s) { return s.text(added.string()) != nullptr; })) << mainTexts();
+        EXPECT_TRUE(windowGone("Journal File"));
+    }
+    keys(window, {"alt+c"});
+    EXPECT_EQ(exitCode(), 0);
+    EXPECT_EQ(config(), miller.string() + "\r\n" + books.string() + "\r\n" + miller.string() + "\r\n");
+}
+
+TEST_F(ProgramTest, CharactersTheDialogFontLacksShowInAFontThatHasThem) {
+    // "一", one horizontal stroke, which the dialog font lacks: drawn by a
+    // font that has it, its ink lies in a few rows; the box of a missing
+    // glyph would have ink in most rows of the line.
+    const std::string one = "\xE4\xB8\x80";
+    writeConfig({"", one});
+    start({{"LC_ALL", "C.UTF-8"}});
+    ASSERT_TRUE(waitMain([&](const Surface &s) { return s.text(one); })) << mainTexts();
+    const Surface *main = last.byTitle(kTitle);
+    const Text *shown = main->text(one);
+    Picture picture;
+    ASSERT_TRUE(picture.read(dumpFolder / ("surface-" + std::to_string(main->id) + ".ppm")));
+    EXPECT_GT(shown->width, 4);
+    int inkedRows = 0;
+    for (int y = 0; y < last.fontHeight; ++y) {
+        bool ink = false;
+        for (int x = 0; x < shown->width; ++x) ink = ink || picture.at(shown->x + x, shown->y + y) != kWhite;
+        inkedRows += ink;
+    }
+    EXPECT_GE(inkedRows, 1);
+    EXPECT_LE(inkedRows, 3);
 }
 
 TEST_F(ProgramTest, PostShowsTheEnginesMessagesAndTheCloseBoxSaves) {
@@ -560,6 +618,40 @@ TEST_F(ProgramTest, SampleEngineReportsTheFebruaryProblems) {
 // the main one, by the right button and by Shift+F10; what it copies reaches
 // the desktop's clipboard with LF line ends, and a mouse selection the
 // primary selection. Read back with xclip, as another program would.
+TEST_F(ProgramTest, BytesThatAreNoUtf8PasteBackAsTheyWereCopied) {
+    if (FindOnPath("xclip").empty()) GTEST_SKIP() << "xclip is missing";
+    installEngine(Engine::Test);
+    // A Windows-1252 byte: the desktop gets the character it shows, and the
+    // program gets the byte back.
+    const std::string name = "B\xFC" "cher";
+    const fs::path books1 = journal("e.jnl", "write-text " + name + "\\r\\n\n");
+    writeConfig({"", books1.string()});
+    start();
+    keys(window, {"Home", "alt+p"});
+    ASSERT_TRUE(waitMain([&](const Surface &s) { return s.text(name); })) << mainTexts();
+    const Text shown = *last.byTitle(kTitle)->text(name);
+    xdo({"mousemove", "--window", window, std::to_string(shown.x + 3), std::to_string(shown.y + 4)});
+    xdo({"click", "1"});
+    keys(window, {"ctrl+a", "ctrl+c"});
+    EXPECT_TRUE(WaitFor([&] { return Capture({"xclip", "-o", "-selection", "clipboard"}, displayEnv()) ==
+                                     "B\xC3\xBC" "cher\n"; },
+                        std::chrono::seconds(10)));
+    keys(window, {"alt+a"});
+    const std::string dialog = waitForWindow("Journal File");
+    ASSERT_FALSE(dialog.empty());
+    keys(dialog, {"alt+n", "ctrl+v", "Return"});
+    // The file is refused by the name pasted, which is the byte copied.
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            const auto dump = ReadDump(dumpFolder);
+            if (!dump) return false;
+            for (const Surface &s : dump->surfaces)
+                if (s.text("This file does not exist.")) return s.allTexts().find("/" + name) != std::string::npos;
+            return false;
+        },
+        std::chrono::seconds(10)));
+}
+
 TEST_F(ProgramTest, MessageBoxMenuCopiesToTheDesktopWithLfLineEnds) {
     if (FindOnPath("xclip").empty()) GTEST_SKIP() << "xclip is missing";
     installEngine(Engine::Test);
@@ -641,6 +733,60 @@ TEST_F(ProgramUnderOpenbox, APathOnTheDesktopsClipboardPastesIntoTheAddDialog) {
     keys(window, {"alt+c"});
     EXPECT_EQ(exitCode(), 0);
     EXPECT_EQ(config(), added.string() + "\r\n" + added.string() + "\r\n");
+}
+
+// A middle click in the Add dialog's file name pastes what another program
+// selected (the primary selection), as in every X program.
+TEST_F(ProgramUnderOpenbox, AMiddleClickPastesThePrimarySelectionIntoTheAddDialog) {
+    if (FindOnPath("xclip").empty()) GTEST_SKIP() << "xclip is missing";
+    const fs::path added = journal("selected books.jnl", "");
+    WriteFile(folder.path() / "selected.txt", added.string());
+    writeConfig({""});
+    start();
+    Process holder;  // xclip holds the selection until it is ended
+    ASSERT_TRUE(holder.start({"xclip", "-quiet", "-selection", "primary", (folder.path() / "selected.txt").string()},
+                             displayEnv()));
+    ASSERT_TRUE(WaitFor(
+        [&] { return Capture({"xclip", "-o", "-selection", "primary"}, displayEnv()) == added.string(); },
+        std::chrono::seconds(10)));
+    keys(window, {"alt+a"});
+    const std::string dialog = waitForWindow("Journal File");
+    ASSERT_FALSE(dialog.empty());
+    ASSERT_TRUE(WaitFor([&] { return ReadDump(dumpFolder) && ReadDump(dumpFolder)->byTitle("Journal File"); },
+                        std::chrono::seconds(10)));
+    // The file name's field: 6, 16, 94 x 12 in dialog units.
+    const int bx = ReadDump(dumpFolder)->baseX(), by = ReadDump(dumpFolder)->baseY();
+    xdo({"mousemove", "--window", dialog, std::to_string(MulDiv(20, bx, 4)), std::to_string(MulDiv(22, by, 8))});
+    xdo({"click", "2"});
+    keys(dialog, {"Return"});
+    EXPECT_TRUE(waitMain([&](const Surface &s) { return s.text(added.string()) != nullptr; })) << mainTexts();
+    holder.kill();
+    keys(window, {"alt+c"});
+    EXPECT_EQ(exitCode(), 0);
+}
+
+// A journal whose path the list cuts shows whole in a tooltip, a window of
+// its own, once the pointer rests on it.
+TEST_F(ProgramTest, ACutPathShowsWholeInATooltipWhereThePointerRests) {
+    const fs::path deep = journal("a-journal-in-a-folder-deep-enough-that-the-list-cuts-its-name.jnl", "");
+    writeConfig({"", deep.string()});
+    start();
+    ASSERT_TRUE(waitMain([&](const Surface &s) { return s.text(deep.string()) != nullptr; })) << mainTexts();
+    const Text entry = *last.byTitle(kTitle)->text(deep.string());
+    auto tooltip = [&] {
+        const auto dump = ReadDump(dumpFolder);
+        if (!dump) return false;
+        for (const Surface &s : dump->surfaces)
+            if (s.title.empty() && s.state == "normal" && s.text(deep.string())) return true;
+        return false;
+    };
+    xdo({"mousemove", "--window", window, std::to_string(entry.x + 20), std::to_string(entry.y + 4)});
+    xdo({"mousemove", "--window", window, std::to_string(entry.x + 24), std::to_string(entry.y + 5)});
+    EXPECT_TRUE(WaitFor(tooltip, std::chrono::seconds(10)));
+    xdo({"click", "1"});
+    EXPECT_TRUE(WaitFor([&] { return !tooltip(); }, std::chrono::seconds(10)));
+    keys(window, {"alt+c"});
+    EXPECT_EQ(exitCode(), 0);
 }
 
 // Needs no X server: the point is that there is none.

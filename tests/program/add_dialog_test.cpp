@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "comdlg/file_names.h"
+#include "kernel/code_page.h"
 #include "resource.h"
 #include "user/layer.h"
 
@@ -299,6 +300,202 @@ TEST_F(AddDialogTest, TildeIsTheHomeFolderUnlessAFileOfThatNameIsPicked) {
     else unsetenv("HOME");
 }
 
+// The environment variable set for one test, and put back after it.
+class ScopedEnv {
+public:
+    ScopedEnv(const char *name, const std::string &value) : name_(name) {
+        const char *before = std::getenv(name);
+        had_ = before != nullptr;
+        if (had_) saved_ = before;
+        setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnv() {
+        if (had_) setenv(name_, saved_.c_str(), 1);
+        else unsetenv(name_);
+    }
+
+private:
+    const char *name_;
+    bool had_ = false;
+    std::string saved_;
+};
+
+// The Places list: the home folder, the desktop's folders where they exist
+// (the settings' own, else the usual names), the last pick's folder, the
+// root; a click on one, or a key on the closed field, opens it.
+TEST_F(AddDialogTest, EachPlaceOpensItsFolderAndAMissingOneIsLeftOut) {
+    auto places = [&]() {
+        std::vector<std::string> shown;
+        HWND combo = GetDlgItem(openDialog(), IDC_OPEN_PLACES);
+        for (int i = 0; i < SendMessageA(combo, CB_GETCOUNT, 0, 0); ++i) {
+            char text[256] = "";
+            SendMessageA(combo, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+            shown.push_back(text);
+        }
+        return shown;
+    };
+    auto placeShown = [&]() {
+        return static_cast<int>(SendDlgItemMessageA(openDialog(), IDC_OPEN_PLACES, CB_GETCURSEL, 0, 0));
+    };
+    // Mounted volumes may follow on this machine; the places before them are ours.
+    auto ours = [&](std::size_t n) {
+        std::vector<std::string> all = places();
+        all.resize(std::min(all.size(), n));
+        return all;
+    };
+    auto clickPlace = [&](int row) {
+        clickInOpenDialog(IDC_OPEN_PLACES);
+        display().clickWhere([this, row]() -> std::optional<display::Headless::Point> {
+            for (display::SurfaceId id : display().liveSurfaces())
+                if (display().surface(id)->popup)
+                    return display::Headless::Point{10, 1 + row * display::Headless::kLineHeight + 6, id};
+            return std::nullopt;
+        });
+    };
+    struct Case {
+        const char *name;
+        std::string settings;  // user-dirs.dirs; empty: none
+        std::vector<std::string> places;
+        std::vector<std::vector<std::string>> files;  // what each place shows
+    } cases[] = {
+        {"the settings name the desktop's folders; Documents is missing",
+         "XDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\nXDG_DOCUMENTS_DIR=\"$HOME/Papers\"\n",
+         {"Home", "Desktop", "<last>", "/"},
+         {{"h.jnl"}, {"d.jnl"}, {"a.txt", "b.jnl", "ZELVANE.CFG"}, {}}},
+        {"no settings: the usual folders, where they exist", "",
+         {"Home", "Documents", "<last>", "/"},
+         {{"h.jnl"}, {"p.jnl"}, {"a.txt", "b.jnl", "ZELVANE.CFG"}, {}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        freshRun();
+        // A home of the test's own, and the desktop's settings beside it.
+        const std::string home = folder() + "/home";
+        for (const char *f : {"", "/Schreibtisch", "/Documents"}) mkdir((home + f).c_str(), 0700);
+        writeFile(home + "/h.jnl", "");
+        writeFile(home + "/Schreibtisch/d.jnl", "");
+        writeFile(home + "/Documents/p.jnl", "");
+        const std::string config = folder() + "/config";
+        mkdir(config.c_str(), 0700);
+        if (!c.settings.empty()) writeFile(config + "/user-dirs.dirs", c.settings);
+        ScopedEnv homeVar("HOME", home);
+        ScopedEnv configVar("XDG_CONFIG_HOME", config);
+        const std::string lastFolder = comdlg::NameOf(folder());
+        clickControl(IDC_ADD);
+        std::vector<std::string> expected = c.places;
+        expected[2] = lastFolder;  // the temp folder's name, known only now
+        then([&, expected] {
+            EXPECT_EQ(ours(expected.size()), expected);
+            EXPECT_EQ(placeShown(), 2);  // the shown folder lies in the last pick's
+        });
+        for (int row = 0; row < static_cast<int>(c.places.size()); ++row) {
+            clickPlace(row);
+            then([&, row] {
+                EXPECT_EQ(placeShown(), row);
+                if (row == 3) {
+                    std::vector<std::string> f = folders();
+                    EXPECT_TRUE(std::find(f.begin(), f.end(), "tmp") != f.end());
+                    EXPECT_TRUE(std::find(f.begin(), f.end(), "..") == f.end());
+                } else {
+                    EXPECT_EQ(files(), c.files[static_cast<std::size_t>(row)]);
+                }
+            });
+        }
+        // A key on the closed field opens the place it moves to; keys on the
+        // open list only move in it, and Esc opens nothing.
+        alt('p');
+        key(VK_HOME);
+        then([&] { EXPECT_EQ(files(), c.files[0]); });
+        key(VK_F4);
+        key(VK_DOWN);
+        escape();
+        then([&] {
+            EXPECT_EQ(files(), c.files[0]);
+            EXPECT_EQ(placeShown(), 0);
+            EXPECT_NE(openDialog(), nullptr);
+        });
+        cancelChooser();
+        closeAndExpect({}, a);
+    }
+}
+
+// An entry cut at a list's right edge shows whole in a tooltip once the
+// pointer rests on it, in the main window and in the dialog; one that
+// shows whole gets none.
+TEST_F(AddDialogTest, ACutEntryShowsWholeInATooltipInTheWindowAndTheDialog) {
+    const std::string name = "b-journal-whose-name-runs-far-past-the-right-edge-of-any-list.jnl";
+    const std::string cut = makeFile(name);
+    writeConfig(configBytes(a, {a, cut}));  // sorted: a.txt first
+    // The texts of the tooltip that shows, if one does.
+    auto tooltip = [this]() {
+        std::vector<std::string> texts;
+        for (display::SurfaceId id : display().liveSurfaces()) {
+            const display::Headless::Surface *s = display().surface(id);
+            if (s->tooltip && s->state != display::ShowState::Hidden)
+                for (const auto &t : s->lastFrame) texts.push_back(t.text);
+        }
+        return texts;
+    };
+    display().mouseWhere(display::Event::Kind::MouseMove, [this] { return listRowPoint(0); });
+    display().rest(600);
+    then([&] { EXPECT_EQ(tooltip(), std::vector<std::string>{}); });
+    display().mouseWhere(display::Event::Kind::MouseMove, [this] { return listRowPoint(1); });
+    display().rest(600);
+    then([&] { EXPECT_EQ(tooltip(), std::vector<std::string>{cut}); });
+    clickControl(IDC_ADD);
+    then([&] {
+        EXPECT_NE(openDialog(), nullptr);
+        EXPECT_EQ(tooltip(), std::vector<std::string>{});
+    });
+    // The dialog's files: a.txt, the long one, b.jnl, ZELVANE.CFG.
+    display().mouseWhere(display::Event::Kind::MouseMove,
+                         [this] { return rowPoint(openDialog(), IDC_OPEN_FILE_LIST, 1); });
+    display().rest(600);
+    then([&] { EXPECT_EQ(tooltip(), std::vector<std::string>{name}); });
+    display().mouseWhere(display::Event::Kind::MouseMove,
+                         [this] { return rowPoint(openDialog(), IDC_OPEN_FILE_LIST, 0); });
+    display().rest(600);
+    then([&] { EXPECT_EQ(tooltip(), std::vector<std::string>{}); });
+    cancelChooser();
+    closeAndExpect({a, cut}, a);
+}
+
+// The wheel turns the list under the pointer, not the one with the focus.
+TEST_F(AddDialogTest, TheWheelScrollsTheFolderListUnderThePointerWhileTheFilesHaveTheFocus) {
+    for (int i = 10; i < 30; ++i) {
+        mkdir((folder() + "/f" + std::to_string(i)).c_str(), 0700);
+        makeFile("j" + std::to_string(i) + ".jnl");
+    }
+    clickControl(IDC_ADD);
+    clickOpenListEntry(IDC_OPEN_FILE_LIST, 0);
+    display().mouseWhere(
+        display::Event::Kind::Wheel, [this] { return rowPoint(openDialog(), IDC_OPEN_FOLDER_LIST, 1); }, -WHEEL_DELTA);
+    then([&] {
+        EXPECT_EQ(openDialogFocusId(), IDC_OPEN_FILE_LIST);
+        EXPECT_EQ(SendDlgItemMessageA(openDialog(), IDC_OPEN_FOLDER_LIST, LB_GETTOPINDEX, 0, 0), 3);
+        EXPECT_EQ(SendDlgItemMessageA(openDialog(), IDC_OPEN_FILE_LIST, LB_GETTOPINDEX, 0, 0), 0);
+    });
+    cancelChooser();
+    closeAndExpect({}, a);
+}
+
+// OK with no name and a folder selected in the folder list opens that folder.
+TEST_F(AddDialogTest, OkWithAFolderSelectedAndNoNameOpensIt) {
+    clickControl(IDC_ADD);
+    clickInOpenDialog(IDC_OPEN_FILE_NAME);
+    key(VK_END);
+    for (int i = 0; i < 5; ++i) key(VK_BACK, '\b');
+    clickOpenListEntry(IDC_OPEN_FOLDER_LIST, 1);  // "sub"
+    clickInOpenDialog(IDOK);
+    then([&] {
+        EXPECT_NE(openDialog(), nullptr);
+        EXPECT_EQ(files(), std::vector<std::string>{"x.jnl"});
+        EXPECT_EQ(folders(), std::vector<std::string>{".."});
+    });
+    cancelChooser();
+    closeAndExpect({}, a);
+}
+
 TEST_F(AddDialogTest, AMissingFileOrFolderIsRefusedAndTheDialogStays) {
     struct Case {
         const char *typed;
@@ -337,6 +534,39 @@ TEST_F(AddDialogTest, AMissingFileOrFolderIsRefusedAndTheDialogStays) {
     closeAndExpect({odd}, odd);
 }
 
+TEST_F(AddDialogTest, ATypedAccentedNameIsTheFilesNameInTheCodePage) {
+    // The file system holds the name in UTF-8. Under the UTF-8 code page the
+    // keyboard types "ü" as those bytes; under Windows-1252 as the one byte
+    // 0xFC, a name no file has.
+    struct Case {
+        unsigned codePage;
+        const char *typed;
+        bool added;
+    } cases[] = {
+        {CP_UTF8, "b\xC3\xBC" "cher.jnl", true},
+        {1252, "b\xFC" "cher.jnl", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.codePage);
+        freshRun();
+        const std::string books = makeFile("b\xC3\xBC" "cher.jnl");
+        platform::SetCodePage(c.codePage);
+        clickControl(IDC_ADD);
+        choose(c.typed);
+        then([&] {
+            EXPECT_EQ(messageBoxOpen(), !c.added);
+            if (messageBoxOpen()) {
+                EXPECT_NE(messageBoxText().find("This file does not exist."), std::string::npos) << messageBoxText();
+            }
+        });
+        if (!c.added) {
+            enter();
+            cancelChooser();
+        }
+        closeAndExpect(c.added ? std::vector<std::string>{books} : std::vector<std::string>{}, c.added ? books : a);
+    }
+}
+
 TEST_F(AddDialogTest, EveryWayOfCancellingKeepsTheListAndTheLastPick) {
     const std::function<void()> ways[] = {
         [this] { escape(); },
@@ -366,8 +596,8 @@ TEST_F(AddDialogTest, EveryWayOfCancellingKeepsTheListAndTheLastPick) {
 
 TEST_F(AddDialogTest, TabAndTheMnemonicsGoRoundTheControlsInOrder) {
     clickControl(IDC_ADD);
-    const int order[] = {IDC_OPEN_FILE_LIST, IDC_OPEN_FOLDER_LIST, IDC_OPEN_FILE_TYPE, IDOK, IDCANCEL,
-                         IDC_OPEN_FILE_NAME};
+    const int order[] = {IDC_OPEN_FILE_LIST, IDC_OPEN_FOLDER_LIST, IDC_OPEN_FILE_TYPE, IDC_OPEN_PLACES, IDOK,
+                         IDCANCEL, IDC_OPEN_FILE_NAME};
     for (int id : order) {
         tab();
         then([&, id] { EXPECT_EQ(openDialogFocusId(), id); });
@@ -376,6 +606,8 @@ TEST_F(AddDialogTest, TabAndTheMnemonicsGoRoundTheControlsInOrder) {
     then([&] { EXPECT_EQ(openDialogFocusId(), IDC_OPEN_FILE_TYPE); });
     alt('d');
     then([&] { EXPECT_EQ(openDialogFocusId(), IDC_OPEN_FOLDER_LIST); });
+    alt('p');
+    then([&] { EXPECT_EQ(openDialogFocusId(), IDC_OPEN_PLACES); });
     alt('n');
     then([&] { EXPECT_EQ(openDialogFocusId(), IDC_OPEN_FILE_NAME); });
     // A click on the disabled main window does nothing.

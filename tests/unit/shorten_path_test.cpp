@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "kernel/code_page.h"
 #include "posting/posting.h"
 
 namespace {
@@ -67,7 +68,15 @@ TEST(ShortenPath, StaysWithinLimitMinusFiveAndTheLimitForEveryLength) {
     }
 }
 
+// The code page a test sets holds until the test ends.
+class InCodePage {
+public:
+    explicit InCodePage(unsigned codePage) { platform::SetCodePage(codePage); }
+    ~InCodePage() { platform::SetCodePage(platform::kCodePageWindows1252); }
+};
+
 TEST(ShortenPath, NeverCutsAUtf8CharacterInHalf) {
+    const InCodePage utf8(CP_UTF8);
     // Each path starts with a separator and is cut where `head` ends, so the
     // tail would be `tail` (the path's last 31 bytes at the limit 35, or its
     // last 12 below 13); a cut inside a character moves on to the next one.
@@ -107,6 +116,22 @@ TEST(ShortenPath, NeverCutsAUtf8CharacterInHalf) {
         std::string path = std::string(c.head) + c.tail;
         EXPECT_EQ(Shorten(path, c.limit), c.result) << testing::PrintToString(path);
     }
+}
+
+TEST(ShortenPath, UnderASingleByteCodePageCutsBytes) {
+    // The same UTF-8 bytes are Windows-1252 characters there: the tail is
+    // the last 31 bytes (or 12), whatever they are.
+    const InCodePage single(1252);
+    struct Case {
+        const char *path;
+        unsigned limit;
+        const char *result;
+    } cases[] = {
+        {"/Buchungen/Archiv/\xc3\x9c" "berweisungen-Lastschriften.jnl", 35, "/...\x9c" "berweisungen-Lastschriften.jnl"},
+        {"/Buchungen/Archiv/\xe2\x82\xac-Belege-Januar-bis-Juli-01.jnl", 35, "/...\xac-Belege-Januar-bis-Juli-01.jnl"},
+        {"/Kasse/J\xc3\xa4" "nner-01.jnl", 12, "\xa4" "nner-01.jnl"},
+    };
+    for (const Case &c : cases) EXPECT_EQ(Shorten(c.path, c.limit), c.result) << testing::PrintToString(c.path);
 }
 
 TEST(ShortenPath, BelowTheSmallestLimitKeepsTheLastCharacters) {

@@ -14,6 +14,7 @@
 
 #include <win32.h>
 
+#include "kernel/code_page.h"
 #include "layer_fixture.h"
 
 namespace {
@@ -103,6 +104,22 @@ TEST_F(ComboBoxTest, KeysOnTheClosedFieldMoveTheSelectionAndReportEachChange) {
     play();
 }
 
+TEST_F(ComboBoxTest, UnderUtf8TypeAheadFoldsEveryLetterAndTakesWholeCharacters) {
+    platform::SetCodePage(CP_UTF8);
+    makeCombo(0, {"\xC3\x84rger", "\xC3\x9C" "bersicht", "\xD0\x96\xD1\x83\xD1\x80\xD0\xBD\xD0\xB0\xD0\xBB", "ubahn"});
+    std::vector<int> selected;
+    auto note = [&] { screen.call([&] { selected.push_back(static_cast<int>(send(CB_GETCURSEL))); }); };
+    screen.typeText("\xC3\xBC");  // ü: Übersicht
+    note();
+    screen.typeText("B");  // then "üB": still Übersicht
+    note();
+    screen.typeText("x");  // "übx" matches nothing: the selection stays
+    note();
+    play();
+    EXPECT_EQ(selected, (std::vector<int>{1, 1, 1}));
+    EXPECT_EQ(count(CBN_SELCHANGE), 1);
+}
+
 TEST_F(ComboBoxTest, TheListDropsOnF4AltDownAndAClickAndEscPutsTheEntryBack) {
     makeCombo();
     screen.call([&] { send(CB_SETCURSEL, 1); });
@@ -153,6 +170,48 @@ TEST_F(ComboBoxTest, TheListDropsOnF4AltDownAndAClickAndEscPutsTheEntryBack) {
     play();
     // The list opened with "beta", the entry chosen, at its top: its third row was "delta".
     EXPECT_EQ(send(CB_GETCURSEL), 3);
+}
+
+TEST_F(ComboBoxTest, ThePointerOverTheOpenListMovesItsHighlightAndTheWheelScrollsIt) {
+    makeCombo();
+    // The parent's points, which the open list's grab takes as its own.
+    const int listTop = kTop + kFieldHeight + 1;
+    auto rowY = [&](int row) { return listTop + row * kRowHeight + kRowHeight / 2; };
+    // The entries the open list paints highlighted, and all it paints.
+    auto highlighted = [&]() {
+        std::vector<std::string> texts;
+        for (const auto &t : screen.surface(*popup())->lastFrame)
+            if (t.color == display::kHighlightText) texts.push_back(t.text);
+        return texts;
+    };
+    screen.call([&] { send(CB_SETCURSEL, 0); });
+    screen.key(VK_F4);
+    screen.mouse(display::Event::Kind::MouseMove, kLeft + 20, rowY(2), display::Event::Button::Left, surface());
+    screen.call([&] {
+        ASSERT_TRUE(popup());
+        EXPECT_EQ(highlighted(), std::vector<std::string>{"gamma"});
+        EXPECT_EQ(send(CB_GETCURSEL), 0);  // a highlight, not yet a choice
+        EXPECT_EQ(count(CBN_SELCHANGE), 0);
+    });
+    // A notch towards the user scrolls three entries, as far as the list goes.
+    screen.wheel(kLeft + 20, rowY(1), -WHEEL_DELTA, surface());
+    screen.call([&] {
+        ASSERT_TRUE(popup());
+        EXPECT_TRUE(screen.painted(*popup(), "epsilon"));
+        EXPECT_FALSE(screen.painted(*popup(), "alpha"));
+        EXPECT_TRUE(send(CB_GETDROPPEDSTATE));
+    });
+    // Its rows are gamma, delta, epsilon now: the pointer on the last, and
+    // Enter picks it.
+    screen.mouse(display::Event::Kind::MouseMove, kLeft + 20, rowY(2), display::Event::Button::Left, surface());
+    screen.call([&] { EXPECT_EQ(highlighted(), std::vector<std::string>{"epsilon"}); });
+    screen.key(VK_RETURN, '\r');
+    screen.call([&] {
+        EXPECT_FALSE(send(CB_GETDROPPEDSTATE));
+        EXPECT_EQ(send(CB_GETCURSEL), 4);
+        EXPECT_EQ(count(CBN_SELCHANGE), 1);
+    });
+    play();
 }
 
 TEST_F(ComboBoxTest, TheOpenListTakesEveryClickAndAClickOutsideClosesItAsEsc) {

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "kernel/code_page.h"
 #include "layer_fixture.h"
 
 namespace user_test {
@@ -204,6 +205,41 @@ TEST_F(DialogTest, KeysGiveCommands) {
         play(dlg);
         EXPECT_EQ(commands, c.commands);
         EXPECT_EQ(GetDlgCtrlID(GetFocus()), c.focusAfter);
+    }
+}
+
+TEST_F(DialogTest, MnemonicsFoldEveryLetterOfTheCodePage) {
+    struct Case {
+        unsigned codePage;
+        const char *label;  // the third button's
+        const char *typed;  // with Alt
+        bool clicks;
+    };
+    const Case cases[] = {
+        {CP_UTF8, "&\xC3\x9C" "bertrag", "\xC3\xBC", true},       // Ü marked, ü typed
+        {CP_UTF8, "&\xC3\xBC" "bertrag", "\xC3\x9C", true},       // and the other way round
+        {CP_UTF8, "&\xD0\x96" "urnal", "\xD0\xB6", true},         // Ж and ж
+        {CP_UTF8, "&\xCE\xA3" "igma", "\xCF\x82", true},          // Σ and the final ς
+        {CP_UTF8, "&\xC3\x9C" "bertrag", "u", false},               // an accent makes another letter
+        {CP_UTF8, "&\xC3\x9C" "bertrag", "\xC3\x9D", false},
+        {1252, "&\xDC" "bertrag", "\xFC", true},                    // Latin-1, as before
+        {1252, "&\xDC" "bertrag", "u", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        SetUp();
+        platform::SetCodePage(c.codePage);
+        HWND dlg = openTestDialog();
+        SetDlgItemTextA(dlg, kThird, c.label);
+        SetFocus(GetDlgItem(dlg, kFirst));
+        if (std::string(c.typed).size() == 1)
+            screen.key(0, static_cast<unsigned char>(c.typed[0]), Mods{false, false, true});
+        else
+            screen.typeCharacter(c.typed, Mods{false, false, true});
+        play(dlg);
+        const std::vector<std::pair<int, int>> clicked{{kThird, BN_CLICKED}};
+        const std::vector<std::pair<int, int>> none;
+        EXPECT_EQ(commands, c.clicks ? clicked : none);
     }
 }
 

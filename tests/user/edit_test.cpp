@@ -9,12 +9,14 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include <win32.h>
 
+#include "kernel/code_page.h"
 #include "layer_fixture.h"
 
 namespace {
@@ -365,5 +367,120 @@ TEST_F(EditTest, ASingleAutoHScrollLineSlidesToKeepTheCaretInView) {
     SetDlgItemTextA(parent, kEditId, "short");
     EXPECT_EQ(shownLines(), std::vector<std::string>{"short"});
 }
+
+// A middle click puts the caret at the character clicked and pastes the
+// primary selection there, as a paste would; a read-only box takes nothing.
+TEST_F(EditTest, AMiddleClickPastesThePrimarySelectionAtThePointer) {
+    struct Case {
+        const char *name;
+        DWORD style;
+        std::optional<std::string> primary;
+        std::string text;
+        Selection after;
+    } cases[] = {
+        {"pasted at the click", WS_BORDER | ES_AUTOHSCROLL, "big ", "hello big world", {10, 10}},
+        {"a one-line box takes the first line", WS_BORDER | ES_AUTOHSCROLL, "big\r\nold ", "hello bigworld", {9, 9}},
+        {"read-only", WS_BORDER | ES_AUTOHSCROLL | ES_READONLY, "big ", "hello world", {6, 6}},
+        {"nothing selected anywhere", WS_BORDER | ES_AUTOHSCROLL, std::nullopt, "hello world", {6, 6}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        makeEdit("hello world", 21, c.style);
+        SendMessageA(edit, EM_SETSEL, 0, 5);  // a selection of its own, which the click replaces by the caret
+        screen.givePrimarySelection(c.primary);
+        screen.mouse(display::Event::Kind::MouseDown, columnX(6) + 1, kTop + 10, display::Event::Button::Middle,
+                     surface());
+        screen.mouse(display::Event::Kind::MouseUp, columnX(6) + 1, kTop + 10, display::Event::Button::Middle,
+                     surface());
+        play(false);
+        EXPECT_EQ(text(), c.text);
+        EXPECT_EQ(selection(), c.after);
+        EXPECT_EQ(GetFocus(), edit);
+        DestroyWindow(edit);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// "a", "ü" (2 bytes), "€" (3), "😀" (4), "b": under UTF-8 five characters,
+// under Windows-1252 eleven, one per byte. Bytes are 6 pixels wide here.
+constexpr const char *kMixed = "a\xC3\xBC\xE2\x82\xAC\xF0\x9F\x98\x80" "b";
+
+class EditCharacterTest : public EditTest, public ::testing::WithParamInterface<unsigned> {
+protected:
+    bool utf8() const { return GetParam() == CP_UTF8; }
+    void SetUp() override {
+        EditTest::SetUp();
+        platform::SetCodePage(GetParam());
+        makeEdit(kMixed, kLineHeight + 4, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL);
+    }
+};
+
+TEST_P(EditCharacterTest, TheCaretStepsAndSelectsWholeCharacters) {
+    const display::KeyModifiers shift{true, false, false};
+    std::vector<DWORD> stops;
+    screen.call([&] { send(EM_SETSEL, 11, 11); });
+    for (int i = 0; i < 5; ++i) {
+        screen.key(VK_LEFT);
+        screen.call([&] { stops.push_back(selection().second); });
+    }
+    screen.call([&] { send(EM_SETSEL, 1, 1); });
+    screen.key(VK_RIGHT, 0, shift);
+    screen.key(VK_RIGHT, 0, shift);
+    screen.call([&] {
+        EXPECT_EQ(selection(), utf8() ? Selection(1, 6) : Selection(1, 3));
+        // A position inside a character is its start.
+        send(EM_SETSEL, 2, 8);
+        EXPECT_EQ(selection(), utf8() ? Selection(1, 6) : Selection(2, 8));
+    });
+    // A click 13 pixels in: within the "ü" of bytes 1 and 2 (6 to 18 pixels,
+    // nearer its end) or on the byte of 12 to 18 (nearer its start).
+    mouse(display::Event::Kind::MouseDown, kTextLeft + 13, kTextTop + 3);
+    mouse(display::Event::Kind::MouseUp, kTextLeft + 13, kTextTop + 3);
+    screen.call([&] { EXPECT_EQ(selection(), utf8() ? Selection(3, 3) : Selection(2, 2)); });
+    play();
+    const std::vector<DWORD> expected = utf8() ? std::vector<DWORD>{10, 6, 3, 1, 0} : std::vector<DWORD>{10, 9, 8, 7, 6};
+    EXPECT_EQ(stops, expected);
+}
+
+TEST_P(EditCharacterTest, DeletingCuttingAndUndoTakeWholeCharacters) {
+    const display::KeyModifiers ctrl{false, true, false};
+    screen.call([&] { send(EM_SETSEL, 10, 10); });
+    screen.key(VK_BACK, 0x08);
+    screen.call([&] {
+        EXPECT_EQ(text(), utf8() ? "a\xC3\xBC\xE2\x82\xAC" "b" : "a\xC3\xBC\xE2\x82\xAC\xF0\x9F\x98" "b");
+        send(EM_SETSEL, 1, 1);
+    });
+    screen.key(VK_DELETE);
+    screen.call([&] { EXPECT_EQ(text(), utf8() ? "a\xE2\x82\xAC" "b" : "a\xBC\xE2\x82\xAC\xF0\x9F\x98" "b"); });
+    screen.key('Z', 0x1A, ctrl);
+    screen.call([&] {
+        EXPECT_EQ(text(), utf8() ? "a\xC3\xBC\xE2\x82\xAC" "b" : "a\xC3\xBC\xE2\x82\xAC\xF0\x9F\x98" "b");
+        send(EM_SETSEL, 0, 0);
+    });
+    screen.key(VK_RIGHT);
+    screen.key(VK_RIGHT, 0, {true, false, false});
+    screen.key('X', 0x18, ctrl);
+    play();
+    EXPECT_EQ(text(), utf8() ? "a\xE2\x82\xAC" "b" : "a\xBC\xE2\x82\xAC\xF0\x9F\x98" "b");
+    EXPECT_EQ(screen.clipboard(), utf8() ? "\xC3\xBC" : "\xC3");
+}
+
+TEST_P(EditCharacterTest, ATypedCharacterGoesInWhole) {
+    screen.call([&] {
+        send(EM_SETSEL, 0, -1);
+        notices.clear();
+    });
+    screen.typeText("\xC3\xBC\xF0\x9F\x98\x80");
+    play();
+    EXPECT_EQ(text(), "\xC3\xBC\xF0\x9F\x98\x80");
+    // A change for each character: under UTF-8 the text never holds half of one.
+    EXPECT_EQ(std::count(notices.begin(), notices.end(), EN_CHANGE), utf8() ? 2 : 6);
+}
+
+INSTANTIATE_TEST_SUITE_P(CodePages, EditCharacterTest, ::testing::Values(1252u, unsigned{CP_UTF8}),
+                         [](const auto &info) { return info.param == CP_UTF8 ? "Utf8" : "Windows1252"; });
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include <win32.h>
 
+#include "kernel/code_page.h"
 #include "layer_fixture.h"
 
 namespace {
@@ -384,5 +385,229 @@ TEST_F(ListBoxTest, HeightShrinksToWholeLinesUnlessAskedNotTo) {
         DestroyWindow(list);
     }
 }
+
+TEST_F(ListBoxTest, TheWheelScrollsTheListUnderThePointerNotTheFocusedOne) {
+    makeList();
+    fill(10);
+    HWND other = user::createWindow(user::findClass("LISTBOX"), "",
+                                    WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | LBS_NOTIFY, 0,
+                                    {kLeft + kWidth + 10, kTop, kLeft + 2 * kWidth + 10, kTop + kHeight}, parent, 101);
+    for (int i = 0; i < 10; ++i) SendMessageA(other, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("entry"));
+    screen.wheel(kLeft + kWidth + 30, rowY(1), -WHEEL_DELTA);
+    screen.call([&] {
+        EXPECT_EQ(GetFocus(), list);
+        EXPECT_EQ(SendMessageA(other, LB_GETTOPINDEX, 0, 0), 3);
+        EXPECT_EQ(send(LB_GETTOPINDEX), 0);
+    });
+    play();
+}
+
+// The tooltip of an entry cut at the list's right edge: the entry whole,
+// after the pointer has rested on it, under the pointer, in the tooltip's
+// colours; none for an entry that shows whole.
+TEST_F(ListBoxTest, AnEntryCutAtTheRightEdgeShowsWholeInATooltip) {
+    makeList();
+    const std::string whole = "a-name-that-fits";  // 16 bytes: 96 of the 194 pixels
+    const std::string cut = "/home/someone/journals/2026/a-journal-with-a-long-name.jnl";
+    add(whole.c_str());
+    add(cut.c_str());  // sorted first: '/' comes before the letters
+    using Kind = display::Event::Kind;
+    auto tooltips = [&]() {
+        std::vector<const display::Headless::Surface *> shown;
+        for (display::SurfaceId id : screen.liveSurfaces())
+            if (screen.surface(id)->tooltip && screen.surface(id)->state != display::ShowState::Hidden)
+                shown.push_back(screen.surface(id));
+        return shown;
+    };
+    auto move = [&](int x, int y) { screen.mouse(Kind::MouseMove, x, y, display::Event::Button::Left, surface()); };
+    move(itemX(), rowY(0));
+    screen.rest(400);
+    screen.call([&] { EXPECT_TRUE(tooltips().empty()) << "not before the pointer has rested"; });
+    screen.rest(200);
+    screen.call([&] {
+        ASSERT_EQ(tooltips().size(), 1u);
+        const display::Headless::Surface *tip = tooltips()[0];
+        ASSERT_EQ(tip->lastFrame.size(), 1u);
+        EXPECT_EQ(tip->lastFrame[0].text, cut);
+        EXPECT_EQ(tip->lastFrame[0].color, display::kWindowText);
+        // A black border around the pale yellow face, wide enough for the text.
+        ASSERT_EQ(tip->lastShapes.size(), 2u);
+        EXPECT_EQ(tip->lastShapes[0].color, display::kDarkShadow);
+        EXPECT_EQ(tip->lastShapes[1].color, (display::Color{255, 255, 225}));
+        EXPECT_GE(tip->clientWidth, static_cast<int>(cut.size()) * display::Headless::kCharWidth + 2);
+        // Under the pointer, clear of it.
+        EXPECT_EQ(tip->x, itemX());
+        EXPECT_GT(tip->y, rowY(0));
+        EXPECT_FALSE(tip->popup);
+    });
+    move(itemX() + 30, rowY(0));  // along the same entry: it stays
+    screen.call([&] { EXPECT_EQ(tooltips().size(), 1u); });
+    move(itemX(), rowY(1));  // onto the entry that shows whole: it goes, and none comes
+    screen.rest(600);
+    screen.call([&] { EXPECT_TRUE(tooltips().empty()); });
+    // Back on the long entry, then a key: it goes, and stays away while the
+    // pointer rests there.
+    move(itemX(), rowY(0));
+    screen.rest(600);
+    screen.call([&] { EXPECT_EQ(tooltips().size(), 1u); });
+    screen.key(VK_DOWN);
+    screen.call([&] { EXPECT_TRUE(tooltips().empty()); });
+    move(itemX() + 6, rowY(0));
+    screen.rest(600);
+    screen.call([&] { EXPECT_TRUE(tooltips().empty()); });
+    // Off the list and back: it comes again; a click sends it away.
+    move(kLeft + kWidth + 50, rowY(0));
+    move(itemX(), rowY(0));
+    screen.rest(600);
+    screen.call([&] { EXPECT_EQ(tooltips().size(), 1u); });
+    screen.click(itemX(), rowY(0));
+    screen.call([&] { EXPECT_TRUE(tooltips().empty()); });
+    play();
+}
+
+// At the screen's bottom right corner the tooltip stays on the work area:
+// above the pointer, and moved left as far as its width needs.
+TEST_F(ListBoxTest, ATooltipNearTheScreensCornerStaysOnTheScreen) {
+    constexpr int kScreenW = display::Headless::kScreenWidth, kScreenH = display::Headless::kScreenHeight;
+    HWND low = user::createWindow(user::findClass("ControlTestParent"), "low", WS_POPUP | WS_VISIBLE, 0,
+                                  {kScreenW - 220, kScreenH - 40, kScreenW, kScreenH}, nullptr, 0);
+    HWND box = user::createWindow(user::findClass("LISTBOX"), "", WS_CHILD | WS_VISIBLE | WS_BORDER, 0,
+                                  {10, 10, 210, 40}, low, 103);
+    const std::string cut(60, 'x');
+    SendMessageA(box, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(cut.c_str()));
+    screen.mouse(display::Event::Kind::MouseMove, 100, 18, display::Event::Button::Left, surfaceOf(low));
+    screen.rest(600);
+    screen.call([&] {
+        const display::Headless::Surface *tip = nullptr;
+        for (display::SurfaceId id : screen.liveSurfaces())
+            if (screen.surface(id)->tooltip) tip = screen.surface(id);
+        ASSERT_NE(tip, nullptr);
+        EXPECT_EQ(tip->x + tip->clientWidth, kScreenW);
+        EXPECT_EQ(tip->y + tip->clientHeight, kScreenH - 40 + 18);  // its bottom at the pointer
+    });
+    LayerTest::play(low);
+    DestroyWindow(low);
+}
+
+}  // namespace
+
+namespace {
+
+// Names in German and Russian, in either letter case. Under UTF-8 every
+// letter folds, and those with a non-ASCII initial sort after the ASCII
+// ones, by their small letters; under Windows-1252 only ASCII letters fold.
+class ListBoxLanguageTest : public ListBoxTest, public ::testing::WithParamInterface<unsigned> {
+protected:
+    bool utf8() const { return GetParam() == CP_UTF8; }
+    void SetUp() override {
+        ListBoxTest::SetUp();
+        platform::SetCodePage(GetParam());
+        makeList();
+        for (const char *t : {"\xC3\x9C" "bersicht", "B\xC3\x9C" "CHER", "\xC3\x84rger", "\xD0\xB6\xD1\x83\xD1\x80\xD0\xBD\xD0\xB0\xD0\xBB",
+                              "\xD0\x96\xD0\xB0\xD0\xBD\xD1\x80", "apfel", "ubahn", "zebra"})
+            add(t);
+    }
+};
+
+TEST_P(ListBoxLanguageTest, EveryLetterFoldsInTheOrderAndTheSearches) {
+    const std::vector<std::string> utf8Order{
+        "apfel", "B\xC3\x9C" "CHER", "ubahn", "zebra", "\xC3\x84rger", "\xC3\x9C" "bersicht",
+        "\xD0\x96\xD0\xB0\xD0\xBD\xD1\x80", "\xD0\xB6\xD1\x83\xD1\x80\xD0\xBD\xD0\xB0\xD0\xBB"};
+    if (utf8()) {
+        EXPECT_EQ(entries(), utf8Order);
+    }
+    struct Case {
+        UINT message;
+        const char *text;
+        LRESULT utf8, windows1252;  // the entry found, as an index into utf8Order
+    };
+    const Case cases[] = {
+        {LB_FINDSTRINGEXACT, "b\xC3\xBC" "cher", 1, LB_ERR},
+        {LB_FINDSTRINGEXACT, "B\xC3\x9C" "cher", 1, 1},                    // the same bytes, ASCII letters folded
+        {LB_FINDSTRING, "\xC3\xBC" "ber", 5, LB_ERR},
+        {LB_FINDSTRINGEXACT, "\xD0\x96\xD0\x90\xD0\x9D\xD0\xA0", 6, LB_ERR},  // ЖАНР
+        {LB_FINDSTRING, "\xD0\x96\xD0\xA3", 7, LB_ERR},                    // ЖУ
+        {LB_FINDSTRINGEXACT, "Ubersicht", LB_ERR, LB_ERR},                 // an accent makes another letter
+    };
+    for (const Case &c : cases) {
+        const LRESULT found = send(c.message, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(c.text));
+        const LRESULT expected = utf8() ? c.utf8 : c.windows1252;
+        if (expected == LB_ERR) {
+            EXPECT_EQ(found, LB_ERR) << c.text;
+        } else {
+            ASSERT_GE(found, 0) << c.text;
+            EXPECT_EQ(entries()[static_cast<std::size_t>(found)], utf8Order[static_cast<std::size_t>(expected)]) << c.text;
+        }
+    }
+}
+
+TEST_P(ListBoxLanguageTest, TypeAheadReachesAccentedAndCyrillicNames) {
+    std::vector<std::string> reached;
+    auto note = [&] {
+        screen.call([&] {
+            const LRESULT at = send(LB_GETCURSEL);
+            reached.push_back(at < 0 ? "" : entries()[static_cast<std::size_t>(at)]);
+        });
+    };
+    for (int i = 0; i < 3; ++i) {
+        screen.type('u');
+        note();
+        pause(1100);
+    }
+    screen.typeText("\xD0\xB6");  // ж
+    note();
+    screen.typeText("\xD1\x83");  // у, quickly after it
+    note();
+    pause(1100);
+    screen.typeText("\xC3\xBC");  // ü
+    note();
+    play();
+    const std::string ubahn = "ubahn", uebersicht = "\xC3\x9C" "bersicht";
+    if (utf8()) {
+        // A plain letter alone reaches its accented forms too, in the list's order.
+        const std::vector<std::string> expected{ubahn, uebersicht, ubahn, "\xD0\x96\xD0\xB0\xD0\xBD\xD1\x80",
+                                                "\xD0\xB6\xD1\x83\xD1\x80\xD0\xBD\xD0\xB0\xD0\xBB", uebersicht};
+        EXPECT_EQ(reached, expected);
+    } else {
+        // Byte by byte, ASCII letters folded: "u" never reaches "Ü", and a
+        // typed lead byte goes to the first entry that starts with it.
+        EXPECT_EQ(reached[0], ubahn);
+        EXPECT_EQ(reached[1], ubahn);
+        EXPECT_EQ(reached[2], ubahn);
+    }
+}
+
+TEST_P(ListBoxLanguageTest, AMixOfCharactersInAnyOrderComesOutSortedAsTheirFoldsCompare) {
+    // Long shared beginnings, capitals and small letters of two and three
+    // bytes, and bytes that are no UTF-8 (a lone lead byte, as a name in
+    // Latin-1 has them), in random order.
+    send(LB_RESETCONTENT);
+    const char *pieces[] = {"a", "A", "\xC3\xBC", "\xC3\x9C", "\xD0\xB6", "\xD0\x96", "\xD1\x80", "\xD0\xA0",
+                            "\xE6\x97\xA5", "\xC3", "\xE2\x82", "_", "/B\xC3\xBC" "cher/J\xC3\xA4nner/"};
+    auto folded = [](const std::string &text) {
+        std::string out;
+        for (std::size_t i = 0; i < text.size(); ++i) out += static_cast<char>(platform::FoldedByteAt(text, i));
+        return out;
+    };
+    std::mt19937 rng(7);
+    std::vector<std::string> model;
+    auto before = [&](const std::string &a, const std::string &b) { return folded(a) < folded(b); };
+    for (int i = 0; i < 5000; ++i) {
+        std::string text = i % 3 ? "/B\xC3\x9C" "CHER/J\xC3\x84NNER/" : "";
+        for (int n = static_cast<int>(rng() % 12); n > 0; --n) text += pieces[rng() % std::size(pieces)];
+        auto at = std::upper_bound(model.begin(), model.end(), text, before);
+        ASSERT_EQ(add(text.c_str()), at - model.begin()) << testing::PrintToString(text);
+        model.insert(at, text);
+    }
+    EXPECT_EQ(entries(), model);
+    for (const std::string &probe : {model[10], model[2500], model.back()}) {
+        const LRESULT found = send(LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(probe.c_str()));
+        ASSERT_GE(found, 0);
+        EXPECT_EQ(folded(entries()[static_cast<std::size_t>(found)]), folded(probe));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(CodePages, ListBoxLanguageTest, ::testing::Values(1252u, unsigned{CP_UTF8}),
+                         [](const auto &info) { return info.param == CP_UTF8 ? "Utf8" : "Windows1252"; });
 
 }  // namespace

@@ -18,13 +18,16 @@
 #include <cstring>
 #include <deque>
 #include <map>
+#include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "chooser_filter.h"
 #include "desktop_dpi.h"
+#include "font_fallback.h"
 #include "instruments.h"
+#include "kernel/code_page.h"
 #include "keymap.h"
 #include "text_codec.h"
 
@@ -35,6 +38,7 @@
 #include <FL/Fl_Window.H>
 #include <FL/fl_draw.H>
 #include <FL/x.H>
+#include <X11/Xatom.h>
 #include <X11/cursorfont.h>
 // X11's None would clash with Event::Kind::None.
 #undef None
@@ -88,6 +92,7 @@ public:
     const bool closeBox;
     const bool minimiseBox;
     const bool popup;
+    const bool tooltip;
     Fl_Offscreen buffer = 0;
     bool painted = false;  // the layer has painted the buffer at least once
     // The part of the buffer painted since the screen last got a copy, when
@@ -148,14 +153,18 @@ public:
     void endPaint(SurfaceId surface) override;
 
     Event nextEvent() override;
+    // One wait of FLTK's, at most `limit` seconds (negative: no limit).
+    void waitOnce(double limit = -1);
     bool pendingEvent(Event &out) override;
     void wakeOn(int fd) override;
+    void wakeAfter(int milliseconds) override;
     bool waitWhileBusy(int ready) override;
     void whenLost(LostHandler handler) override;
 
     void setClipboard(std::string_view bytes) override;
     bool getClipboard(std::string &bytes) override;
     void setPrimarySelection(std::string_view bytes) override;
+    bool getPrimarySelection(std::string &bytes) override;
     Rect workArea() override;
     Answer chooseFile(const FileChoice &choice, std::string &picked, std::size_t &type) override;
 
@@ -164,6 +173,7 @@ public:
     void frameShown();
     void useFont() const { fl_font(FL_HELVETICA, fontPixels); }
     bool dumping() const { return instruments.dumping(); }
+    FontFallback &fonts() { return fallback; }
 
 private:
     SurfaceWindow *find(SurfaceId surface) const;
@@ -175,6 +185,7 @@ private:
     SurfaceId lastId = kNoSurface;
     std::deque<Event> events;
     OffscreenCanvas canvas{*this};
+    FontFallback fallback;
     int screenDpi = kClassicDpi;
     int fontPixels = 11;
     // While the desktop's modal chooser runs, input meant for our windows is
@@ -198,8 +209,15 @@ private:
     // advances (the font's text extents add them up, with no kerning), so a
     // plain ASCII text is measured without asking the font again.
     double asciiAdvance[128];
+    // The program's last copy to the clipboard, as its bytes and as the UTF-8
+    // the desktop got.
+    std::string copiedBytes, copiedUtf8;
     int wakeFd = -1;     // watched by FLTK; nextEvent returns when it is readable
+    std::vector<WaitFd> sourceFds;  // the extra wait source's, as FLTK watches them
     bool woken = false;  // it was, since nextEvent last returned
+    // When the alarm of wakeAfter rings, if one is set.
+    std::optional<std::chrono::steady_clock::time_point> alarm;
+    bool readClipboardText(int source, std::string &bytes);
 };
 
 // ---- A lost connection ----------------------------------------------------------------
@@ -255,13 +273,16 @@ SurfaceWindow::SurfaceWindow(FltkDisplay &owner, SurfaceId surfaceId, const Surf
     : Fl_Window(request.x, request.y, request.clientWidth > 0 ? request.clientWidth : 1,
                 request.clientHeight > 0 ? request.clientHeight : 1),
       display(owner), id(surfaceId), ownerId(request.owner), closeBox(request.closeBox),
-      minimiseBox(request.minimiseBox), popup(request.popup), titleBytes(request.title) {
+      minimiseBox(request.minimiseBox), popup(request.popup), tooltip(request.tooltip), titleBytes(request.title) {
     end();
-    if (popup) {
-        // A menu: no frame, and the window manager does not place it.
+    if (popup || tooltip) {
+        // A menu or a tooltip: no frame, and the window manager does not place it.
         clear_border();
         set_override();
-        set_menu_window();
+        if (tooltip)
+            set_tooltip_window();
+        else
+            set_menu_window();
     }
     copy_label(BytesToUtf8(request.title).c_str());
     xclass("zelvane");
@@ -300,6 +321,11 @@ SurfaceWindow::~SurfaceWindow() {
     if (buffer) fl_delete_offscreen(buffer);
 }
 
+Event::Button ButtonOf(int flButton) {
+    if (flButton == FL_RIGHT_MOUSE) return Event::Button::Right;
+    return flButton == FL_MIDDLE_MOUSE ? Event::Button::Middle : Event::Button::Left;
+}
+
 int SurfaceWindow::handle(int event) {
     Event out;
     out.surface = id;
@@ -323,8 +349,11 @@ int SurfaceWindow::handle(int event) {
         display.queue(out);
         return 1;
     case FL_ENTER:
-    case FL_LEAVE:
         return 1;  // asked for, so that keys and mouse moves come here
+    case FL_LEAVE:
+        out.kind = Event::Kind::Leave;
+        display.queue(out);
+        return 1;
 
     case FL_KEYDOWN:
     case FL_SHORTCUT:  // a key no widget had the focus for
@@ -332,27 +361,44 @@ int SurfaceWindow::handle(int event) {
         const bool down = event != FL_KEYUP;
         out.kind = down ? Event::Kind::KeyDown : Event::Kind::KeyUp;
         out.vk = VirtualKeyOf(Fl::event_key());
+        // FLTK's key numbers are the X keysyms (letters as small ones).
+        out.keysym = static_cast<unsigned>(Fl::event_key());
+        if (fl_xevent && (fl_xevent->type == KeyPress || fl_xevent->type == KeyRelease))
+            out.keycode = fl_xevent->xkey.keycode;
         // The state FLTK reports is the one before this key; a modifier's own
         // press or release changes it.
         if (out.vk == 0x10) out.shift = down;
         if (out.vk == 0x11) out.ctrl = down;
         if (out.vk == 0x12) out.alt = down;
+        std::string typed;
         if (down) {
-            out.ch = TypedCharToByte(std::string_view(Fl::event_text(), Fl::event_length()));
+            typed = TypedText(std::string_view(Fl::event_text(), static_cast<std::size_t>(std::max(Fl::event_length(), 0))));
             // Keys whose characters are control codes type them on Windows.
-            if (out.ch == 0 && (out.vk == 0x08 || out.vk == 0x09 || out.vk == 0x0D || out.vk == 0x1B))
-                out.ch = static_cast<unsigned char>(out.vk);
+            if (typed.empty() && (out.vk == 0x08 || out.vk == 0x09 || out.vk == 0x0D || out.vk == 0x1B))
+                typed.assign(1, static_cast<char>(out.vk));
         }
-        if (out.vk != 0 || out.ch != 0) display.queue(out);
+        // The key brings its first character; what an input method commits
+        // beyond it comes as characters of their own.
+        std::size_t at = typed.empty() ? 0 : platform::CharacterLength(typed, 0);
+        out.setTyped(std::string_view(typed).substr(0, at));
+        if (out.vk != 0 || out.charLength != 0) display.queue(out);
+        while (at < typed.size()) {
+            const std::size_t length = platform::CharacterLength(typed, at);
+            Event more = out;
+            more.vk = 0;
+            more.setTyped(std::string_view(typed).substr(at, length));
+            display.queue(more);
+            at += length;
+        }
         // Every key is ours: FLTK's defaults (Esc closing the window, Tab
         // moving among widgets) must not act.
         return 1;
     }
 
     case FL_PUSH:
-        if (Fl::event_button() == FL_LEFT_MOUSE || Fl::event_button() == FL_RIGHT_MOUSE) {
+        if (Fl::event_button() >= FL_LEFT_MOUSE && Fl::event_button() <= FL_RIGHT_MOUSE) {
             out.kind = Event::Kind::MouseDown;
-            out.button = Fl::event_button() == FL_RIGHT_MOUSE ? Event::Button::Right : Event::Button::Left;
+            out.button = ButtonOf(Fl::event_button());
             // FLTK counts the presses after the first; Windows makes every
             // second one a double click and starts again with the third.
             out.clicks = (Fl::event_clicks() % 2 == 1) ? 2 : 1;
@@ -360,9 +406,9 @@ int SurfaceWindow::handle(int event) {
         }
         return 1;
     case FL_RELEASE:
-        if (Fl::event_button() == FL_LEFT_MOUSE || Fl::event_button() == FL_RIGHT_MOUSE) {
+        if (Fl::event_button() >= FL_LEFT_MOUSE && Fl::event_button() <= FL_RIGHT_MOUSE) {
             out.kind = Event::Kind::MouseUp;
-            out.button = Fl::event_button() == FL_RIGHT_MOUSE ? Event::Button::Right : Event::Button::Left;
+            out.button = ButtonOf(Fl::event_button());
             display.queue(out);
         }
         return 1;
@@ -446,11 +492,8 @@ void OffscreenCanvas::text(int x, int y, std::string_view bytes, Color color) {
     const std::string utf8 = BytesToUtf8(bytes);
     display.useFont();
     SetColor(color);
-    fl_draw(utf8.data(), static_cast<int>(utf8.size()), x, y + fl_height() - fl_descent());
-    if (display.dumping()) {
-        const int width = static_cast<int>(fl_width(utf8.data(), static_cast<int>(utf8.size())) + 0.5);
-        target->texts.put(x, y, width, fl_height(), color, bytes);
-    }
+    display.fonts().draw(target->buffer, utf8, x, y + fl_height() - fl_descent());
+    if (display.dumping()) target->texts.put(x, y, display.textWidth(bytes), fl_height(), color, bytes);
 }
 
 void OffscreenCanvas::clip(const Rect &area) {
@@ -509,7 +552,7 @@ int FltkDisplay::textWidth(std::string_view bytes) {
     if (plain) return static_cast<int>(sum + 0.5);
     const std::string utf8 = BytesToUtf8(bytes);
     useFont();
-    return static_cast<int>(fl_width(utf8.data(), static_cast<int>(utf8.size())) + 0.5);
+    return static_cast<int>(fallback.width(utf8) + 0.5);
 }
 
 FontMetrics FltkDisplay::fontMetrics() {
@@ -543,7 +586,7 @@ constexpr long kFunctionMove = 4, kFunctionMinimise = 8, kFunctionClose = 32;
 constexpr long kDecorBorder = 2, kDecorTitle = 8, kDecorMenu = 16, kDecorMinimise = 32;
 
 void FltkDisplay::applyWindowHints(SurfaceWindow &window, bool minimising) {
-    if (!window.shown() || window.popup) return;
+    if (!window.shown() || window.popup || window.tooltip) return;
     const Window xid = fl_xid(&window);
     // A surface always moves and never resizes or maximises; the close box
     // and the window menu come with the window menu's style, the minimise box
@@ -694,8 +737,49 @@ void FltkDisplay::queue(Event event) {
     events.push_back(event);
 }
 
+// FLTK's wait for input, which also watches the descriptors of the extra
+// wait source and lets it serve them after. FLTK is told of a change in the
+// descriptors only: they stay the same from one wait to the next.
+void FltkDisplay::waitOnce(double limit) {
+    WaitSource *source = waitSource();
+    if (!source) {
+        if (limit < 0) Fl::wait();
+        else Fl::wait(limit);
+        return;
+    }
+    std::vector<WaitFd> fds;
+    int timeoutMs = -1;
+    source->watch(fds, timeoutMs);
+    const auto same = [](const WaitFd &a, const WaitFd &b) { return a.fd == b.fd && a.read == b.read && a.write == b.write; };
+    if (!std::equal(fds.begin(), fds.end(), sourceFds.begin(), sourceFds.end(), same)) {
+        for (const WaitFd &f : sourceFds) Fl::remove_fd(f.fd);
+        for (const WaitFd &f : fds)
+            Fl::add_fd(f.fd, (f.read ? FL_READ : 0) | (f.write ? FL_WRITE : 0), [](FL_SOCKET, void *) {}, nullptr);
+        sourceFds = fds;
+    }
+    // FLTK's "for ever" is a long timeout; the alarm's limit may be shorter.
+    double wait = timeoutMs < 0 ? 1e20 : timeoutMs / 1000.0;
+    if (limit >= 0 && limit < wait) wait = limit;
+    Fl::wait(wait);
+    if (source->serve()) woken = true;
+}
+
 Event FltkDisplay::nextEvent() {
-    while (events.empty() && !woken) Fl::wait();
+    while (events.empty() && !woken) {
+        double limit = -1;  // seconds; none without an alarm
+        if (alarm) {
+            const auto left = *alarm - std::chrono::steady_clock::now();
+            if (left <= std::chrono::steady_clock::duration::zero()) {
+                alarm.reset();
+                Event rang;
+                rang.kind = Event::Kind::Timeout;
+                rang.time = static_cast<unsigned>(fl_event_time);
+                return rang;
+            }
+            limit = std::chrono::duration<double>(left).count();
+        }
+        waitOnce(limit);
+    }
     if (events.empty()) {
         woken = false;
         return Event{};
@@ -719,6 +803,11 @@ void FltkDisplay::wakeOn(int fd) {
     if (wakeFd >= 0) Fl::remove_fd(wakeFd);
     wakeFd = fd;
     if (wakeFd >= 0) Fl::add_fd(wakeFd, FL_READ, OnWakeReadable, &woken);
+}
+
+void FltkDisplay::wakeAfter(int milliseconds) {
+    if (milliseconds < 0) alarm.reset();
+    else alarm = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
 }
 
 void FltkDisplay::showCursor(bool busy) {
@@ -767,6 +856,8 @@ void FltkDisplay::frameShown() { instruments.frameShown(); }
 void FltkDisplay::setClipboard(std::string_view bytes) {
     const std::string utf8 = BytesToUtf8(bytes);
     Fl::copy(utf8.data(), static_cast<int>(utf8.size()), 1);
+    copiedBytes.assign(bytes);
+    copiedUtf8 = utf8;
 }
 
 void FltkDisplay::setPrimarySelection(std::string_view bytes) {
@@ -794,18 +885,30 @@ public:
 bool FltkDisplay::getClipboard(std::string &bytes) {
     // The request needs a window of ours, and a clipboard that holds text.
     if (!Fl::first_window() || !Fl::clipboard_contains(Fl::clipboard_plain_text)) return false;
+    return readClipboardText(1, bytes);
+}
+
+bool FltkDisplay::getPrimarySelection(std::string &bytes) {
+    // The request needs a window of ours, and someone who owns the selection.
+    if (!Fl::first_window() || XGetSelectionOwner(fl_display, XA_PRIMARY) == 0) return false;
+    return readClipboardText(0, bytes);
+}
+
+// The text of the primary selection (source 0) or the clipboard (1).
+bool FltkDisplay::readClipboardText(int source, std::string &bytes) {
     Fl_Group *current = Fl_Group::current();
     Fl_Group::current(nullptr);
     PasteReceiver receiver;
     Fl_Group::current(current);
-    Fl::paste(receiver, 1, Fl::clipboard_plain_text);
+    Fl::paste(receiver, source, Fl::clipboard_plain_text);
     // An owner that never answers must not hang the program: two seconds.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
     while (!receiver.received && std::chrono::steady_clock::now() < deadline) Fl::wait(0.05);
     if (!receiver.received) return false;
     // UTF-8 from the desktop is kept as it is: the program shows valid UTF-8
-    // as such.
-    bytes = receiver.text;
+    // as such. What the program copied itself comes back as the bytes it
+    // copied, also those that went out as Windows-1252 characters.
+    bytes = receiver.text == copiedUtf8 ? copiedBytes : receiver.text;
     return true;
 }
 

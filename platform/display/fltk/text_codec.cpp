@@ -1,6 +1,8 @@
 // Code-page bytes and UTF-8 (text_codec.h).
 #include "text_codec.h"
 
+#include "kernel/code_page.h"
+
 namespace display::fltk {
 
 namespace {
@@ -13,49 +15,9 @@ constexpr char16_t kHighControls[32] = {
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,  // 98..9F
 };
 
-void appendUtf8(std::string &out, char32_t ch) {
-    if (ch < 0x80) {
-        out += static_cast<char>(ch);
-    } else if (ch < 0x800) {
-        out += static_cast<char>(0xC0 | (ch >> 6));
-        out += static_cast<char>(0x80 | (ch & 0x3F));
-    } else if (ch < 0x10000) {
-        out += static_cast<char>(0xE0 | (ch >> 12));
-        out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (ch & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (ch >> 18));
-        out += static_cast<char>(0x80 | ((ch >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (ch & 0x3F));
-    }
-}
+void appendUtf8(std::string &out, char32_t ch) { platform::AppendUtf8(out, ch); }
 
-// The length of the well-formed UTF-8 sequence of two or more bytes at the
-// start of `s` (no overlong forms, no surrogates, nothing past U+10FFFF), with
-// its character; 0 when there is none.
-std::size_t decodeMultiByte(std::string_view s, char32_t &ch) {
-    const auto b = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
-    const unsigned char lead = b(0);
-    std::size_t length = 0;
-    char32_t min = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2, min = 0x80, ch = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3, min = 0x800, ch = lead & 0x0F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4, min = 0x10000, ch = lead & 0x07;
-    } else {
-        return 0;
-    }
-    if (s.size() < length) return 0;
-    for (std::size_t i = 1; i < length; ++i) {
-        if ((b(i) & 0xC0) != 0x80) return 0;
-        ch = (ch << 6) | (b(i) & 0x3F);
-    }
-    if (ch < min || ch > 0x10FFFF || (ch >= 0xD800 && ch <= 0xDFFF)) return 0;
-    return length;
-}
+std::size_t decodeMultiByte(std::string_view s, char32_t &ch) { return platform::DecodeUtf8Sequence(s, ch); }
 
 }  // namespace
 
@@ -107,6 +69,24 @@ unsigned char TypedCharToByte(std::string_view utf8) {
     const std::size_t length = decodeMultiByte(utf8, ch);
     if (length == 0 || length != utf8.size()) return 0;
     return UnicodeToCp1252(ch);
+}
+
+std::string TypedText(std::string_view utf8) {
+    if (platform::CodePageIsUtf8()) {
+        // FLTK's text is UTF-8; a byte that is not is dropped, not taken
+        // for a character the user did not type.
+        std::string out;
+        for (std::size_t at = 0; at < utf8.size();) {
+            char32_t ch = 0;
+            const unsigned char lead = static_cast<unsigned char>(utf8[at]);
+            const std::size_t length = lead < 0x80 ? 1 : platform::DecodeUtf8Sequence(utf8.substr(at), ch);
+            if (length) out.append(utf8.substr(at, length));
+            at += length ? length : 1;
+        }
+        return out;
+    }
+    const unsigned char byte = TypedCharToByte(utf8);
+    return byte ? std::string(1, static_cast<char>(byte)) : std::string();
 }
 
 }  // namespace display::fltk

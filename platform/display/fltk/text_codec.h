@@ -27,4 +27,9 @@ std::string BytesToUtf8(std::string_view bytes);
 // character the code page lacks.
 unsigned char TypedCharToByte(std::string_view utf8);
 
+// What a key typed or an input method committed, from FLTK's UTF-8 event
+// text, as bytes of the system's code page: under UTF-8 the text itself,
+// under Windows-1252 the one byte of TypedCharToByte (none for 0).
+std::string TypedText(std::string_view utf8);
+
 }  // namespace display::fltk

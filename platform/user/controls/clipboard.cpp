@@ -41,12 +41,27 @@ void setPrimarySelectionText(std::string_view bytes) {
     display::current().setPrimarySelection(toDesktopLineEnds(bytes));
 }
 
+namespace {
+
+// The program's texts end at their first NUL.
+std::string toProgramText(std::string raw) {
+    raw.resize(raw.find('\0') == std::string::npos ? raw.size() : raw.find('\0'));
+    return toProgramLineEnds(raw);
+}
+
+}  // namespace
+
 bool clipboardText(std::string &bytes) {
     std::string raw;
     if (!display::current().getClipboard(raw)) return false;
-    // The program's texts end at their first NUL.
-    raw.resize(raw.find('\0') == std::string::npos ? raw.size() : raw.find('\0'));
-    bytes = toProgramLineEnds(raw);
+    bytes = toProgramText(std::move(raw));
+    return true;
+}
+
+bool primarySelectionText(std::string &bytes) {
+    std::string raw;
+    if (!display::current().getPrimarySelection(raw)) return false;
+    bytes = toProgramText(std::move(raw));
     return true;
 }
 

@@ -12,11 +12,16 @@
 // Keys on the closed field: Up/Down, Home/End and PageUp/PageDown move the
 // selection, and a typed character selects the next entry that starts with
 // it; each change sends CBN_SELCHANGE. F4 or Alt+Down/Up drops or closes
-// the list. On the open list the same keys move the selection, Enter
-// closes it, Esc closes it and puts back the entry that was selected when it
-// opened. A click on the field or its button drops or closes the list; a
-// click on an entry (or a press on the field released on an entry) picks it
-// and closes the list; a click anywhere else closes it as Esc does.
+// the list. On the open list the same keys move the selection, Enter picks
+// the highlighted entry and closes the list, Esc closes it and puts back the
+// entry that was selected when it opened. A click on the field or its
+// button drops or closes the list; a click on an entry (or a press on the
+// field released on an entry) picks it and closes the list; a click
+// anywhere else closes it as Esc does. The pointer moving over the open list
+// moves its highlight (without a word to the parent), and the wheel scrolls
+// it. The parent hears CBN_SELENDOK for a pick, CBN_SELENDCANCEL for Esc or
+// a click elsewhere, after the selection has changed and before the list
+// closes (CBN_CLOSEUP).
 //
 // With CBS_SORT the entries go in the layer's text order (text_order.h), as
 // a list box's do, an entry equal to existing ones after them; type-ahead
@@ -26,6 +31,7 @@
 #include <vector>
 
 #include "user/controls/control.h"
+#include "user/controls/scrollbar.h"
 #include "user/text_order.h"
 
 namespace user {
@@ -48,12 +54,15 @@ struct ComboBox {
     int selected = -1;
     bool dropped = false;
     int selectedWhenDropped = -1;  // put back by Esc on the open list
+    int hot = -1;                  // the entry the open list highlights
+    int wheelRest = 0;             // wheel movement short of a whole notch
     int top = 0;                   // first entry the open list shows
     int rows = 0;                  // entries the open list shows, set as it opens
     int listRoom = 0;              // pixels under the field the template gave the open list
     display::SurfaceId popup = display::kNoSurface;  // the open list's surface
     bool focused = false;
     std::string typed;
+    std::string typing;  // the bytes so far of a character typed, as characterEndingWith keeps them
     DWORD typedAt = 0;
 };
 
@@ -130,6 +139,7 @@ void repaint(HWND hwnd, const ComboBox &box) {
 
 void userSelect(HWND hwnd, ComboBox &box, int index) {
     index = std::clamp(index, 0, count(box) - 1);
+    box.hot = index;
     if (index == box.selected) return;
     box.selected = index;
     keepSelectionVisible(box);
@@ -143,6 +153,7 @@ void showList(HWND hwnd, ComboBox &box) {
     ClientToScreen(hwnd, &origin);
     Rect field{origin.x, origin.y, origin.x + l.field.width(), origin.y + l.field.height()};
     box.rows = listRows(box);
+    box.hot = box.selected;
     box.popup = openPopup(hwnd, field, l.field.width(), listHeight(box.rows), true);
     keepSelectionVisible(box);
     repaint(hwnd, box);
@@ -164,17 +175,24 @@ void drop(HWND hwnd, ComboBox &box, bool open) {
     if (IsWindow(hwnd) && box.dropped && box.popup == display::kNoSurface) showList(hwnd, box);
 }
 
-// Esc on the open list, or a click outside it: the list closes and the
-// entry selected when it opened comes back.
+// Esc on the open list, or a click outside it: the entry selected when it
+// opened comes back and the list closes. The selection changes before the
+// list closes, here and in a pick, so that the parent hearing CBN_CLOSEUP
+// finds the entry the user ended with.
+// The parent hears CBN_SELENDCANCEL before the list closes, as CBN_SELENDOK
+// for a pick.
 void cancelDrop(HWND hwnd, ComboBox &box) {
     int before = box.selectedWhenDropped;
-    drop(hwnd, box, false);
-    if (before >= 0 && IsWindow(hwnd)) userSelect(hwnd, box, before);
+    if (before >= 0) userSelect(hwnd, box, before);
+    if (IsWindow(hwnd)) notifyParent(hwnd, CBN_SELENDCANCEL);
+    if (IsWindow(hwnd)) drop(hwnd, box, false);
 }
 
+// A click on an entry, or Enter: the entry is the user's choice.
 void pick(HWND hwnd, ComboBox &box, int index) {
-    drop(hwnd, box, false);
-    if (IsWindow(hwnd)) userSelect(hwnd, box, index);
+    userSelect(hwnd, box, index);
+    if (IsWindow(hwnd)) notifyParent(hwnd, CBN_SELENDOK);
+    if (IsWindow(hwnd)) drop(hwnd, box, false);
 }
 
 LRESULT addString(HWND hwnd, ComboBox &box, const char *text) {
@@ -193,7 +211,7 @@ LRESULT addString(HWND hwnd, ComboBox &box, const char *text) {
 
 LRESULT resetContent(HWND hwnd, ComboBox &box) {
     box.items.clear();
-    box.selected = -1;
+    box.selected = box.hot = -1;
     box.top = 0;
     repaint(hwnd, box);
     return CB_OKAY;
@@ -201,6 +219,7 @@ LRESULT resetContent(HWND hwnd, ComboBox &box) {
 
 LRESULT setCurSel(HWND hwnd, ComboBox &box, int index) {
     box.selected = index >= 0 && index < count(box) ? index : -1;
+    box.hot = box.selected;
     keepSelectionVisible(box);
     repaint(hwnd, box);
     return index == box.selected ? index : CB_ERR;
@@ -240,7 +259,10 @@ void onKeyDown(HWND hwnd, ComboBox &box, int vk, bool alt) {
         return;
     }
     if (vk == VK_RETURN) {
-        drop(hwnd, box, false);
+        if (box.dropped && (box.hot >= 0 || box.selected >= 0))
+            pick(hwnd, box, box.hot >= 0 ? box.hot : box.selected);
+        else
+            drop(hwnd, box, false);
         return;
     }
     if (box.items.empty()) return;
@@ -258,16 +280,19 @@ void onKeyDown(HWND hwnd, ComboBox &box, int vk, bool alt) {
     }
 }
 
+// A character of several bytes is looked for once it is whole.
 void onChar(HWND hwnd, ComboBox &box, unsigned char ch) {
     if (ch < 0x20 || box.items.empty()) return;
+    const std::string character(characterEndingWith(box.typing, ch));
+    if (character.empty()) return;
     DWORD now = GetMessageTime();
     bool quick = !box.typed.empty() && now - box.typedAt < kTypeAheadMs;
-    box.typed = quick ? box.typed + static_cast<char>(ch) : std::string(1, static_cast<char>(ch));
+    box.typed = quick ? box.typed + character : character;
     box.typedAt = now;
     int n = count(box);
     // A longer prefix may match the entry already selected; one character
     // moves on to the next entry that starts with it.
-    int first = box.typed.size() > 1 ? std::max(box.selected, 0) : box.selected + 1;
+    int first = box.typed.size() > character.size() ? std::max(box.selected, 0) : box.selected + 1;
     for (int step = 0; step < n; ++step) {
         int i = (first + step) % n;
         if (text_order::startsWith(box.items[static_cast<std::size_t>(i)], box.typed)) {
@@ -302,6 +327,30 @@ void onLButtonDown(HWND hwnd, ComboBox &box, int x, int y) {
         return;
     }
     cancelDrop(hwnd, box);
+}
+
+// The pointer over the open list highlights the entry under it.
+void onMouseMove(HWND hwnd, ComboBox &box, int x, int y) {
+    if (!box.dropped) return;
+    const int index = entryAt(hwnd, box, x, y);
+    if (index < 0 || index == box.hot) return;
+    box.hot = index;
+    paintList(box);
+}
+
+// The wheel over the open list scrolls it; over the closed field it goes to
+// the parent.
+bool onWheel(HWND hwnd, ComboBox &box, int delta, LPARAM screenPoint) {
+    if (!box.dropped) return false;
+    POINT origin{0, 0};
+    ClientToScreen(hwnd, &origin);
+    const int x = GET_X_LPARAM(screenPoint) - origin.x, y = GET_Y_LPARAM(screenPoint) - origin.y;
+    if (!listInClient(hwnd, box).contains(x, y)) return true;
+    if (int lines = wheelLines(box.wheelRest, delta)) {
+        box.top = std::clamp(box.top - lines, 0, std::max(count(box) - box.rows, 0));
+        paintList(box);
+    }
+    return true;
 }
 
 // A press on the field dragged onto an entry and let go there picks it.
@@ -365,7 +414,7 @@ void paintList(const ComboBox &box) {
         int index = box.top + row;
         Rect item{inside.left, inside.top + row * height, inside.right, inside.top + (row + 1) * height};
         display::Color ink = display::kWindowText;
-        if (index == box.selected) {
+        if (index == box.hot) {
             canvas.fill(item, display::kHighlight);
             ink = display::kHighlightText;
         }
@@ -427,6 +476,10 @@ LRESULT CALLBACK ComboBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK: onLButtonDown(hwnd, box, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)); return 0;
     case WM_LBUTTONUP: onLButtonUp(hwnd, box, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)); return 0;
+    case WM_MOUSEMOVE: onMouseMove(hwnd, box, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)); return 0;
+    case WM_MOUSEWHEEL:
+        if (onWheel(hwnd, box, GET_WHEEL_DELTA_WPARAM(wParam), lParam)) return 0;
+        break;
     case WM_RBUTTONDOWN:
         if (box.dropped) cancelDrop(hwnd, box);
         return 0;

@@ -5,7 +5,9 @@
 // notify their parent with WM_COMMAND and paint themselves; the popup menu
 // runs a loop of its own. Besides the Win32 calls of win32.h they need only
 // what this header gives; the window manager's core implements it, and the
-// files of controls/ include no other header of the core.
+// files of controls/ include no other header of the core. The popup menu
+// shows itself to screen readers through the accessibility model, which this
+// header passes on (user/accessible.h: OpenMenu, showMenu, keptByReader).
 //
 // Child controls have no non-client area here: a control's client rectangle
 // is its whole window, and it paints its own border and scroll bar.
@@ -17,6 +19,8 @@
 #include <win32.h>
 
 #include "display/display.h"
+#include "kernel/code_page.h"  // the characters of the code page the texts are in
+#include "user/accessible.h"
 
 namespace user {
 
@@ -78,12 +82,14 @@ void endPaint(HWND hwnd);
 void paintWaitingWindows();
 
 // ---- Mnemonics -----------------------------------------------------------------------------
-// A character folded to upper case as mnemonics compare: ASCII and Latin-1
-// letters.
-unsigned char foldCase(unsigned char c);
-// The character that '&' marks in a control's text, folded to upper case, or
-// 0. "&&" is a literal '&'.
-unsigned char mnemonicOf(std::string_view text);
+// A character (its bytes in the code page) folded to its capital as
+// mnemonics compare: under Windows-1252 the ASCII and Latin-1 letters,
+// under UTF-8 every letter platform::CapitalLetter knows (a byte that is no
+// UTF-8 stands for itself, apart from every character). 0 for none.
+char32_t foldCase(std::string_view character);
+// The character that '&' marks in a control's text, folded, or 0. "&&" is a
+// literal '&'.
+char32_t mnemonicOf(std::string_view text);
 // Draws `text` with its mnemonic underlined (with `prefix`; else as it is).
 void drawMnemonicText(display::Canvas &canvas, int x, int y, std::string_view text,
                       display::Color color, bool prefix);
@@ -99,6 +105,9 @@ int textWidth(std::string_view bytes);
 void setClipboardText(std::string_view bytes);
 void setPrimarySelectionText(std::string_view bytes);
 bool clipboardText(std::string &bytes);
+// The primary selection's text, as clipboardText gives the clipboard's:
+// what a middle click pastes.
+bool primarySelectionText(std::string &bytes);
 
 // ---- Sizes that follow the display's DPI (GetSystemMetrics gives the named ones) ----
 int screenDpi();
@@ -126,6 +135,16 @@ display::SurfaceId openPopup(HWND owner, const display::Rect &anchor, int width,
 display::Rect popupOnScreen(display::SurfaceId popup);
 void closePopup(display::SurfaceId popup);
 
+// ---- Tooltips (tooltip.cpp) ------------------------------------------------------------------
+// A text that the control shows cut at its edge, offered for the tooltip
+// while the pointer is on `area` (the control's client pixels): once the
+// pointer rests there a moment the text shows whole near it, until the
+// pointer leaves the area, or a click, a key or the wheel comes. Offering
+// the same again keeps it; another text replaces it; an empty one, or
+// withdrawTooltip, takes back the control's own.
+void offerTooltip(HWND hwnd, std::string_view text, const display::Rect &area);
+void withdrawTooltip(HWND hwnd);
+
 // ---- Input read from the display by a loop of a control's own -------------------------------
 // The key and button state an input event leaves, for a loop that reads the
 // display without making messages (a popup menu's).
@@ -138,9 +157,15 @@ void passCloseRequest(display::SurfaceId surface);
 // The mouse: the window that received WM_LBUTTONDOWN receives every mouse
 // message until WM_LBUTTONUP, wherever the pointer is.
 
+// A character of several bytes (UTF-8) reaches a window one WM_CHAR per
+// byte: `pending` keeps the bytes so far. The whole character once `byte`
+// ends one (the byte itself when it is a character of its own), else empty.
+std::string_view characterEndingWith(std::string &pending, unsigned char byte);
+
 // Keys: WM_KEYDOWN and WM_SYSKEYDOWN carry, in lParam's bits 16 to 23 (where
-// Windows keeps the scan code), the character byte the key types, or 0. The
-// dialog manager makes WM_CHAR / WM_SYSCHAR from it; a control reads
-// characters only from those.
+// Windows keeps the scan code), the character byte the key types, or 0, and
+// in bits 32 to 55 the bytes after it of a UTF-8 character. The dialog
+// manager makes WM_CHAR / WM_SYSCHAR from them, one for each byte; a control
+// reads characters only from those.
 
 }  // namespace user

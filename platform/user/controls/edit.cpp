@@ -26,7 +26,8 @@
 // or the Menu key opens the context menu (Undo, Cut, Copy, Paste, Delete,
 // Select All), each item greyed where it would do nothing; a read-only box
 // greys all but Copy and Select All. Text selected with the mouse is also
-// the desktop's primary selection.
+// the desktop's primary selection, and a middle click pastes that selection
+// at the character clicked.
 //
 // Geometry: a WS_BORDER box draws the sunken two-pixel edge a dialog gives
 // its bordered fields; the text sits two pixels in from the sides; with
@@ -86,6 +87,7 @@ struct Edit {
     bool readOnly = false;
     bool selecting = false;  // the left button went down in the text and is still held
     int wheelRest = 0;
+    std::string typing;  // the bytes so far of a character typed, as characterEndingWith keeps them
     VScrollBar bar;
 };
 
@@ -161,7 +163,9 @@ size_t fitEnd(std::string_view text, size_t start, size_t end, int width, int ta
         if (measure(rest, mid, tab) <= width) fits = mid;
         else over = mid;
     }
-    return start + std::max<size_t>(over - 1, 1);
+    // Never inside a character: a piece is whole characters, at least one.
+    const size_t cut = platform::BoundaryAtOrBefore(text, start + std::max<size_t>(over - 1, 1));
+    return cut > start ? cut : start + platform::CharacterLength(text, start);
 }
 
 // Lays out one paragraph, [start, end) with no CR LF inside, as lines of `width`.
@@ -234,9 +238,10 @@ bool breakAt(const Edit &ed, size_t pos) {
     return pos < ed.text.size() && ed.text.compare(pos, 2, "\r\n") == 0;
 }
 
-// A position on a character boundary: inside the text, never inside a CR LF.
+// A position on a character boundary: inside the text, never inside a CR LF
+// or a character of several bytes.
 size_t clampPos(HWND hwnd, const Edit &ed, size_t pos) {
-    pos = std::min(pos, ed.text.size());
+    pos = platform::BoundaryAtOrBefore(ed.text, std::min(pos, ed.text.size()));
     if (isMultiline(hwnd) && pos > 0 && breakAt(ed, pos - 1)) --pos;
     return pos;
 }
@@ -269,10 +274,12 @@ size_t posInLine(const Edit &ed, int index, int x, bool &atLineEnd) {
     int tab = tabWidth();
     atLineEnd = false;
     int left = 0;
-    for (size_t k = 0; k < bytes.size(); ++k) {
-        int right = measure(bytes, k + 1, tab);
+    for (size_t k = 0; k < bytes.size();) {
+        const size_t next = k + platform::CharacterLength(bytes, k);
+        int right = measure(bytes, next, tab);
         if (x < (left + right) / 2) return line.start + k;
         left = right;
+        k = next;
     }
     atLineEnd = !line.hard && index + 1 < lineCount(ed);
     return line.end;
@@ -287,13 +294,13 @@ size_t hitTest(const Edit &ed, const Layout &l, int x, int y, bool &atLineEnd) {
 size_t stepBack(HWND hwnd, const Edit &ed, size_t pos) {
     if (pos == 0) return 0;
     if (isMultiline(hwnd) && pos >= 2 && breakAt(ed, pos - 2)) return pos - 2;
-    return pos - 1;
+    return platform::CharacterStart(ed.text, pos);
 }
 
 size_t stepForward(HWND hwnd, const Edit &ed, size_t pos) {
     if (pos >= ed.text.size()) return ed.text.size();
     if (isMultiline(hwnd) && breakAt(ed, pos)) return pos + 2;
-    return pos + 1;
+    return pos + platform::CharacterLength(ed.text, pos);
 }
 
 size_t selStart(const Edit &ed) { return std::min(ed.anchor, ed.caret); }
@@ -476,10 +483,12 @@ void replaceRange(HWND hwnd, Edit &ed, size_t start, size_t end, std::string_vie
     notifyParent(hwnd, EN_CHANGE);
 }
 
+// A character of several bytes comes one WM_CHAR at a time and goes in
+// whole, once its last byte is there.
 void onChar(HWND hwnd, Edit &ed, unsigned char ch) {
     if (ed.readOnly || ch < 0x20 || ch == 0x7F) return;  // control characters type nothing
-    char byte = static_cast<char>(ch);
-    replaceRange(hwnd, ed, selStart(ed), selEnd(ed), std::string_view(&byte, 1), true);
+    const std::string character(characterEndingWith(ed.typing, ch));
+    if (!character.empty()) replaceRange(hwnd, ed, selStart(ed), selEnd(ed), character, true);
 }
 
 void eraseKey(HWND hwnd, Edit &ed, bool forward) {
@@ -508,14 +517,18 @@ void cutSelection(HWND hwnd, Edit &ed) {
     clearSelection(hwnd, ed);
 }
 
-// The clipboard's text in place of the selection; a one-line box takes its
+// `bytes` pasted in place of the selection; a one-line box takes its
 // first line only.
-void paste(HWND hwnd, Edit &ed) {
-    std::string bytes;
-    if (ed.readOnly || !clipboardText(bytes)) return;
+void pasteText(HWND hwnd, Edit &ed, std::string bytes) {
+    if (ed.readOnly) return;
     if (!isMultiline(hwnd)) bytes.resize(std::min(bytes.find_first_of("\r\n"), bytes.size()));
     if (bytes.empty() && !hasSelection(ed)) return;
     replaceRange(hwnd, ed, selStart(ed), selEnd(ed), bytes);
+}
+
+void paste(HWND hwnd, Edit &ed) {
+    std::string bytes;
+    if (!ed.readOnly && clipboardText(bytes)) pasteText(hwnd, ed, std::move(bytes));
 }
 
 // Puts back the state before the last change; the state it replaces becomes
@@ -692,6 +705,20 @@ void onLButtonDown(HWND hwnd, Edit &ed, int x, int y, WPARAM keys, bool dblclk) 
     placeCaret(hwnd, ed, pos, (keys & MK_SHIFT) != 0, atLineEnd);
 }
 
+// The middle button, as in every X program: the caret goes to the character
+// clicked, and the primary selection's text goes in there as a paste would.
+void onMButtonDown(HWND hwnd, Edit &ed, int x, int y) {
+    if (GetFocus() != hwnd) SetFocus(hwnd);
+    if (!IsWindow(hwnd)) return;  // the focus change may have ended us
+    std::string bytes;
+    const bool selected = primarySelectionText(bytes);
+    Layout l = layout(hwnd, ed);
+    bool atLineEnd = false;
+    ed.goalX = -1;
+    placeCaret(hwnd, ed, hitTest(ed, l, x, y, atLineEnd), false, atLineEnd);
+    if (selected) pasteText(hwnd, ed, std::move(bytes));
+}
+
 // Dragging extends the selection; beyond the top or the bottom of the text the
 // box scrolls a line at a time.
 void onMouseMove(HWND hwnd, Edit &ed, int x, int y) {
@@ -865,6 +892,7 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         onLButtonDown(hwnd, ed, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), wParam, true);
         return 0;
     case WM_MOUSEMOVE: onMouseMove(hwnd, ed, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)); return 0;
+    case WM_MBUTTONDOWN: onMButtonDown(hwnd, ed, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)); return 0;
     case WM_LBUTTONUP: onLButtonUp(hwnd, ed, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)); return 0;
     case WM_MOUSEWHEEL: onWheel(hwnd, ed, GET_WHEEL_DELTA_WPARAM(wParam)); return 0;
     case WM_VSCROLL: onVScroll(hwnd, ed, wParam); return 0;

@@ -13,10 +13,11 @@ namespace user {
 
 namespace {
 
-// How many leading bytes `a` and `b` have alike, folded, counting no further than `limit`.
-uint32_t sharedLength(std::string_view a, std::string_view b, uint32_t limit) {
+// How many leading bytes `a` and `b` have alike, folded, from `from` (which
+// they have alike) on, counting no further than `limit`.
+uint32_t sharedLength(std::string_view a, std::string_view b, uint32_t limit, std::size_t from = 0) {
     return static_cast<uint32_t>(
-        text_order::alikeFolded(a.data(), b.data(), std::min({a.size(), b.size(), static_cast<std::size_t>(limit)})));
+        text_order::alikeFolded(a, b, from, std::min({a.size(), b.size(), static_cast<std::size_t>(limit)})));
 }
 
 // The first of `keys` (sorted) above `key`, or among those equal to it the
@@ -41,12 +42,29 @@ std::size_t firstAfter(const std::vector<EntryList::WideKey> &keys, EntryList::W
 // zeros past the entry's end: a key below another's belongs to an entry
 // that sorts before, whatever bytes follow; equal keys tell nothing.
 uint64_t EntryList::keyOf(std::string_view entry, uint32_t shared) {
-    if (entry.size() >= static_cast<std::size_t>(shared) + 8) return text_order::foldWord(text_order::bigEndian(entry.data() + shared));
-    std::size_t n = entry.size() > shared ? entry.size() - shared : 0;
+    constexpr uint64_t kHigh = 0x8080808080808080ull;
+    if (entry.size() >= static_cast<std::size_t>(shared) + 8) {
+        const uint64_t word = text_order::bigEndian(entry.data() + shared);
+        if (!(word & kHigh) || !platform::CodePageIsUtf8()) return text_order::foldWord(word);
+    }
+    // Bytes of characters of several are folded with their whole character,
+    // each character once.
+    const std::size_t end = std::min<std::size_t>(entry.size(), static_cast<std::size_t>(shared) + 8);
     uint64_t key = 0;
-    for (std::size_t i = 0; i < 8; ++i)
-        key = key << 8 | (i < n ? static_cast<unsigned char>(entry[shared + i]) : 0);
-    return text_order::foldWord(key);
+    std::size_t at = shared;
+    // ASCII bytes fold alone, under either code page.
+    while (at < end && (static_cast<unsigned char>(entry[at]) < 0x80 || !platform::CodePageIsUtf8()))
+        key = key << 8 | text_order::fold(entry[at++]);
+    if (at < end) {
+        for (std::size_t start = platform::BoundaryAtOrBefore(entry, at); at < end;) {
+            char folded[4];
+            const std::size_t length = platform::FoldCharacter(entry, start, folded);
+            for (; at < end && at < start + length; ++at) key = key << 8 | static_cast<unsigned char>(folded[at - start]);
+            start += length;
+        }
+    }
+    const std::size_t count = end > shared ? end - shared : 0;
+    return count == 0 ? 0 : key << 8 * (8 - count);
 }
 
 // Sixteen folded bytes from `shared` on, as two keys: a run of entries
@@ -91,11 +109,11 @@ int EntryList::upperBound(std::string_view text) const {
     // The first group whose last entry sorts after the text, by keys as
     // across a group's chunks below.
     std::string_view end(groups_.back().last);
-    int start = compare(text.substr(0, shared_), end.substr(0, shared_));
+    int start = text_order::compareHeads(text, end, shared_);
     if (start != 0) return start < 0 ? 0 : size_;
     const WideKey groupKey = wideKeyOf(text, shared_);
     std::size_t lo = firstAfter(groupKeys_, groupKey, [&](std::size_t g) {
-        return compare(text.substr(shared_), std::string_view(groups_[g].last).substr(shared_)) >= 0;
+        return text_order::compareFrom(text, groups_[g].last, shared_) >= 0;
     });
     lo = std::min(lo, groups_.size() - 1);
     const Group &group = groups_[lo];
@@ -103,7 +121,7 @@ int EntryList::upperBound(std::string_view text) const {
     // A text that differs from the beginning every entry of the group has
     // goes before them all (it sorts before the group's last entry).
     std::string_view last(group.last);
-    int head = compare(text.substr(0, group.shared), last.substr(0, group.shared));
+    int head = text_order::compareHeads(text, last, group.shared);
     if (head != 0) return head < 0 ? index : index + group.count;
 
     // Then the first chunk whose last entry sorts after it: keys below the
@@ -111,9 +129,8 @@ int EntryList::upperBound(std::string_view text) const {
     // whose key ties need their last entry read.
     const WideKey key = wideKeyOf(text, group.shared);
     const std::size_t chunks = group.chunks.size();
-    const std::string_view rest = text.substr(group.shared);
     std::size_t c = firstAfter(group.keys, key, [&](std::size_t i) {
-        return compare(rest, group.chunks[i].last().substr(group.shared)) >= 0;
+        return text_order::compareFrom(text, group.chunks[i].last(), group.shared) >= 0;
     });
     c = std::min(c, chunks - 1);
     index += entriesBefore(group, c);
@@ -216,7 +233,7 @@ void EntryList::Chunk::rekey() {
     std::string_view first = at(0);
     uint32_t now = static_cast<uint32_t>(std::min<std::size_t>(first.size(), UINT32_MAX));
     for (int i = 1; i < count() && now > known; ++i)
-        now = known + sharedLength(first.substr(known), at(i).substr(known), now - known);
+        now = sharedLength(first, at(i), now, known);
     if (now == known && !keysStale) return;
     shared = now;
     rekeyAll();
@@ -261,7 +278,7 @@ int EntryList::Chunk::upperBound(std::string_view text) const {
     // insert that follows moves.
     for (std::size_t b = 0; b < bytes.size(); b += 64) __builtin_prefetch(bytes.data() + b);
     // A text that differs from the beginning every entry shares goes before them all.
-    int head = compare(text.substr(0, shared), last().substr(0, shared));
+    int head = text_order::compareHeads(text, last(), shared);
     if (head != 0) return head < 0 ? 0 : count();
     if (keysStale) {
         int lo = 0, hi = count();
@@ -275,11 +292,10 @@ int EntryList::Chunk::upperBound(std::string_view text) const {
     const uint32_t key = slotKey(text);
     auto ties = std::equal_range(slots.begin(), slots.end(), Slot{0, key},
                                  [](const Slot &a, const Slot &b) { return a.key < b.key; });
-    std::string_view rest = text.substr(shared);
     int lo = static_cast<int>(ties.first - slots.begin()), hi = static_cast<int>(ties.second - slots.begin());
     while (lo < hi) {
         int mid = lo + (hi - lo) / 2;
-        if (compare(rest, at(mid).substr(shared)) >= 0) lo = mid + 1;
+        if (text_order::compareFrom(text, at(mid), shared) >= 0) lo = mid + 1;
         else hi = mid;
     }
     return lo;

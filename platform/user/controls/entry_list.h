@@ -11,16 +11,18 @@
 // lands in; a full chunk or group splits in two.
 //
 // The order is the one of every sorted list of the layer (text_order.h):
-// ASCII letters folded to small ones, every other byte by its value, a
-// shorter text before a longer one it begins. Searches compare keys before
-// bytes. A key is eight folded bytes of an entry, taken after the beginning
-// that all the entries around it share and packed so that comparing two
-// keys as integers compares those bytes. The list keeps two (sixteen bytes)
-// for each group's last entry, each group two for each chunk's last entry,
-// and each chunk four such bytes of every entry, after what its own entries
-// share. A search compares keys in a few cache lines and reads entries'
-// bytes only where keys tie; a run of ties, however long, is searched by
-// halves, so that many equal entries cost no more than varied ones.
+// letters folded to small ones (under UTF-8 every letter of the code page,
+// a character of several bytes as a whole), every other byte by its
+// value, a shorter text before a longer one it begins.
+// Searches compare keys before bytes. A key is eight folded bytes of an
+// entry, taken after the beginning that all the entries around it share
+// and packed so that comparing two keys as integers compares those bytes.
+// The list keeps two (sixteen bytes) for each group's last entry, each
+// group two for each chunk's last entry, and each chunk four such bytes of
+// every entry, after what its own entries share. A search compares keys in
+// a few cache lines and reads entries' bytes only where keys tie; a run of
+// ties, however long, is searched by halves, so that many equal entries
+// cost no more than varied ones.
 #pragma once
 
 #include <compare>

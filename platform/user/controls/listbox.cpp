@@ -50,6 +50,7 @@ struct ListBox {
     bool focused = false;
     bool tracking = false;  // the left button went down on the items and is still held
     std::string typed;      // the type-ahead prefix so far
+    std::string typing;     // the bytes so far of a character typed, as characterEndingWith keeps them
     DWORD typedAt = 0;      // message time of its last character
     int wheelRest = 0;      // wheel movement short of a whole notch
     VScrollBar bar;
@@ -352,25 +353,49 @@ void onKeyDown(HWND hwnd, ListBox &box, int vk) {
     userSelect(hwnd, box, keyTarget(hwnd, box, vk));
 }
 
+// Under UTF-8 a plain letter typed alone steps to the next entry whose
+// initial is that letter with or without accents (u reaches Übersicht),
+// letter case aside: the next of the first matches of each form.
+int nextWithInitial(const ListBox &box, int start, const std::string &character) {
+    const unsigned char letter = static_cast<unsigned char>(platform::PlainLetter(static_cast<unsigned char>(character[0])));
+    if (!platform::CodePageIsUtf8() || character.size() != 1 || letter < 'a' || letter > 'z')
+        return findString(box, start, character.c_str(), false);
+    std::vector<std::string> initials{character};
+    for (char32_t form = 0xE0; form <= 0x17F; ++form) {
+        if (platform::SmallLetter(form) != form || platform::PlainLetter(form) != letter) continue;
+        initials.emplace_back();
+        platform::AppendUtf8(initials.back(), form);
+    }
+    int after = LB_ERR, wrapped = LB_ERR;
+    for (const std::string &initial : initials) {
+        const int found = findString(box, start, initial.c_str(), false);
+        int &best = found > start ? after : wrapped;
+        if (found != LB_ERR && (best == LB_ERR || found < best)) best = found;
+    }
+    return after != LB_ERR ? after : wrapped;
+}
+
 // Type-ahead: characters typed in quick succession match a prefix from the
 // current entry on; a lone character (or the same one repeated) steps to the
-// next entry that starts with it, wrapping.
+// next entry that starts with it, wrapping. A character of several bytes
+// is looked for once it is whole.
 void onChar(HWND hwnd, ListBox &box, unsigned char ch) {
     if (ch < 0x20 || box.items.empty()) return;
+    const std::string character(characterEndingWith(box.typing, ch));
+    if (character.empty()) return;
     DWORD now = GetMessageTime();
     bool quick = !box.typed.empty() && now - box.typedAt < kTypeAheadMs;
-    box.typed = quick ? box.typed + static_cast<char>(ch) : std::string(1, static_cast<char>(ch));
+    box.typed = quick ? box.typed + character : character;
     box.typedAt = now;
 
     int found = LB_ERR;
-    if (box.typed.size() > 1)
+    if (box.typed.size() > character.size())
         found = findString(box, box.selected >= 0 ? box.selected - 1 : -1, box.typed.c_str(), false);
-    bool repeated = std::all_of(box.typed.begin(), box.typed.end(),
-                                [&](char c) { return text_order::fold(c) == text_order::fold(ch); });
-    if (found == LB_ERR && (box.typed.size() == 1 || repeated)) {
-        const char single[2] = {static_cast<char>(ch), '\0'};
-        found = findString(box, box.selected, single, false);
-    }
+    bool repeated = true;
+    for (std::size_t at = 0; at < box.typed.size() && repeated; at += character.size())
+        repeated = compareFolded(std::string_view(box.typed).substr(at, character.size()), character) == 0;
+    if (found == LB_ERR && (box.typed.size() == character.size() || repeated))
+        found = nextWithInitial(box, box.selected, character);
     if (found != LB_ERR) userSelect(hwnd, box, found);
 }
 
@@ -396,10 +421,26 @@ void onLButtonDown(HWND hwnd, ListBox &box, int x, int y, bool dblclk) {
     if (dblclk && IsWindow(hwnd) && (styleOf(hwnd) & LBS_NOTIFY)) notifyParent(hwnd, LBN_DBLCLK);
 }
 
+// The pointer on an entry that the list shows cut at its right edge offers
+// the whole entry for the tooltip; elsewhere the list's tooltip goes.
+void offerCutEntry(HWND hwnd, ListBox &box, int x, int y) {
+    Layout l = layout(hwnd, box);
+    const int index = l.items.contains(x, y) ? itemAt(box, l, y) : -1;
+    if (index < 0 || textWidth(box.items.at(index)) <= l.items.width() - scaledPixels(kTextIndent)) {
+        withdrawTooltip(hwnd);
+        return;
+    }
+    const int top = l.items.top + (index - box.top) * l.itemHeight;
+    offerTooltip(hwnd, box.items.at(index), {l.items.left, top, l.items.right, top + l.itemHeight});
+}
+
 // Dragging with the button held moves the selection; beyond the top or the
-// bottom edge the list scrolls a line at a time.
-void onMouseMove(HWND hwnd, ListBox &box, int x, int y) {
-    if (box.bar.mouseMove(hwnd, x, y) || !box.tracking || box.items.empty()) return;
+// bottom edge the list scrolls a line at a time. Without a button held the
+// pointer may rest on an entry for its tooltip.
+void onMouseMove(HWND hwnd, ListBox &box, int x, int y, WPARAM keys) {
+    if (box.bar.mouseMove(hwnd, x, y)) return;
+    if (!box.tracking && !(keys & MK_LBUTTON)) offerCutEntry(hwnd, box, x, y);
+    if (!box.tracking || box.items.empty()) return;
     Layout l = layout(hwnd, box);
     int index;
     if (y < l.items.top)
@@ -527,7 +568,7 @@ LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
     case WM_LBUTTONDBLCLK:
         onLButtonDown(hwnd, box, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), true);
         return 0;
-    case WM_MOUSEMOVE: onMouseMove(hwnd, box, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)); return 0;
+    case WM_MOUSEMOVE: onMouseMove(hwnd, box, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), wParam); return 0;
     case WM_LBUTTONUP: onLButtonUp(hwnd, box); return 0;
     case WM_MOUSEWHEEL: onWheel(hwnd, box, GET_WHEEL_DELTA_WPARAM(wParam)); return 0;
     case WM_VSCROLL: onVScroll(hwnd, box, wParam); return 0;

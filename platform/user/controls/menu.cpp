@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "user/controls/control.h"
@@ -171,8 +172,8 @@ struct Tracking {
 };
 
 // A letter: the items that mark it, from the one after the highlight.
-void onMnemonic(Tracking &t, unsigned char ch) {
-    unsigned char letter = foldCase(ch);
+void onMnemonic(Tracking &t, std::string_view character) {
+    const char32_t letter = foldCase(character);
     const int n = static_cast<int>(t.menu.items.size());
     std::vector<int> matches;
     for (int k = 1; k <= n; ++k) {
@@ -201,7 +202,7 @@ void onMenuKey(Tracking &t, const display::Event &e) {
     case VK_MENU:
     case VK_F10: t.dismiss(); return;
     }
-    if (e.ch > ' ' && !e.ctrl) onMnemonic(t, e.ch);
+    if (e.ch() > ' ' && !e.ctrl) onMnemonic(t, e.typed());
 }
 
 void onMenuMouse(Tracking &t, const display::Event &e) {
@@ -248,10 +249,27 @@ void onMenuEvent(Tracking &t, const display::Event &e) {
     }
 }
 
+// The menu as an assistive technology sees it while it is open.
+access::OpenMenu accessibleMenu(const Tracking &t) {
+    access::OpenMenu view;
+    view.onScreen = popupOnScreen(t.surface);
+    for (int i = 0; i < static_cast<int>(t.menu.items.size()); ++i) {
+        const MenuItem &item = t.menu.items[static_cast<size_t>(i)];
+        display::Rect r = itemRect(t.menu, t.size.width, i);
+        const int dx = view.onScreen.left, dy = view.onScreen.top;
+        const unsigned char key = mnemonicOf(item.text);
+        view.items.push_back({withoutPrefixes(item.text), key ? std::string(1, static_cast<char>(key)) : std::string(),
+                              item.grayed, item.separator, {r.left + dx, r.top + dy, r.right + dx, r.bottom + dy}});
+    }
+    return view;
+}
+
 UINT trackMenu(const Menu &menu, int x, int y, HWND owner) {
     MenuSize size = measureMenu(menu);
     display::Display &screen = display::current();
     Tracking t{menu, openPopup(owner, {x, y, x, y}, size.width, size.height, false), size};
+    access::OpenMenu view = accessibleMenu(t);
+    access::showMenu(&view);
     int painted = kNone - 1;  // nothing painted yet
     while (!t.done) {
         // Windows uncovered or changed meanwhile are painted; nothing else runs.
@@ -260,8 +278,17 @@ UINT trackMenu(const Menu &menu, int x, int y, HWND owner) {
             paintMenu(t.surface, menu, size, t.highlight);
             painted = t.highlight;
         }
-        onMenuEvent(t, screen.nextEvent());
+        const display::Event e = screen.nextEvent();
+        if (view.chosen != kNone)
+            t.choose(std::exchange(view.chosen, kNone));  // a screen reader's choice
+        else if (!access::keptByReader(e))
+            onMenuEvent(t, e);
+        if (view.highlight != t.highlight) {
+            view.highlight = t.highlight;
+            access::menuHighlightMoved();
+        }
     }
+    access::showMenu(nullptr);
     closePopup(t.surface);
     return t.chosen;
 }
