@@ -79,7 +79,7 @@ struct Options {
     int runs = 11;
     long loadTimeoutMs = 30000;  // a load slower than this ends its row
     std::vector<int> loadSizes{10000, 100000, 1000000};
-    int emptyLines = 1 << 20;  // after two entries; the goal is 10,000,000
+    int emptyLines = 10000000;  // after two entries
     std::string only;  // one group of rows, or all
     bool wants(const char *group) const { return only.empty() || only == group; }
 };
@@ -1090,7 +1090,7 @@ int main(int argc, char **argv) {
         o.runs = std::min(o.runs, 3);
         o.loadTimeoutMs = 10000;
         o.loadSizes = {10000, 100000};
-        o.emptyLines = 1 << 16;
+        o.emptyLines = 1 << 20;
     }
     if (emptyLines >= 0) o.emptyLines = emptyLines;
     signal(SIGPIPE, SIG_IGN);

@@ -56,10 +56,17 @@ struct WindowState {
     RecentItem lastItem;
 };
 
-WindowState &state() {
+// Made at its first use; every use after that is one load, as every
+// message sent looks a window up here.
+WindowState *theState = nullptr;
+
+[[gnu::noinline]] WindowState &makeState() {
     static WindowState s;
+    theState = &s;
     return s;
 }
+
+inline WindowState &state() { return theState ? *theState : makeState(); }
 
 void addSystemClass(const char *name, WNDPROC proc, ATOM atom, int extra = 0) {
     auto cls = std::make_unique<WindowClass>();

@@ -7,8 +7,9 @@
 #include "file_source.h"
 #include "resource.h"
 
-/* Bytes written in one call: the file goes by blocks, not by bytes. */
-#define CONFIG_BLOCK_SIZE FILE_BLOCK_SIZE
+/* Bytes written in one call: the file goes by blocks, not by bytes, and a
+ * long list in few calls. */
+#define CONFIG_BLOCK_SIZE (1024 * 1024)
 
 static FILESOURCE cfConfig;
 FILESOURCE *fpConfig; /* the configuration file, open only while LoadConfig reads it */
@@ -152,25 +153,31 @@ static BOOL WriteBlock(HANDLE hFile, const char *pBytes, DWORD cbBytes) {
 
 /* Writes szLastPicked and the list, in the list's order, each line with
  * CR LF, through blocks of abSaveBlock; FALSE on any failure. Each entry
- * passes through szItemText. */
+ * is copied by the list straight into the block, where its CR LF follows. */
 static BOOL WriteConfigLines(HWND hwndMain, HANDLE hFile) {
     DWORD cbBlock = 0;
     const char *szLine = szLastPicked;
     LRESULT nCount = SendDlgItemMessageA(hwndMain, IDC_JOURNAL_LIST, LB_GETCOUNT, 0, 0);
     if (nCount < 0) nCount = 0; /* LB_ERR: no entry, but line 1 all the same */
     /* -1 stands for line 1, before the entries. */
+    size_t cbLine = strlen(szLine);
     for (LRESULT i = -1; i < nCount; i++) {
         if (i >= 0) {
             LRESULT nLength = SendDlgItemMessageA(hwndMain, IDC_JOURNAL_LIST, LB_GETTEXTLEN, i, 0);
-            if (nLength < 0 || nLength > PATH_TEXT_MAX) continue; /* would not fit szItemText */
-            SendDlgItemMessageA(hwndMain, IDC_JOURNAL_LIST, LB_GETTEXT, i, (LPARAM)szItemText);
-            szLine = szItemText;
+            if (nLength < 0 || nLength > PATH_TEXT_MAX) continue; /* not a path text */
+            cbLine = (size_t)nLength;
         }
-        size_t cbLine = strlen(szLine);
-        /* A line and its CR LF always fit a block that was just written out. */
+        /* A line and its CR LF (room for the entry's NUL among them) always
+         * fit a block that was just written out. */
         if (cbBlock + cbLine + 2 > CONFIG_BLOCK_SIZE) {
             if (!WriteBlock(hFile, abSaveBlock, cbBlock)) return FALSE;
             cbBlock = 0;
+        }
+        if (i >= 0) {
+            szLine = abSaveBlock + cbBlock;
+            /* The length copied, without its NUL, saves counting it again. */
+            LRESULT nCopied = SendDlgItemMessageA(hwndMain, IDC_JOURNAL_LIST, LB_GETTEXT, i, (LPARAM)szLine);
+            if (nCopied < 0 || (size_t)nCopied != cbLine) continue;
         }
         cbBlock += (DWORD)PutConfigLine(abSaveBlock + cbBlock, szLine, cbLine);
     }

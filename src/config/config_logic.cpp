@@ -4,6 +4,7 @@
  */
 #include "config/config.h"
 
+#include <cstdint>
 #include <cstring>
 
 char szConfigPath[PATH_TEXT_SIZE];
@@ -59,6 +60,14 @@ int FetchConfigChar(BYTEREADER *pReader) {
 static int TakePlainBytes(BYTEREADER *pReader, char *szDestination, int nStored) {
     const unsigned char *pFirst = pReader->pNext;
     const unsigned char *p = pFirst;
+    /* Eight bytes at a time while none of them is below 0x20, which every
+     * byte that ends the span is; the rest one at a time. */
+    while (pReader->pEnd - p >= 8) {
+        uint64_t w;
+        memcpy(&w, p, 8);
+        if ((w - 0x2020202020202020ull) & ~w & 0x8080808080808080ull) break;
+        p += 8;
+    }
     while (p != pReader->pEnd && *p != LF && *p != CR && *p != END_OF_TEXT) p++;
     size_t cbPlain = (size_t)(p - pFirst);
     size_t cbRoom = (size_t)(PATH_TEXT_MAX - nStored);
@@ -125,9 +134,10 @@ CONFIGCONTENT ParseConfig(std::string_view fileBytes) {
     return content;
 }
 
-/* PutConfigLine: a line's bytes, then CR LF. */
+/* PutConfigLine: a line's bytes, then CR LF. A line that already stands at
+ * the destination stays where it is. */
 size_t PutConfigLine(char *pDestination, const char *pLine, size_t cbLine) {
-    memcpy(pDestination, pLine, cbLine);
+    if (pDestination != pLine) memcpy(pDestination, pLine, cbLine);
     pDestination[cbLine] = CR;
     pDestination[cbLine + 1] = LF;
     return cbLine + 2;

@@ -500,4 +500,30 @@ TEST_F(ConfigFileTest, AMillionEntriesInRandomOrderLoadAndSaveWhole) {
     EXPECT_TRUE(readConfig() == FormatConfig("C:\\LAST.JNL", read.entries)) << "the saved list differs";
 }
 
+TEST_F(ConfigFileTest, TenMillionEmptyLinesAfterTwoEntriesLoadAndSaveInOrder) {
+    // Each empty line sorts before both journals and goes after the empty
+    // ones before it: every insert lands in the middle of the list, after a
+    // run of equal entries that only grows.
+    constexpr int kEmpty = 10000000;
+    std::string file = "\r\nb.jnl\r\na.jnl\r\n";
+    file.append(std::size_t(kEmpty) * 2, '\n');
+    for (std::size_t i = file.size() - std::size_t(kEmpty) * 2; i < file.size(); i += 2) file[i] = '\r';
+    writeConfig(file);
+    then([&] {
+        HWND list = GetDlgItem(mainWindow(), IDC_JOURNAL_LIST);
+        ASSERT_EQ(SendMessageA(list, LB_GETCOUNT, 0, 0), kEmpty + 2);
+        for (int i : {0, kEmpty / 2, kEmpty - 1}) EXPECT_EQ(SendMessageA(list, LB_GETTEXTLEN, i, 0), 0) << i;
+        char text[16] = {};
+        EXPECT_EQ(SendMessageA(list, LB_GETTEXT, kEmpty, reinterpret_cast<LPARAM>(text)), 5);
+        EXPECT_STREQ(text, "a.jnl");
+        EXPECT_EQ(SendMessageA(list, LB_GETTEXT, kEmpty + 1, reinterpret_cast<LPARAM>(text)), 5);
+        EXPECT_STREQ(text, "b.jnl");
+    });
+    clickControl(IDC_CLOSE);
+    EXPECT_EQ(run(), 0);
+    std::string saved = "\r\n";
+    for (int i = 0; i < kEmpty; ++i) saved += "\r\n";
+    EXPECT_TRUE(readConfig() == saved + "a.jnl\r\nb.jnl\r\n") << "the saved list differs";
+}
+
 }  // namespace

@@ -137,6 +137,35 @@ TEST(EntryListTest, UpperBoundFindsEachTextsSortedPlaceAfterItsEquals) {
     }
 }
 
+// Long runs of entries equal but for letter case, alike far past their
+// keys, between neighbours that differ only in their last byte: each goes
+// after its equals wherever the run stands, across many groups.
+TEST(EntryListTest, RunsOfEqualEntriesSpanningManyGroupsTakeTheirPlacesAfterTheirEquals) {
+    // In their order; the middle two are equal, and so are the last two.
+    const std::vector<std::string> kinds = {"", "/books/journals/same-journal.jnk", "/books/journals/same-journal.jnl",
+                                            "/BOOKS/Journals/Same-Journal.JNL", "/books/journals/same-journal.jnm", "z",
+                                            "Z"};
+    const std::vector<int> rank = {0, 1, 2, 2, 3, 4, 4};
+    std::mt19937 rng(20270102);
+    std::vector<int> counts(5, 0);
+    EntryList list;
+    for (int step = 0; step < 300000; ++step) {
+        // Mostly the run's two spellings, now and then a neighbour.
+        int k = rng() % 16 < 14 ? 2 + static_cast<int>(rng() % 2) : static_cast<int>(rng() % kinds.size());
+        int expected = 0;
+        for (int r = 0; r <= rank[k]; ++r) expected += counts[r];
+        ASSERT_EQ(list.upperBound(kinds[k]), expected) << step;
+        list.insert(expected, kinds[k]);
+        ++counts[rank[k]];
+    }
+    int index = 0;
+    for (int r = 0; r < 5; ++r)
+        for (int n = 0; n < counts[r]; ++n, ++index)
+            ASSERT_EQ(rank[std::find(kinds.begin(), kinds.end(), std::string(list.at(index))) - kinds.begin()], r)
+                << index;
+    EXPECT_EQ(index, list.size());
+}
+
 // Entries that come in order are appended at the end, where their equals
 // and case variants go after the last; the chunks they fill are then
 // searched and inserted into anywhere, and must still find every place.

@@ -20,6 +20,22 @@ uint32_t sharedLength(std::string_view a, std::string_view b, uint32_t limit, st
         text_order::alikeFolded(a, b, from, std::min({a.size(), b.size(), static_cast<std::size_t>(limit)})));
 }
 
+// The first of `keys` (sorted) above `key`, or among those equal to it the
+// first whose entry `notAfter` says the text does not sort before: a
+// binary search by key, then one by entry over the run of ties, however long.
+template <class NotAfter>
+std::size_t firstAfter(const std::vector<EntryList::WideKey> &keys, EntryList::WideKey key, NotAfter notAfter) {
+    auto ties = std::equal_range(keys.begin(), keys.end(), key);
+    std::size_t lo = static_cast<std::size_t>(ties.first - keys.begin());
+    std::size_t hi = static_cast<std::size_t>(ties.second - keys.begin());
+    while (lo < hi) {
+        std::size_t mid = lo + (hi - lo) / 2;
+        if (notAfter(mid)) lo = mid + 1;
+        else hi = mid;
+    }
+    return lo;
+}
+
 }  // namespace
 
 // Eight folded bytes from `shared` on, the first in the highest byte, and
@@ -51,8 +67,15 @@ uint64_t EntryList::keyOf(std::string_view entry, uint32_t shared) {
     return count == 0 ? 0 : key << 8 * (8 - count);
 }
 
-uint64_t EntryList::lastKey(const Group &group, std::size_t chunk) const {
-    return keyOf(group.chunks[chunk].last(), group.shared);
+// Sixteen folded bytes from `shared` on, as two keys: a run of entries
+// alike in the first eight is told apart by the next eight before any
+// entry's bytes are read.
+EntryList::WideKey EntryList::wideKeyOf(std::string_view entry, uint32_t shared) {
+    return {keyOf(entry, shared), keyOf(entry, shared + 8)};
+}
+
+EntryList::WideKey EntryList::lastKey(const Group &group, std::size_t chunk) const {
+    return wideKeyOf(group.chunks[chunk].last(), group.shared);
 }
 
 // As a new entry goes into the group: what every entry shares can only
@@ -88,10 +111,10 @@ int EntryList::upperBound(std::string_view text) const {
     std::string_view end(groups_.back().last);
     int start = text_order::compareHeads(text, end, shared_);
     if (start != 0) return start < 0 ? 0 : size_;
-    const uint64_t groupKey = keyOf(text, shared_);
-    std::size_t lo = static_cast<std::size_t>(std::lower_bound(groupKeys_.begin(), groupKeys_.end(), groupKey) -
-                                              groupKeys_.begin());
-    while (lo + 1 < groups_.size() && groupKeys_[lo] == groupKey && compare(text, groups_[lo].last) >= 0) ++lo;
+    const WideKey groupKey = wideKeyOf(text, shared_);
+    std::size_t lo = firstAfter(groupKeys_, groupKey, [&](std::size_t g) {
+        return text_order::compareFrom(text, groups_[g].last, shared_) >= 0;
+    });
     lo = std::min(lo, groups_.size() - 1);
     const Group &group = groups_[lo];
     int index = firstIndexOf(lo);
@@ -104,13 +127,13 @@ int EntryList::upperBound(std::string_view text) const {
     // Then the first chunk whose last entry sorts after it: keys below the
     // text's are chunks before it, keys above are after it, and only chunks
     // whose key ties need their last entry read.
-    const uint64_t key = keyOf(text, group.shared);
+    const WideKey key = wideKeyOf(text, group.shared);
     const std::size_t chunks = group.chunks.size();
-    std::size_t c = static_cast<std::size_t>(std::lower_bound(group.keys.begin(), group.keys.end(), key) -
-                                             group.keys.begin());
-    while (c + 1 < chunks && group.keys[c] == key && compare(text, group.chunks[c].last()) >= 0) ++c;
+    std::size_t c = firstAfter(group.keys, key, [&](std::size_t i) {
+        return text_order::compareFrom(text, group.chunks[i].last(), group.shared) >= 0;
+    });
     c = std::min(c, chunks - 1);
-    for (std::size_t before = 0; before < c; ++before) index += static_cast<int>(group.sizes[before]);
+    index += entriesBefore(group, c);
 
     int entry = group.chunks[c].upperBound(text);
     // The insert that follows finds its place here, not down the tree
@@ -136,20 +159,23 @@ std::string_view EntryList::Chunk::at(int i) const {
     return std::string_view(bytes).substr(start, slots[i].end - start);
 }
 
-void EntryList::Chunk::insert(int i, std::string_view text, uint32_t common) {
+void EntryList::Chunk::insert(int i, std::string_view text, uint32_t common, bool filling) {
     if (bytes.size() + text.size() > UINT32_MAX) throw std::bad_alloc();
     uint32_t start = i ? slots[i - 1].end : 0;
     // Room first, so that nothing below fails after the bytes went in; it
-    // grows by halves, not by one entry per insert.
+    // grows by halves, not by one entry per insert, and at once to what a
+    // chunk holds while it fills (the split gives back what it did not use).
     if (slots.size() == slots.capacity())
-        slots.reserve(std::min(slots.size() + slots.size() / 2 + 8, kChunkEntries + 1));
+        slots.reserve(filling ? kChunkEntries + 1 : std::min(slots.size() + slots.size() / 2 + 8, kChunkEntries + 1));
     slots.reserve(slots.size() + 1);
     // The bytes grow by a quarter, not twice over: a chunk filled in random
     // order keeps less room it never uses.
     // (A string's own reserve would double it, so the new room is a new string.)
     if (bytes.size() + text.size() > bytes.capacity()) {
         Bytes grown;
-        grown.reserve(bytes.size() + text.size() + std::min(bytes.size() / 4 + 64, kChunkBytes));
+        std::size_t room = bytes.size() + text.size() + std::min(bytes.size() / 4 + 64, kChunkBytes);
+        if (filling) room = std::max(room, kFillBytes);
+        grown.reserve(room);
         grown.assign(bytes);
         bytes.swap(grown);
     }
@@ -248,6 +274,9 @@ int EntryList::Chunk::upperBound(std::string_view text) const {
     const char *keys = reinterpret_cast<const char *>(slots.data());
     if (!keysStale)
         for (std::size_t b = 0; b < slots.size() * sizeof(Slot); b += 64) __builtin_prefetch(keys + b);
+    // And the entries' bytes, which the search reads where keys tie and the
+    // insert that follows moves.
+    for (std::size_t b = 0; b < bytes.size(); b += 64) __builtin_prefetch(bytes.data() + b);
     // A text that differs from the beginning every entry shares goes before them all.
     int head = text_order::compareHeads(text, last(), shared);
     if (head != 0) return head < 0 ? 0 : count();
@@ -261,11 +290,15 @@ int EntryList::Chunk::upperBound(std::string_view text) const {
         return lo;
     }
     const uint32_t key = slotKey(text);
-    auto first = std::lower_bound(slots.begin(), slots.end(), key,
-                                  [](const Slot &slot, uint32_t k) { return slot.key < k; });
-    int e = static_cast<int>(first - slots.begin());
-    while (e < count() && slots[e].key == key && text_order::compareFrom(text, at(e), shared) >= 0) ++e;
-    return e;
+    auto ties = std::equal_range(slots.begin(), slots.end(), Slot{0, key},
+                                 [](const Slot &a, const Slot &b) { return a.key < b.key; });
+    int lo = static_cast<int>(ties.first - slots.begin()), hi = static_cast<int>(ties.second - slots.begin());
+    while (lo < hi) {
+        int mid = lo + (hi - lo) / 2;
+        if (text_order::compareFrom(text, at(mid), shared) >= 0) lo = mid + 1;
+        else hi = mid;
+    }
+    return lo;
 }
 
 std::string_view EntryList::at(int index) const {
@@ -306,6 +339,19 @@ EntryList::Place EntryList::locate(int index) const {
     return lastPlace_;
 }
 
+// The entries in the chunks of `group` before `chunk`, added up from
+// whichever end of the group is nearer.
+int EntryList::entriesBefore(const Group &group, std::size_t chunk) {
+    const std::size_t chunks = group.sizes.size();
+    uint32_t sum = 0;
+    if (chunk <= chunks / 2) {
+        for (std::size_t c = 0; c < chunk; ++c) sum += group.sizes[c];
+        return static_cast<int>(sum);
+    }
+    for (std::size_t c = chunk; c < chunks; ++c) sum += group.sizes[c];
+    return group.count - static_cast<int>(sum);
+}
+
 int EntryList::firstIndexOf(std::size_t group) const {
     int sum = 0;
     for (std::size_t i = group; i > 0; i -= i & (~i + 1)) sum += counts_[i];
@@ -324,7 +370,7 @@ void EntryList::refreshLast(std::size_t group) {
     const Chunk &last = groups_[group].chunks.back();
     std::string_view entry = last.at(last.count() - 1);
     groups_[group].last.assign(entry.data(), entry.size());
-    groupKeys_[group] = keyOf(entry, shared_);
+    groupKeys_[group] = wideKeyOf(entry, shared_);
 }
 
 void EntryList::rebuildCounts() {
@@ -388,7 +434,7 @@ void EntryList::splitIfFull(Place place) {
         rekey(upper);
         groupKeys_.insert(groupKeys_.begin() + static_cast<std::ptrdiff_t>(place.group) + 1,
                           groupKeys_[place.group]);
-        groupKeys_[place.group] = keyOf(group.last, shared_);
+        groupKeys_[place.group] = wideKeyOf(group.last, shared_);
         groups_.insert(groups_.begin() + static_cast<std::ptrdiff_t>(place.group) + 1, std::move(upper));
         rebuildCounts();
     } catch (const std::bad_alloc &) {
@@ -402,9 +448,9 @@ void EntryList::insert(int index, std::string_view text) {
         groups_.emplace_back();
         try {
             groups_.back().chunks.emplace_back();
-            groups_.back().keys.assign(1, 0);
+            groups_.back().keys.assign(1, WideKey{});
             groups_.back().sizes.assign(1, 0);
-            groupKeys_.assign(1, 0);
+            groupKeys_.assign(1, WideKey{});
             counts_.assign(2, 0);
         } catch (...) {
             groups_.clear();
@@ -432,16 +478,16 @@ void EntryList::insert(int index, std::string_view text) {
     uint32_t common = static_cast<uint32_t>(text.size());
     if (size_ > 0)
         common = sharedLength(text, chunk.last(), std::max({chunk.shared, group.shared, shared_}));
-    chunk.insert(place.entry, text, common);
+    chunk.insert(place.entry, text, common, index == size_);
     ++group.sizes[place.chunk];
     takeInto(group, common);
     // The same narrowing for the whole list, whose keys are the groups' last entries'.
     uint32_t shared = size_ == 0 ? common : std::min(common, shared_);
     if (shared != shared_) {
         shared_ = shared;
-        for (std::size_t g = 0; g < groups_.size(); ++g) groupKeys_[g] = keyOf(groups_[g].last, shared_);
+        for (std::size_t g = 0; g < groups_.size(); ++g) groupKeys_[g] = wideKeyOf(groups_[g].last, shared_);
     }
-    if (chunkLast) group.keys[place.chunk] = keyOf(text, group.shared);
+    if (chunkLast) group.keys[place.chunk] = wideKeyOf(text, group.shared);
     if (newLast) refreshLast(place.group);
     addToCount(place.group, 1);
     ++size_;
@@ -479,7 +525,7 @@ void EntryList::erase(int index) {
 
 void EntryList::clear() {
     std::vector<Group>().swap(groups_);
-    std::vector<uint64_t>().swap(groupKeys_);
+    std::vector<WideKey>().swap(groupKeys_);
     std::vector<int>().swap(counts_);
     size_ = 0;
     lastIndex_ = -1;

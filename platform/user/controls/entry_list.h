@@ -17,12 +17,15 @@
 // Searches compare keys before bytes. A key is eight folded bytes of an
 // entry, taken after the beginning that all the entries around it share
 // and packed so that comparing two keys as integers compares those bytes.
-// The list keeps one for each group's last entry, each group one for each
-// chunk's last entry, and each chunk four such bytes of every entry, after
-// what its own entries share. A search compares keys in a few cache lines
-// and reads entries' bytes only where keys tie.
+// The list keeps two (sixteen bytes) for each group's last entry, each
+// group two for each chunk's last entry, and each chunk four such bytes of
+// every entry, after what its own entries share. A search compares keys in
+// a few cache lines and reads entries' bytes only where keys tie; a run of
+// ties, however long, is searched by halves, so that many equal entries
+// cost no more than varied ones.
 #pragma once
 
+#include <compare>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -42,6 +45,9 @@ public:
     static constexpr std::size_t kChunkEntries = 64;   // a chunk splits beyond this many entries
     static constexpr std::size_t kChunkBytes = 2048;   // or beyond this many bytes (but one entry)
     static constexpr std::size_t kGroupChunks = 128;   // a group splits beyond this many chunks
+    // The room a chunk filled in order takes at once: its bytes and a last
+    // entry of a typical path's length beyond them.
+    static constexpr std::size_t kFillBytes = kChunkBytes + 256;
     static constexpr std::size_t kEntryMax = 0x7FFFFFFF;  // the longest entry taken
 
     // ---- Reading -----------------------------------------------------------------------
@@ -68,6 +74,13 @@ public:
     template <class Before>
     int partitionPoint(Before before) const;
 
+    // Two keys of an entry, one after the other (keyOf at `shared` and
+    // eight bytes on), compared as one.
+    struct WideKey {
+        uint64_t first = 0, next = 0;
+        friend auto operator<=>(const WideKey &, const WideKey &) = default;
+    };
+
 private:
     struct Slot {
         uint32_t end;  // where the entry's bytes end in its chunk's `bytes`
@@ -89,8 +102,10 @@ private:
         std::string_view last() const { return std::string_view(bytes).substr(lastStart); }
         void noteLast() { lastStart = slots.size() > 1 ? slots[slots.size() - 2].end : 0; }
         // `common`: how many leading bytes the text has alike with the
-        // entries, folded, counted at least as far as `shared`.
-        void insert(int i, std::string_view text, uint32_t common);
+        // entries, folded, counted at least as far as `shared`. `filling`:
+        // the text goes at the end of the list, where entries coming in
+        // order fill the chunk up to its split.
+        void insert(int i, std::string_view text, uint32_t common, bool filling);
         void erase(int i);
         bool full() const;
         Chunk splitAt(int i);  // moves the entries from i on into a new chunk
@@ -103,7 +118,7 @@ private:
         std::vector<Chunk> chunks;
         // The key of each chunk's last entry, read after the first `shared`
         // bytes; one per chunk.
-        std::vector<uint64_t> keys;
+        std::vector<WideKey> keys;
         // The entries in each chunk, side by side: finding an index adds
         // these up without reading every chunk before it.
         std::vector<uint32_t> sizes;
@@ -121,19 +136,21 @@ private:
 
     Place locate(int index) const;
     int firstIndexOf(std::size_t group) const;  // entries in the groups before it
+    static int entriesBefore(const Group &group, std::size_t chunk);
     void addToCount(std::size_t group, int delta);
     void rebuildCounts();
     void splitIfFull(Place place);
     void refreshLast(std::size_t group);
     static uint64_t keyOf(std::string_view entry, uint32_t shared);
-    uint64_t lastKey(const Group &group, std::size_t chunk) const;
+    static WideKey wideKeyOf(std::string_view entry, uint32_t shared);
+    WideKey lastKey(const Group &group, std::size_t chunk) const;
     void takeInto(Group &group, uint32_t common);  // narrows `shared` for a new entry
     void rekey(Group &group);  // `shared` worked out afresh, and every key
 
     std::vector<Group> groups_;
     // The key of each group's last entry after the first `shared_` bytes,
     // which every entry of the list has alike, folded.
-    std::vector<uint64_t> groupKeys_;
+    std::vector<WideKey> groupKeys_;
     uint32_t shared_ = 0;
     std::vector<int> counts_;  // the count tree over groups_ (a Fenwick tree, 1-based)
     int size_ = 0;
@@ -169,7 +186,7 @@ int EntryList::partitionPoint(Before before) const {
         else ehi = mid;
     }
     int index = firstIndexOf(lo) + elo;
-    for (std::size_t c = 0; c < clo; ++c) index += static_cast<int>(group.sizes[c]);
+    index += entriesBefore(group, clo);
     return index;
 }
 
