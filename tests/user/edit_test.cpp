@@ -275,6 +275,43 @@ TEST_F(EditTest, ShiftWithCaretKeysExtendsTheSelection) {
     play();
 }
 
+// Ctrl+Left and Ctrl+Right go by words: to the start of the next word, to
+// the start of this or the word before; a line break is a step of its own;
+// with Shift they extend the selection. "für" and "帳簿" are words of
+// several bytes, never cut.
+TEST_F(EditTest, CtrlWithLeftOrRightMovesByWords) {
+    makeEdit("f\xC3\xBCr  \xE5\xB8\xB3\xE7\xB0\xBF.jnl\r\nnext line");
+    struct Case {
+        INT_PTR caret;
+        int vk;
+        bool shift;
+        Selection expected;
+    };
+    const Case cases[] = {
+        {0, VK_RIGHT, false, {6, 6}},     // over "für" and the two blanks
+        {1, VK_RIGHT, false, {6, 6}},     // from inside a word
+        {6, VK_RIGHT, false, {16, 16}},   // over "帳簿.jnl" to the line's end
+        {16, VK_RIGHT, false, {18, 18}},  // over the line break
+        {18, VK_RIGHT, false, {23, 23}},
+        {23, VK_RIGHT, false, {27, 27}},  // the end of the text
+        {27, VK_RIGHT, false, {27, 27}},
+        {27, VK_LEFT, false, {23, 23}},
+        {18, VK_LEFT, false, {16, 16}},   // back over the line break
+        {16, VK_LEFT, false, {6, 6}},
+        {9, VK_LEFT, false, {6, 6}},      // from inside a word
+        {6, VK_LEFT, false, {0, 0}},      // back over the blanks and "für"
+        {0, VK_LEFT, false, {0, 0}},
+        {0, VK_RIGHT, true, {0, 6}},
+        {16, VK_LEFT, true, {6, 16}},
+    };
+    for (const Case &c : cases) {
+        screen.call([&] { send(EM_SETSEL, static_cast<WPARAM>(c.caret), c.caret); });
+        screen.key(c.vk, 0, {c.shift, true, false});
+        screen.call([&] { EXPECT_EQ(selection(), c.expected) << "key " << c.vk << " from " << c.caret; });
+    }
+    play();
+}
+
 TEST_F(EditTest, CtrlASelectsAllAndCtrlCOrWmCopyCopies) {
     makeEdit("first line\r\nsecond");
     const display::KeyModifiers ctrl{false, true, false};

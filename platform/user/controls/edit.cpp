@@ -303,6 +303,28 @@ size_t stepForward(HWND hwnd, const Edit &ed, size_t pos) {
     return pos + platform::CharacterLength(ed.text, pos);
 }
 
+bool isWordByte(char c) { return !isBlank(c) && c != '\r' && c != '\n'; }
+
+// Ctrl+Right: past the rest of the word and the blanks after it, to the next
+// word's start; a line break is a step of its own. Ctrl+Left: back over blanks
+// and the word before them, to that word's start. Words end only at blanks and
+// line breaks, which are single bytes, so these stops are character boundaries.
+size_t wordForward(HWND hwnd, const Edit &ed, size_t pos) {
+    const std::string &t = ed.text;
+    if (isMultiline(hwnd) && breakAt(ed, pos)) return pos + 2;
+    while (pos < t.size() && isWordByte(t[pos])) ++pos;
+    while (pos < t.size() && isBlank(t[pos])) ++pos;
+    return pos;
+}
+
+size_t wordBack(HWND hwnd, const Edit &ed, size_t pos) {
+    const std::string &t = ed.text;
+    if (isMultiline(hwnd) && pos >= 2 && breakAt(ed, pos - 2)) return pos - 2;
+    while (pos > 0 && isBlank(t[pos - 1])) --pos;
+    while (pos > 0 && isWordByte(t[pos - 1])) --pos;
+    return pos;
+}
+
 size_t selStart(const Edit &ed) { return std::min(ed.anchor, ed.caret); }
 size_t selEnd(const Edit &ed) { return std::max(ed.anchor, ed.caret); }
 
@@ -398,7 +420,6 @@ void copySelection(const Edit &ed) {
     setClipboardText(std::string_view(ed.text).substr(selStart(ed), selEnd(ed) - selStart(ed)));
 }
 
-bool isWordByte(char c) { return !isBlank(c) && c != '\r' && c != '\n'; }
 
 // Double click: the run of word bytes (or of blanks) under the pointer.
 void selectWordAt(HWND hwnd, Edit &ed, size_t pos) {
@@ -626,8 +647,14 @@ void moveCaretKey(HWND hwnd, Edit &ed, int vk, bool ctrl, bool extend) {
     bool collapse = !extend && ed.anchor != ed.caret;
     if (vk != VK_UP && vk != VK_DOWN && vk != VK_PRIOR && vk != VK_NEXT) ed.goalX = -1;
     switch (vk) {
-    case VK_LEFT: placeCaret(hwnd, ed, collapse ? selStart(ed) : stepBack(hwnd, ed, ed.caret), extend); break;
-    case VK_RIGHT: placeCaret(hwnd, ed, collapse ? selEnd(ed) : stepForward(hwnd, ed, ed.caret), extend); break;
+    case VK_LEFT:
+        if (ctrl) placeCaret(hwnd, ed, wordBack(hwnd, ed, ed.caret), extend);
+        else placeCaret(hwnd, ed, collapse ? selStart(ed) : stepBack(hwnd, ed, ed.caret), extend);
+        break;
+    case VK_RIGHT:
+        if (ctrl) placeCaret(hwnd, ed, wordForward(hwnd, ed, ed.caret), extend);
+        else placeCaret(hwnd, ed, collapse ? selEnd(ed) : stepForward(hwnd, ed, ed.caret), extend);
+        break;
     case VK_UP: moveVertically(hwnd, ed, -1, false, extend); break;
     case VK_DOWN: moveVertically(hwnd, ed, 1, false, extend); break;
     case VK_PRIOR: moveVertically(hwnd, ed, -l.page, true, extend); break;
