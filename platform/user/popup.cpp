@@ -39,9 +39,12 @@ display::Rect placePopup(const display::Rect &anchor, int width, int height, con
 
 }  // namespace
 
-display::SurfaceId openPopup(HWND owner, const display::Rect &anchor, int width, int height, bool inputToOwner) {
-    display::Display &screen = display::current();
-    display::Rect place = placePopup(anchor, width, height, screen.workArea());
+namespace {
+
+// A frameless surface over the owner's top-level window, placed under (or
+// above) the anchor and kept in the work area.
+display::SurfaceSpec frameless(HWND owner, const display::Rect &anchor, int width, int height) {
+    display::Rect place = placePopup(anchor, width, height, display::current().workArea());
     Window *ownerTop = topLevelOf(lookup(owner));
     display::SurfaceSpec request;
     request.x = place.left;
@@ -50,7 +53,15 @@ display::SurfaceId openPopup(HWND owner, const display::Rect &anchor, int width,
     request.clientHeight = height;
     request.owner = ownerTop ? ownerTop->surface : display::kNoSurface;
     request.closeBox = false;
+    return request;
+}
+
+}  // namespace
+
+display::SurfaceId openPopup(HWND owner, const display::Rect &anchor, int width, int height, bool inputToOwner) {
+    display::SurfaceSpec request = frameless(owner, anchor, width, height);
     request.popup = true;
+    display::Display &screen = display::current();
     display::SurfaceId surface = screen.createSurface(request);
     if (inputToOwner) routes()[surface] = owner;
     screen.show(surface, display::ShowState::Normal);
@@ -58,17 +69,9 @@ display::SurfaceId openPopup(HWND owner, const display::Rect &anchor, int width,
 }
 
 display::SurfaceId openTooltipSurface(HWND owner, const display::Rect &anchor, int width, int height) {
-    display::Display &screen = display::current();
-    display::Rect place = placePopup(anchor, width, height, screen.workArea());
-    Window *ownerTop = topLevelOf(lookup(owner));
-    display::SurfaceSpec request;
-    request.x = place.left;
-    request.y = place.top;
-    request.clientWidth = width;
-    request.clientHeight = height;
-    request.owner = ownerTop ? ownerTop->surface : display::kNoSurface;
-    request.closeBox = false;
+    display::SurfaceSpec request = frameless(owner, anchor, width, height);
     request.tooltip = true;
+    display::Display &screen = display::current();
     display::SurfaceId surface = screen.createSurface(request);
     screen.show(surface, display::ShowState::Normal);
     return surface;
