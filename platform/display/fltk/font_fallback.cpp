@@ -55,7 +55,10 @@ void *FontFallback::fontFor(char32_t ch) {
         dialogFont = fl_xftfont;
     }
     // Controls and blanks the dialog font lacks stay with it: nothing to show.
-    if (!dialogFont || ch < 0x20 || XftCharExists(fl_display, asFont(dialogFont), ch)) return nullptr;
+    // Printable ASCII is always the dialog font's, as the display's width of
+    // a plain text takes it to be, so measuring and drawing agree without a
+    // lookup per character.
+    if (!dialogFont || ch < 0x7F || XftCharExists(fl_display, asFont(dialogFont), ch)) return nullptr;
     const auto known = byCharacter.find(ch);
     if (known != byCharacter.end()) return known->second;
     void *font = nullptr;
